@@ -1,0 +1,94 @@
+#pragma once
+// Audio sources and clips. One source per cue, created at start-up; play from
+// the start, pause, stop. The backend turns sources into sound; headless runs
+// use the recording backend, which logs every play and stop.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+namespace tare {
+
+struct AudioClip {
+  std::string name;
+  float duration = 0.f;       // seconds
+  std::vector<float> samples;  // mono, sampleRate Hz; may be empty headless
+  int sampleRate = 44100;
+};
+
+class AudioSource;
+
+class AudioSystem {
+ public:
+  virtual ~AudioSystem() = default;
+  virtual void Play(AudioSource& s) = 0;
+  virtual void Pause(AudioSource& s) = 0;
+  virtual void Stop(AudioSource& s) = 0;
+  virtual bool IsPlaying(const AudioSource& s) const = 0;
+  virtual void Update(double unscaledTime) = 0;
+  virtual void Release(AudioSource& s) { Stop(s); }
+  virtual void SetMuted(bool) {}
+  // Clip lookup by recipe name, for sources created from content.
+  std::shared_ptr<const AudioClip> FindClip(const std::string& name) const;
+  void AddClip(std::shared_ptr<const AudioClip> clip);
+
+ protected:
+  std::vector<std::shared_ptr<const AudioClip>> clips_;
+};
+
+struct AudioLogEntry {
+  std::string clip;
+  std::string action;  // "play", "pause", "stop"
+  double time = 0.0;
+};
+
+// Plays nothing; remembers what was started and stopped. A non-looping
+// source counts as playing until its clip's duration has passed.
+class RecordingAudio : public AudioSystem {
+ public:
+  void Play(AudioSource& s) override;
+  void Pause(AudioSource& s) override;
+  void Stop(AudioSource& s) override;
+  bool IsPlaying(const AudioSource& s) const override;
+  void Update(double unscaledTime) override { now_ = unscaledTime; }
+  void Release(AudioSource& s) override;
+
+  std::vector<AudioLogEntry> log;
+  std::vector<std::string> Played() const;   // clip names, in order
+  std::vector<std::string> Playing() const;  // clip names sounding now
+
+ private:
+  struct Voice {
+    const AudioSource* source;
+    double started;
+    bool paused;
+  };
+  std::vector<Voice> voices_;
+  double now_ = 0.0;
+};
+
+class AudioSource : public Component {
+  TARE_COMPONENT(AudioSource)
+  std::shared_ptr<const AudioClip> clip;
+  float volume = 1.f;
+  float pitch = 1.f;
+  bool loop = false;
+  std::string clipName;  // authored: the recipe name
+
+  void Declare(Fields& f) override;
+  void OnDestroy() override;
+  void Play();
+  void Pause();
+  void Stop();
+  bool isPlaying() const;
+};
+
+// Adds one clip per recipe of a cue recipe file ({"Name": {"duration": s,
+// "kind": "...", ...}, ...}): its name and duration; the samples are left
+// empty until the synthesis fills them. False with a message when the file
+// cannot be read or an entry is malformed (the good entries are still added).
+bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error);
+
+}  // namespace tare

@@ -1,0 +1,61 @@
+// Cue recipes: content/audio/cues.json names every cue with a short recipe.
+// Headless runs need only the name and the length (the recording backend
+// times plays by it); the synthesis reads the other numbers.
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
+
+namespace tare {
+
+namespace {
+
+// A recipe's problem, or "" when it is usable.
+std::string RecipeProblem(const nlohmann::json& recipe) {
+  if (!recipe.is_object()) return "a recipe is an object like {\"duration\": 0.5, \"kind\": \"click\"}";
+  const auto duration = recipe.find("duration");
+  if (duration == recipe.end() || !duration->is_number()) return "\"duration\" (seconds, a number) is missing";
+  const double d = duration->get<double>();
+  if (!std::isfinite(d) || d <= 0.0 || d > 60.0) return "\"duration\" must be more than 0 and at most 60 seconds";
+  const auto kind = recipe.find("kind");
+  if (kind == recipe.end() || !kind->is_string() || kind->get<std::string>().empty())
+    return "\"kind\" (\"click\", \"tone\", \"noise\", \"sweep\" ...) is missing";
+  return "";
+}
+
+}  // namespace
+
+bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = file + ": " + message;
+    return false;
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot read the cue recipes");
+  std::ostringstream text;
+  text << in.rdbuf();
+  const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded()) return fail("not valid JSON");
+  if (!root.is_object()) return fail("expected an object of cue name -> recipe");
+  std::string firstProblem;
+  for (const auto& [name, recipe] : root.items()) {
+    const std::string problem = RecipeProblem(recipe);
+    if (!problem.empty()) {
+      if (firstProblem.empty()) firstProblem = file + ":/" + name + ": " + problem;
+      continue;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->duration = recipe["duration"].get<float>();
+    audio.AddClip(std::move(clip));
+  }
+  if (firstProblem.empty()) return true;
+  if (error) *error = firstProblem;
+  return false;
+}
+
+}  // namespace tare

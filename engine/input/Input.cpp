@@ -1,0 +1,73 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace tare {
+
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+void Remove(std::vector<std::string>& list, const std::string& key) {
+  list.erase(std::remove(list.begin(), list.end(), key), list.end());
+}
+
+}  // namespace
+
+// The snapshot reports `held` as true on the press frame even when the
+// release came in the same frame, so a tap (press and release between two
+// frames) is seen as pressed, held and released at once. The physical state
+// (pointerDown_, held_keys_) carries over to the next frame.
+void Input::BeginFrame() {
+  pressed_ = false;
+  released_ = false;
+  down_.clear();
+  up_.clear();
+  for (const InputEvent& e : queue_) Apply(e);
+  queue_.clear();
+  held_ = pointerDown_ || pressed_;
+}
+
+void Input::Apply(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::PointerDown:
+      position_ = e.position;
+      pressed_ = true;
+      pointerDown_ = true;
+      break;
+    case InputEvent::Type::PointerMove:
+      position_ = e.position;
+      break;
+    case InputEvent::Type::PointerUp:
+      position_ = e.position;
+      if (!pointerDown_) break;  // a release only follows a press
+      released_ = true;
+      pointerDown_ = false;
+      break;
+    case InputEvent::Type::KeyDown:
+      if (Contains(held_keys_, e.key)) break;  // auto-repeat is not a new press
+      held_keys_.push_back(e.key);
+      if (!Contains(down_, e.key)) down_.push_back(e.key);
+      break;
+    case InputEvent::Type::KeyUp:
+      if (!Contains(held_keys_, e.key)) break;
+      Remove(held_keys_, e.key);
+      if (!Contains(up_, e.key)) up_.push_back(e.key);
+      break;
+  }
+}
+
+bool Input::KeyDown(const std::string& key) const {
+  return Contains(down_, key);
+}
+bool Input::KeyUp(const std::string& key) const {
+  return Contains(up_, key);
+}
+// Like the pointer: true on the frame the key went down even if it came up too.
+bool Input::KeyHeld(const std::string& key) const {
+  return Contains(held_keys_, key) || Contains(down_, key);
+}
+
+}  // namespace tare

@@ -1,0 +1,165 @@
+#include "engine/platform/Platform.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio/Audio.h"
+#include "engine/content/Content.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Services.h"
+#include "engine/render/Render.h"
+#include "engine/storage/Storage.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UI.h"
+
+namespace tare {
+
+namespace {
+
+bool ParseInt(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < -1000000000L || v > 1000000000L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseSize(const std::string& s, int* w, int* h) {
+  const size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  return ParseInt(s.substr(0, x), w) && ParseInt(s.substr(x + 1), h) && *w > 0 && *h > 0 && *w <= 16384 &&
+         *h <= 16384;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] [--mute]\n"
+         "       tare --check [DIR]\n";
+}
+
+bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* error) {
+  LaunchOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= argc) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--driver") {
+      o.driver = true;
+    } else if (a == "--mute") {
+      o.mute = true;
+    } else if (a == "--check") {
+      o.check = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') o.checkDir = argv[++i];
+    } else if (a == "--data-dir") {
+      if (!value(&o.dataDir)) return false;
+    } else if (a == "--content") {
+      if (!value(&o.contentDir)) return false;
+    } else if (a == "--size") {
+      if (!value(&v)) return false;
+      if (!ParseSize(v, &o.width, &o.height)) {
+        *error = "--size wants WIDTHxHEIGHT in pixels, like 1080x1920, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--map") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, &o.map) || o.map < 0) {
+        *error = "--map wants a level template index (0 or more), not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--help" || a == "-h") {
+      *error = "";
+      return false;
+    } else {
+      *error = "unknown argument '" + a + "'";
+      return false;
+    }
+  }
+  *out = o;
+  return true;
+}
+
+std::string DefaultContentDir() {
+  if (const char* env = std::getenv("TARE_CONTENT"); env && *env) return env;
+#ifdef TARE_SOURCE_DIR
+  const std::string source = std::string(TARE_SOURCE_DIR) + "/content";
+  if (IsDir(source)) return source;
+#endif
+  return "content";
+}
+
+void RegisterEngineComponents(ComponentRegistry& r) {
+  r.Add<BoxCollider>();
+  r.Add<Camera>();
+  r.Add<MeshRenderer>();
+  r.Add<SkinnedMesh>();
+  r.Add<ParticleEffect>();
+  r.Add<Light>();
+  r.Add<AudioSource>();
+  r.Add<Canvas>();
+  r.Add<RectTransform>();
+  r.Add<Image>();
+  r.Add<Text>();
+  r.Add<Button>();
+  r.Add<UIInput>();
+}
+
+App::App(LaunchOptions options, GameHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
+App::~App() = default;
+
+bool App::Boot() {
+  world_ = std::make_unique<World>();
+  world_->screen() = Screen{options_.width, options_.height};
+  const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+  if (!EnsureDir(dataDir)) LogWarning("cannot create the data folder " + dataDir + "; progress will not be kept");
+  world_->SetSettings(std::make_unique<FileSettings>(dataDir));
+  std::unique_ptr<VibratorBridge> vibrator;
+  if (options_.headless)
+    vibrator = std::make_unique<RecordingVibrator>();
+  else
+    vibrator = std::make_unique<NoVibrator>();
+  world_->SetServices(std::make_unique<Services>(std::make_unique<RecordingSdk>(dataDir + "/analytics.jsonl"),
+                                                 std::move(vibrator)));
+  if (options_.map >= 0) world_->settings().SetInt("Map", options_.map);
+
+  RegisterEngineComponents(registry_);
+  if (hooks_.registerComponents) hooks_.registerComponents(registry_);
+  const std::string content = options_.contentDir.empty() ? DefaultContentDir() : options_.contentDir;
+  loader_ = std::make_unique<ContentLoader>(*world_, registry_, content);
+  if (!hooks_.clipRecipes.empty()) {
+    std::string audioError;
+    if (!LoadClipRecipes(world_->audio(), content + "/" + hooks_.clipRecipes, &audioError))
+      LogError(audioError + " (cues without a recipe stay silent)");
+  }
+  if (!loader_->LoadScene(hooks_.sceneFile)) {
+    for (const ContentError& e : loader_->errors()) {
+      errors_.push_back(e.ToString());
+      LogError(e.ToString());
+    }
+    LogError("the game cannot start: fix the content above (run `tare --check` to list every problem)");
+    return false;
+  }
+  if (hooks_.afterLoad) hooks_.afterLoad(*world_, options_);
+  return true;
+}
+
+void App::Frame(double dt) { world_->Frame(dt); }
+
+}  // namespace tare

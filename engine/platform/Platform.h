@@ -1,0 +1,115 @@
+#pragma once
+// The main loop and the automation driver.
+//
+// App owns one World with its platform parts and advances it one frame per
+// call, never blocking, so a browser can call it from its animation frame.
+// The game plugs in through GameHooks: its component classes, the scene file,
+// and what the driver's `state` reports about it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Scene.h"
+
+namespace tare {
+
+class ContentLoader;
+
+struct LaunchOptions {
+  bool headless = false;
+  bool driver = false;
+  bool mute = false;
+  bool check = false;
+  std::string checkDir = "content";
+  std::string contentDir;  // empty: the content folder beside the binary's source tree
+  std::string dataDir;     // empty: DefaultDataDir()
+  int width = 1080;
+  int height = 1920;
+  int map = -1;  // >= 0: store "Map" = map before launch
+};
+
+// Parses the command line; false with a message on a bad argument.
+bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* error);
+std::string UsageText();
+// The content folder to use when none is given: $TARE_CONTENT, the source
+// tree's content/ (compiled in), or ./content.
+std::string DefaultContentDir();
+
+struct GameHooks {
+  std::function<void(ComponentRegistry&)> registerComponents;
+  std::string sceneFile = "scene.json";
+  // The cue recipe file (relative to the content folder), loaded into the
+  // audio system before the scene so that sources find their clips at start-up.
+  std::string clipRecipes = "audio/cues.json";
+  // Adds the game's part of the driver's `state` answer.
+  std::function<void(World&, nlohmann::json&)> fillState;
+  // Called once after the scene loaded, before the first frame.
+  std::function<void(World&, const LaunchOptions&)> afterLoad;
+  // Driver names that stand for an object name ("scale" -> the scale's object).
+  std::vector<std::pair<std::string, std::string>> aliases;
+  // The content checker's game rules: appends "file:/path: problem" lines for
+  // content that loads but breaks what the game needs.
+  std::function<void(World&, ContentLoader&, std::vector<std::string>&)> check;
+};
+
+// Loads every file of the content folder and runs the game's rules; prints
+// each problem on standard error. Returns the process exit code (0 = clean).
+int RunContentCheck(const std::string& contentDir, const GameHooks& hooks);
+
+class App {
+ public:
+  App(LaunchOptions options, GameHooks hooks);
+  ~App();
+  // Creates the world and its platform parts, loads the scene. False with
+  // every content error printed on standard error.
+  bool Boot();
+  void Frame(double dt);
+  World& world() { return *world_; }
+  const LaunchOptions& options() const { return options_; }
+  const GameHooks& hooks() const { return hooks_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  LaunchOptions options_;
+  GameHooks hooks_;
+  ComponentRegistry registry_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<ContentLoader> loader_;
+  std::vector<std::string> errors_;
+};
+
+// Registers the engine's own component classes.
+void RegisterEngineComponents(ComponentRegistry& registry);
+
+// Answers one driver command line with one JSON line (no newline).
+class Driver {
+ public:
+  explicit Driver(App& app) : app_(app) {}
+  std::string Handle(const std::string& line);
+  bool quitRequested() const { return quit_; }
+  static constexpr double kStep = 0.01;
+
+ private:
+  nlohmann::json Run(const std::vector<std::string>& args);
+  nlohmann::json State();
+  nlohmann::json Inspect(Object& o);
+  nlohmann::json Drag(const std::vector<std::string>& args);
+  nlohmann::json Tap(const std::string& name);
+  bool ScreenPointOf(const std::string& name, Vec2* out, std::string* error);
+  void StepFrames(int n);
+  App& app_;
+  bool quit_ = false;
+};
+
+// Screen point of an object: a UI element's rect centre, else the projection
+// of its collider's centre (its position when it has none).
+bool ObjectScreenPoint(World& world, Object& o, Vec2* out);
+
+// Runs the driver on standard input / output until `quit` or end of input.
+int RunDriver(App& app);
+
+}  // namespace tare

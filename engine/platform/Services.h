@@ -1,0 +1,99 @@
+#pragma once
+// Outside services: the publishing SDK (progression analytics) and the device
+// vibrator bridge. Desktop writes analytics as JSON lines to
+// DATA/analytics.jsonl and has no vibrator; headless runs record both.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tare {
+
+using SdkParams = std::map<std::string, std::string>;
+
+struct AnalyticsEvent {
+  std::string event;  // "mission started", "mission complete", "mission failed"
+  int mission = 0;    // mission started only
+  SdkParams params;
+};
+
+class PublishingSdk {
+ public:
+  virtual ~PublishingSdk() = default;
+  virtual void Setup() = 0;
+  virtual void MissionStarted(int mission, const SdkParams& params) = 0;
+  virtual void MissionComplete(const SdkParams& params) = 0;
+  virtual void MissionFailed(const SdkParams& params) = 0;
+};
+
+// Keeps every event in memory (headless runs, tests); optionally also appends
+// them to a JSON-lines file.
+class RecordingSdk : public PublishingSdk {
+ public:
+  explicit RecordingSdk(std::string jsonlPath = "");
+  void Setup() override { ++setups; }
+  void MissionStarted(int mission, const SdkParams& params) override;
+  void MissionComplete(const SdkParams& params) override;
+  void MissionFailed(const SdkParams& params) override;
+
+  int setups = 0;
+  std::vector<AnalyticsEvent> events;
+
+ private:
+  void Record(AnalyticsEvent e);
+  std::string path_;
+};
+
+// The device bridge, with the call names the vibrator service uses:
+// "hasVibrator", "vibrate" (milliseconds, or a pattern and a repeat index),
+// "cancel".
+class VibratorBridge {
+ public:
+  virtual ~VibratorBridge() = default;
+  virtual bool HasVibrator() = 0;
+  virtual void Vibrate(int64_t milliseconds) = 0;
+  virtual void Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) = 0;
+  virtual void Cancel() = 0;
+};
+
+// A desktop has no vibrator: every call is a no-op.
+class NoVibrator : public VibratorBridge {
+ public:
+  bool HasVibrator() override { return false; }
+  void Vibrate(int64_t) override {}
+  void Vibrate(const std::vector<int64_t>&, int32_t) override {}
+  void Cancel() override {}
+};
+
+struct BridgeCall {
+  std::string name;  // "hasVibrator", "vibrate", "cancel"
+  int64_t milliseconds = 0;
+};
+
+class RecordingVibrator : public VibratorBridge {
+ public:
+  bool HasVibrator() override;
+  void Vibrate(int64_t milliseconds) override;
+  void Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) override;
+  void Cancel() override;
+  int pulses(int64_t milliseconds) const;  // vibrate calls of that length
+
+  bool present = true;
+  std::vector<BridgeCall> calls;
+};
+
+class Services {
+ public:
+  Services();  // recording SDK and recording vibrator
+  Services(std::unique_ptr<PublishingSdk> sdk, std::unique_ptr<VibratorBridge> vibrator);
+  PublishingSdk& sdk() { return *sdk_; }
+  VibratorBridge& vibrator() { return *vibrator_; }
+
+ private:
+  std::unique_ptr<PublishingSdk> sdk_;
+  std::unique_ptr<VibratorBridge> vibrator_;
+};
+
+}  // namespace tare

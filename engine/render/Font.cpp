@@ -1,0 +1,197 @@
+// The UI font: a signed-distance atlas baked with stb_truetype from a font
+// file read at run time, and the text layout over it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/render/RenderLocal.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace tare::render {
+
+namespace {
+
+constexpr int kPadding = 6;  // texels of distance field around each glyph
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistScale = float(kOnEdge) / float(kPadding);  // value per texel of distance
+
+// Printable ASCII and the few symbols the UI may show.
+std::vector<uint32_t> BakedCodepoints() {
+  std::vector<uint32_t> cps;
+  for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+  for (uint32_t c : {0xB0u, 0xD7u, 0xB7u, 0x2026u, 0xE9u, 0xFCu}) cps.push_back(c);
+  return cps;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> data;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  *out = std::move(data);
+  return true;
+}
+
+uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+
+}  // namespace
+
+bool FontAtlas::Load(const std::string& ttfPath, std::string* error) {
+  if (!ReadFile(ttfPath, &ttf_) || ttf_.empty()) {
+    if (error) *error = "cannot read the UI font " + ttfPath + " (install fonts-dejavu-core)";
+    return false;
+  }
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0))) {
+    if (error) *error = ttfPath + " is not a TrueType font";
+    return false;
+  }
+  const float scale = stbtt_ScaleForMappingEmToPixels(&info, kBakePixels);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  ascent_ = float(ascent) * scale;
+  descent_ = float(descent) * scale;
+  lineGap_ = float(gap) * scale;
+
+  pixels_.assign(size_t(kSize) * kSize, 0);
+  glyphs_.clear();
+  int x = 1, y = 1, rowHeight = 0;
+  const std::vector<uint32_t> cps = BakedCodepoints();
+  for (uint32_t cp : cps) {
+    if (!stbtt_FindGlyphIndex(&info, int(cp))) continue;
+    GlyphInfo g;
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, int(cp), &advance, &bearing);
+    g.advance = float(advance) * scale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf =
+        stbtt_GetCodepointSDF(&info, scale, int(cp), kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
+    g.present = true;
+    if (sdf) {
+      if (x + w + 1 > kSize) {
+        x = 1;
+        y += rowHeight + 1;
+        rowHeight = 0;
+      }
+      if (y + h + 1 > kSize) {
+        stbtt_FreeSDF(sdf, nullptr);
+        break;
+      }
+      for (int r = 0; r < h; ++r) std::copy_n(sdf + r * w, w, &pixels_[size_t(y + r) * kSize + size_t(x)]);
+      stbtt_FreeSDF(sdf, nullptr);
+      g.u0 = float(x) / kSize;
+      g.v0 = float(y) / kSize;
+      g.u1 = float(x + w) / kSize;
+      g.v1 = float(y + h) / kSize;
+      g.x0 = float(xoff);
+      g.y0 = float(yoff);
+      g.x1 = float(xoff + w);
+      g.y1 = float(yoff + h);
+      x += w + 1;
+      rowHeight = std::max(rowHeight, h);
+    }
+    glyphs_[cp] = g;
+  }
+  kern_.clear();
+  for (uint32_t a : cps)
+    for (uint32_t b : cps)
+      if (int k = stbtt_GetCodepointKernAdvance(&info, int(a), int(b)); k != 0) kern_[PairKey(a, b)] = float(k) * scale;
+  auto q = glyphs_.find('?');
+  missing_ = q != glyphs_.end() ? q->second : GlyphInfo{};
+  return true;
+}
+
+const GlyphInfo& FontAtlas::Glyph(uint32_t codepoint) const {
+  auto it = glyphs_.find(codepoint);
+  return it != glyphs_.end() ? it->second : missing_;
+}
+
+float FontAtlas::Kern(uint32_t a, uint32_t b) const {
+  auto it = kern_.find(PairKey(a, b));
+  return it != kern_.end() ? it->second : 0.f;
+}
+
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = uint8_t(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {  // a bad lead byte or a cut-off sequence
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const uint8_t cc = uint8_t(s[i + size_t(k)]);
+      if ((cc >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? size_t(extra) + 1 : 1;
+  }
+  return out;
+}
+
+namespace {
+
+float LineWidth(const FontAtlas& font, const std::vector<uint32_t>& line) {
+  float w = 0.f;
+  for (size_t i = 0; i < line.size(); ++i) {
+    w += font.Glyph(line[i]).advance;
+    if (i + 1 < line.size()) w += font.Kern(line[i], line[i + 1]);
+  }
+  return w;
+}
+
+}  // namespace
+
+void LayoutText(const FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
+                const std::string& align, Color color, std::vector<UIVertex>* out) {
+  if (!font.loaded() || pixelSize <= 0.f) return;
+  std::vector<std::vector<uint32_t>> lines(1);
+  for (uint32_t cp : DecodeUtf8(text)) {
+    if (cp == '\n')
+      lines.emplace_back();
+    else if (cp != '\r')
+      lines.back().push_back(cp);
+  }
+  const float s = pixelSize / FontAtlas::kBakePixels;
+  const float lineHeight = (font.ascent() - font.descent() + font.lineGap()) * s;
+  const float blockHeight = float(lines.size()) * lineHeight - font.lineGap() * s;
+  float baseline = rect.y + (rect.h - blockHeight) * 0.5f + font.ascent() * s;
+  for (const auto& line : lines) {
+    const float width = LineWidth(font, line) * s;
+    float pen = align == "left" ? rect.x : align == "right" ? rect.x + rect.w - width : rect.x + (rect.w - width) * 0.5f;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const GlyphInfo& g = font.Glyph(line[i]);
+      if (g.x1 > g.x0) {
+        const float x0 = pen + g.x0 * s, x1 = pen + g.x1 * s;
+        const float y0 = baseline + g.y0 * s, y1 = baseline + g.y1 * s;
+        const UIVertex tl{{x0, y0, 0.f}, color, {g.u0, g.v0}};
+        const UIVertex tr{{x1, y0, 0.f}, color, {g.u1, g.v0}};
+        const UIVertex br{{x1, y1, 0.f}, color, {g.u1, g.v1}};
+        const UIVertex bl{{x0, y1, 0.f}, color, {g.u0, g.v1}};
+        out->insert(out->end(), {tl, tr, br, tl, br, bl});
+      }
+      pen += g.advance * s;
+      if (i + 1 < line.size()) pen += font.Kern(line[i], line[i + 1]) * s;
+    }
+    baseline += lineHeight;
+  }
+}
+
+}  // namespace tare::render

@@ -1,0 +1,487 @@
+// Procedural meshes from JSON descriptions, and the generated blend shapes.
+// The description format is documented in docs/architecture.md ("Mesh
+// descriptions"); every shape is centred on its bounding box.
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
+
+namespace tare::render {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kMaxVertices = 400000;  // a description that asks for more is an error
+constexpr float kPi = glm::pi<float>();
+
+// Reads one description object, recording the first problem with its path.
+class Desc {
+ public:
+  Desc(const json& j, std::string path, std::string* error) : j_(j), path_(std::move(path)), error_(error) {}
+
+  float Num(const char* key, float fallback, float lo = -1e6f, float hi = 1e6f) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!v->is_number()) return Fail(key, "a number"), fallback;
+    const float x = v->get<float>();
+    if (!(x >= lo && x <= hi)) return Fail(key, RangeText(lo, hi)), fallback;
+    return x;
+  }
+  int Int(const char* key, int fallback, int lo, int hi) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!v->is_number_integer()) return Fail(key, "a whole number"), fallback;
+    const long long x = v->get<long long>();
+    if (x < lo || x > hi) return Fail(key, RangeText(float(lo), float(hi))), fallback;
+    return int(x);
+  }
+  // [x, y, z]; `uniformOk` also takes one number for all three.
+  Vec3 Vector(const char* key, Vec3 fallback, bool uniformOk = false) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (uniformOk && v->is_number()) return Vec3(v->get<float>());
+    if (!IsNumbers(*v, 3, 3)) return Fail(key, uniformOk ? "[x, y, z] or a number" : "[x, y, z]"), fallback;
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+  }
+  Vec2 Vector2(const char* key, Vec2 fallback) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!IsNumbers(*v, 2, 2)) return Fail(key, "[x, z]"), fallback;
+    return {(*v)[0].get<float>(), (*v)[1].get<float>()};
+  }
+  Color Colour(const char* key, Color fallback) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!IsNumbers(*v, 3, 4)) return Fail(key, "[r, g, b] or [r, g, b, a] in 0..1"), fallback;
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() > 3 ? (*v)[3].get<float>() : 1.f};
+  }
+  std::string Str(const char* key, const std::string& fallback) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!v->is_string()) return Fail(key, "a string"), fallback;
+    return v->get<std::string>();
+  }
+  const json* Find(const char* key) const {
+    auto it = j_.find(key);
+    return it == j_.end() ? nullptr : &*it;
+  }
+  void Fail(const std::string& key, const std::string& expected) const {
+    if (error_->empty()) *error_ = path_ + "/" + key + ": expected " + expected;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  static bool IsNumbers(const json& v, size_t lo, size_t hi) {
+    if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
+    return std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); });
+  }
+  static std::string RangeText(float lo, float hi) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "a number from %g to %g", double(lo), double(hi));
+    return buf;
+  }
+  const json& j_;
+  std::string path_;
+  std::string* error_;
+};
+
+// Appends transformed vertices and triangles to a mesh.
+class Sink {
+ public:
+  Sink(MeshData& mesh, const Mat4& m, Color color) : mesh_(mesh), m_(m), color_(color) {
+    normalMatrix_ = glm::transpose(glm::inverse(glm::mat3(m)));
+    mirrored_ = glm::determinant(glm::mat3(m)) < 0.f;
+  }
+  uint32_t Vertex(Vec3 p, Vec3 n) {
+    MeshVertex v;
+    v.position = Vec3(m_ * Vec4(p, 1.f));
+    const Vec3 wn = normalMatrix_ * n;
+    const float len = glm::length(wn);
+    v.normal = len > 1e-12f ? wn / len : Vec3(0, 1, 0);
+    v.color = color_;
+    mesh_.vertices.push_back(v);
+    return uint32_t(mesh_.vertices.size() - 1);
+  }
+  void Triangle(uint32_t a, uint32_t b, uint32_t c) {
+    if (mirrored_) std::swap(b, c);  // a mirroring scale turns the winding over
+    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+  }
+  // Corners in order around the quad such that cross(b - a, c - a) is outward.
+  void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+  }
+  uint32_t next() const { return uint32_t(mesh_.vertices.size()); }
+
+ private:
+  MeshData& mesh_;
+  Mat4 m_;
+  glm::mat3 normalMatrix_;
+  Color color_;
+  bool mirrored_ = false;
+};
+
+// A face of a box-like shape: a grid spanned by u and v (cross(u, v) = n) at
+// the given coordinates, each grid point mapped to a position and normal.
+template <class Warp>
+void FaceGrid(Sink& s, Vec3 n, Vec3 u, Vec3 v, float depth, const std::vector<float>& cu,
+              const std::vector<float>& cv, Warp warp) {
+  const uint32_t base = s.next();
+  for (float b : cv)
+    for (float a : cu) {
+      Vec3 p = n * depth + u * a + v * b, normal = n;
+      warp(p, normal);
+      s.Vertex(p, normal);
+    }
+  const uint32_t row = uint32_t(cu.size());
+  for (uint32_t j = 0; j + 1 < cv.size(); ++j)
+    for (uint32_t i = 0; i + 1 < row; ++i) {
+      const uint32_t q = base + j * row + i;
+      s.Quad(q, q + 1, q + row + 1, q + row);
+    }
+}
+
+struct Face {
+  Vec3 n, u, v;
+  int axisN, axisU, axisV;
+};
+// cross(u, v) = n for each.
+const Face kFaces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, 1, 2},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, 2, 1},
+                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1, 2, 0},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 1, 0, 2},
+                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2, 0, 1},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 2, 1, 0}};
+
+void Box(Sink& s, Vec3 size) {
+  const Vec3 h = size * 0.5f;
+  for (const Face& f : kFaces)
+    FaceGrid(s, f.n, f.u, f.v, h[f.axisN], {-h[f.axisU], h[f.axisU]}, {-h[f.axisV], h[f.axisV]},
+             [](Vec3&, Vec3&) {});
+}
+
+// Grid coordinates along one axis of a rounded box: the flat middle, then the
+// rounded band sampled by equal angles (the band's point at angle t sits at
+// inner + r * tan t, which the warp pushes onto the rounding).
+std::vector<float> RoundedCoords(float half, float r, int segments) {
+  const float inner = half - r;
+  std::vector<float> out;
+  for (int k = segments; k >= 1; --k) out.push_back(-(inner + r * std::tan(k * 0.25f * kPi / segments)));
+  out.push_back(-inner);
+  if (inner > 1e-6f) out.push_back(inner);
+  for (int k = 1; k <= segments; ++k) out.push_back(inner + r * std::tan(k * 0.25f * kPi / segments));
+  return out;
+}
+
+void RoundedBox(Sink& s, Vec3 size, float radius, int segments) {
+  const Vec3 h = size * 0.5f;
+  const float r = std::clamp(radius, 0.f, std::min({h.x, h.y, h.z}));
+  if (r <= 1e-6f) return Box(s, size);
+  const Vec3 inner = h - Vec3(r);
+  auto warp = [&](Vec3& p, Vec3& n) {
+    const Vec3 core = glm::clamp(p, -inner, inner);
+    const Vec3 off = p - core;
+    const float len = glm::length(off);
+    if (len < 1e-9f) return;
+    n = off / len;
+    p = core + n * r;
+  };
+  for (const Face& f : kFaces)
+    FaceGrid(s, f.n, f.u, f.v, h[f.axisN], RoundedCoords(h[f.axisU], r, segments),
+             RoundedCoords(h[f.axisV], r, segments), warp);
+}
+
+// A solid of revolution about y: profile points (radius, y) from bottom to top
+// with their profile normals (radial, y). Two consecutive equal points make a
+// hard edge: no band is drawn between them.
+struct ProfilePoint {
+  float radius, y, nr, ny;
+};
+
+void Lathe(Sink& s, const std::vector<ProfilePoint>& profile, int segments) {
+  const uint32_t base = s.next();
+  for (const ProfilePoint& p : profile)
+    for (int i = 0; i <= segments; ++i) {
+      const float a = 2.f * kPi * float(i) / float(segments);
+      const float c = std::cos(a), sn = std::sin(a);
+      s.Vertex({p.radius * c, p.y, p.radius * sn}, {p.nr * c, p.ny, p.nr * sn});
+    }
+  const uint32_t row = uint32_t(segments + 1);
+  for (uint32_t j = 0; j + 1 < profile.size(); ++j) {
+    if (profile[j].radius == profile[j + 1].radius && profile[j].y == profile[j + 1].y) continue;  // hard edge
+    for (uint32_t i = 0; i < uint32_t(segments); ++i) {
+      const uint32_t q = base + j * row + i;
+      s.Quad(q, q + row, q + row + 1, q + 1);
+    }
+  }
+}
+
+void Cap(Sink& s, float radius, float y, bool up, int segments) {
+  const uint32_t centre = s.Vertex({0, y, 0}, {0, up ? 1.f : -1.f, 0});
+  const uint32_t ring = s.next();
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2.f * kPi * float(i) / float(segments);
+    s.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, {0, up ? 1.f : -1.f, 0});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const uint32_t a = ring + uint32_t(i), b = ring + uint32_t((i + 1) % segments);
+    if (up)
+      s.Triangle(centre, b, a);
+    else
+      s.Triangle(centre, a, b);
+  }
+}
+
+void Cylinder(Sink& s, float rBottom, float rTop, float height, int segments, bool capTop, bool capBottom) {
+  const float h = height * 0.5f;
+  // Side normal of a (possibly tapered) wall: perpendicular to the slant.
+  const Vec2 slant(height, rBottom - rTop);
+  const Vec2 n = glm::length(slant) > 1e-9f ? glm::normalize(slant) : Vec2(1.f, 0.f);
+  Lathe(s, {{rBottom, -h, n.x, n.y}, {rTop, h, n.x, n.y}}, segments);
+  if (capTop && rTop > 0.f) Cap(s, rTop, h, true, segments);
+  if (capBottom && rBottom > 0.f) Cap(s, rBottom, -h, false, segments);
+}
+
+// Rings of a sphere (or capsule halves, moved apart by `stretch`) from the
+// south pole to the north pole.
+void Sphere(Sink& s, float radius, float stretch, int segments, int rings) {
+  std::vector<ProfilePoint> profile;
+  const int half = std::max(1, rings / 2);
+  auto add = [&](float lat, float dy) {
+    profile.push_back({radius * std::cos(lat), radius * std::sin(lat) + dy, std::cos(lat), std::sin(lat)});
+  };
+  if (stretch <= 0.f) {
+    for (int j = 0; j <= rings; ++j) add(-0.5f * kPi + kPi * float(j) / float(rings), 0.f);
+  } else {
+    for (int j = 0; j <= half; ++j) add(-0.5f * kPi + 0.5f * kPi * float(j) / float(half), -stretch * 0.5f);
+    for (int j = 0; j <= half; ++j) add(0.5f * kPi * float(j) / float(half), stretch * 0.5f);
+  }
+  Lathe(s, profile, segments);
+}
+
+void Torus(Sink& s, float radius, float tube, int segments, int sides) {
+  const uint32_t base = s.next();
+  for (int i = 0; i <= segments; ++i) {
+    const float u = 2.f * kPi * float(i) / float(segments);
+    for (int j = 0; j <= sides; ++j) {
+      const float v = 2.f * kPi * float(j) / float(sides);
+      const Vec3 n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
+      const Vec3 centre{radius * std::cos(u), 0.f, radius * std::sin(u)};
+      s.Vertex(centre + n * tube, n);
+    }
+  }
+  const uint32_t row = uint32_t(sides + 1);
+  for (uint32_t i = 0; i < uint32_t(segments); ++i)
+    for (uint32_t j = 0; j < uint32_t(sides); ++j) {
+      const uint32_t q = base + i * row + j;
+      s.Quad(q, q + 1, q + row + 1, q + row);
+    }
+}
+
+void Plane(Sink& s, Vec2 size) {
+  const Vec2 h = size * 0.5f;
+  FaceGrid(s, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 0.f, {-h.y, h.y}, {-h.x, h.x}, [](Vec3&, Vec3&) {});
+}
+
+bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
+  const int seg = d.Int("segments", 24, 3, 128);
+  if (shape == "box") {
+    Box(s, d.Vector("size", Vec3(1.f)));
+  } else if (shape == "rounded_box") {
+    RoundedBox(s, d.Vector("size", Vec3(1.f)), d.Num("radius", 0.1f, 0.f), d.Int("segments", 3, 1, 16));
+  } else if (shape == "cylinder") {
+    const float r = d.Num("radius", 0.5f, 0.f);
+    Cylinder(s, d.Num("radiusBottom", r, 0.f), d.Num("radiusTop", r, 0.f), d.Num("height", 1.f, 0.f), seg,
+             !d.Find("open") || !d.Find("open")->is_boolean() || !d.Find("open")->get<bool>(), true);
+  } else if (shape == "cone") {
+    Cylinder(s, d.Num("radius", 0.5f, 0.f), d.Num("radiusTop", 0.f, 0.f), d.Num("height", 1.f, 0.f), seg, true,
+             true);
+  } else if (shape == "sphere") {
+    Sphere(s, d.Num("radius", 0.5f, 0.f), 0.f, seg, d.Int("rings", 16, 2, 128));
+  } else if (shape == "capsule") {
+    const float r = d.Num("radius", 0.25f, 0.f);
+    const float height = std::max(d.Num("height", 1.f, 0.f), 2.f * r);
+    Sphere(s, r, height - 2.f * r, seg, d.Int("rings", 12, 2, 128));
+  } else if (shape == "torus") {
+    Torus(s, d.Num("radius", 0.5f, 0.f), d.Num("tube", 0.15f, 0.f), seg, d.Int("sides", 12, 3, 128));
+  } else if (shape == "plane") {
+    Plane(s, d.Vector2("size", Vec2(1.f)));
+  } else if (shape == "disc") {
+    Cap(s, d.Num("radius", 0.5f, 0.f), 0.f, true, seg);
+  } else {
+    d.Fail("shape", "one of box, rounded_box, cylinder, cone, sphere, capsule, torus, plane, disc (not '" +
+                        shape + "')");
+    return false;
+  }
+  return true;
+}
+
+Mat4 LocalMatrix(const Desc& d) {
+  const Vec3 offset = d.Vector("offset", Vec3(0.f));
+  const Vec3 rotation = d.Vector("rotation", Vec3(0.f));
+  const Vec3 scale = d.Vector("scale", Vec3(1.f), true);
+  return glm::translate(Mat4(1.f), offset) * glm::mat4_cast(QuatFromEuler(rotation)) *
+         glm::scale(Mat4(1.f), scale);
+}
+
+bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color parentColor, int depth,
+               MeshData* out, std::string* error) {
+  if (!j.is_object()) {
+    if (error->empty()) *error = (path.empty() ? "/" : path) + ": expected a mesh description object";
+    return false;
+  }
+  if (depth > 8) {
+    if (error->empty()) *error = path + ": parts nested deeper than 8 levels";
+    return false;
+  }
+  const Desc d(j, path, error);
+  const Mat4 m = parent * LocalMatrix(d);
+  const Color color = parentColor * d.Colour("color", Color(1.f));
+  bool ok = error->empty();
+  if (d.Find("shape")) {
+    Sink sink(*out, m, color);
+    ok = BuildShape(d, d.Str("shape", ""), sink) && ok;
+  }
+  if (const json* parts = d.Find("parts")) {
+    if (!parts->is_array()) {
+      d.Fail("parts", "an array of mesh descriptions");
+      return false;
+    }
+    for (size_t i = 0; i < parts->size(); ++i)
+      ok = BuildNode((*parts)[i], path + "/parts/" + std::to_string(i), m, color, depth + 1, out, error) && ok;
+  }
+  if (!d.Find("shape") && !d.Find("parts")) d.Fail("shape", "a \"shape\" or \"parts\"");
+  if (out->vertices.size() > kMaxVertices) {
+    if (error->empty()) *error = (path.empty() ? "/" : path) + ": the mesh is too large (over 400000 vertices)";
+    return false;
+  }
+  return ok && error->empty();
+}
+
+// ---------------------------------------------------------------- blend shapes
+
+// A morph as a map of each base vertex to its target position, with the
+// target's normal from the map's local stretch (sx, sy, sz at the vertex).
+struct Morph {
+  Vec3 pivot;  // fixed point (the base centre of the bounds unless given)
+  Vec3 scale;  // uniform part of the stretch
+  float bulge = 0.f;   // extra x/z growth at mid-height (squeeze)
+  float spread = 0.f;  // extra x/z growth towards the base (melt)
+};
+
+BlendShape MakeBlendShape(const MeshData& mesh, const std::string& name, const Morph& m) {
+  BlendShape b;
+  b.name = name;
+  const float height = std::max(mesh.boundsMax.y - mesh.boundsMin.y, 1e-6f);
+  for (const MeshVertex& v : mesh.vertices) {
+    const float t = std::clamp((v.position.y - mesh.boundsMin.y) / height, 0.f, 1.f);
+    const float radial = 1.f + m.bulge * std::sin(kPi * t) + m.spread * (1.f - t) * (1.f - t);
+    const Vec3 stretch{m.scale.x * radial, m.scale.y, m.scale.z * radial};
+    const Vec3 rel = v.position - m.pivot;
+    b.deltaPosition.push_back(m.pivot + rel * stretch - v.position);
+    // Normals transform by the inverse stretch.
+    const Vec3 n = glm::normalize(v.normal / glm::max(stretch, Vec3(1e-4f)));
+    b.deltaNormal.push_back(n - v.normal);
+  }
+  return b;
+}
+
+bool BuildBlendShapes(const json& list, MeshData* out, std::string* error) {
+  if (!list.is_array()) {
+    *error = "/blendShapes: expected an array of blend shapes (names or objects with \"kind\")";
+    return false;
+  }
+  const Vec3 base{(out->boundsMin.x + out->boundsMax.x) * 0.5f, out->boundsMin.y,
+                  (out->boundsMin.z + out->boundsMax.z) * 0.5f};
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string path = "/blendShapes/" + std::to_string(i);
+    const json entry = list[i].is_string() ? json{{"kind", list[i]}} : list[i];
+    if (!entry.is_object()) {
+      *error = path + ": expected a name or an object with \"kind\"";
+      return false;
+    }
+    const Desc d(entry, path, error);
+    const std::string kind = d.Str("kind", "");
+    Morph m{d.Vector("pivot", base), Vec3(1.f)};
+    if (kind == "shrink") {
+      m.scale.y = 1.f - d.Num("amount", 0.6f, 0.f, 1.f);
+    } else if (kind == "squeeze") {
+      const float a = d.Num("amount", 0.5f, 0.f, 1.f);
+      m.scale.y = 1.f - a;
+      m.bulge = a * d.Num("bulge", 0.35f, 0.f, 4.f);
+    } else if (kind == "melt") {
+      const float a = d.Num("amount", 0.6f, 0.f, 1.f);
+      m.scale.y = 1.f - a;
+      m.spread = a * d.Num("spread", 0.3f, 0.f, 4.f);
+    } else if (kind == "thin") {
+      const float a = d.Num("amount", 0.5f, 0.f, 1.f);
+      m.scale = Vec3(1.f - a, 1.f, 1.f - a);
+    } else if (kind == "scale") {
+      m.scale = d.Vector("scale", Vec3(1.f), true);
+    } else {
+      d.Fail("kind", "one of shrink, squeeze, melt, thin, scale");
+    }
+    if (!error->empty()) return false;
+    out->blendShapes.push_back(MakeBlendShape(*out, kind, m));
+  }
+  return true;
+}
+
+}  // namespace
+
+void MeshData::ComputeBounds() {
+  if (vertices.empty()) {
+    boundsMin = boundsMax = Vec3(0.f);
+    return;
+  }
+  boundsMin = boundsMax = vertices[0].position;
+  for (const MeshVertex& v : vertices) {
+    boundsMin = glm::min(boundsMin, v.position);
+    boundsMax = glm::max(boundsMax, v.position);
+  }
+}
+
+bool GenerateMesh(const json& description, MeshData* out, std::string* error) {
+  *out = MeshData{};
+  std::string err;
+  bool ok = BuildNode(description, "", Mat4(1.f), Color(1.f), 0, out, &err);
+  out->ComputeBounds();
+  if (ok && description.is_object() && description.contains("blendShapes"))
+    ok = BuildBlendShapes(description["blendShapes"], out, &err);
+  if (error) *error = err;
+  return ok;
+}
+
+void ApplyBlendShapes(const MeshData& mesh, const std::vector<float>& weights, std::vector<MeshVertex>* out) {
+  *out = mesh.vertices;
+  bool any = false;
+  for (size_t s = 0; s < mesh.blendShapes.size() && s < weights.size(); ++s) {
+    const float w = weights[s] / 100.f;
+    if (w == 0.f) continue;
+    any = true;
+    const BlendShape& b = mesh.blendShapes[s];
+    for (size_t i = 0; i < out->size(); ++i) {
+      (*out)[i].position += b.deltaPosition[i] * w;
+      (*out)[i].normal += b.deltaNormal[i] * w;
+    }
+  }
+  if (!any) return;
+  for (MeshVertex& v : *out) {
+    const float len = glm::length(v.normal);
+    v.normal = len > 1e-9f ? v.normal / len : Vec3(0, 1, 0);
+  }
+}
+
+}  // namespace tare::render
+
+namespace tare {
+
+bool ValidateMeshDescription(const nlohmann::json& description, std::string* error) {
+  render::MeshData mesh;
+  return render::GenerateMesh(description, &mesh, error);
+}
+
+}  // namespace tare

@@ -1,0 +1,179 @@
+#include "engine/render/Render.h"
+
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace tare {
+
+namespace {
+
+using DVec3 = glm::dvec3;
+
+// The camera's pose and lens as the screen mappings need them, in double
+// precision so that screen -> world -> screen round trips stay well under a
+// thousandth of a pixel. Screen x grows to the camera's right, screen y
+// downward (the camera's -up).
+struct Lens {
+  DVec3 position, right, up, forward;
+  double tanHalfY;  // tan(fov / 2)
+  double aspect;
+  double width, height;
+
+  // Offsets along right and up per unit of depth for a screen point.
+  glm::dvec2 Slope(double x, double y) const {
+    const double ndcX = width > 0 ? 2.0 * x / width - 1.0 : 0.0;
+    const double ndcY = height > 0 ? 1.0 - 2.0 * y / height : 0.0;
+    return {ndcX * tanHalfY * aspect, ndcY * tanHalfY};
+  }
+};
+
+Lens LensOf(const Camera& cam) {
+  const Transform& t = cam.object().transform();
+  const glm::dquat q(t.rotation());
+  const Screen& s = cam.world().screen();
+  Lens lens;
+  lens.position = DVec3(t.position());
+  lens.right = q * DVec3(1, 0, 0);
+  lens.up = q * DVec3(0, 1, 0);
+  lens.forward = q * DVec3(0, 0, 1);
+  lens.tanHalfY = std::tan(double(cam.fieldOfView) * 0.5 * glm::pi<double>() / 180.0);
+  lens.aspect = cam.aspect();
+  lens.width = s.width;
+  lens.height = s.height;
+  return lens;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- camera
+
+void Camera::Declare(Fields& f) {
+  Component::Declare(f);
+  f("fieldOfView", fieldOfView);
+  f("nearClip", nearClip);
+  f("farClip", farClip);
+  f("background", background);
+}
+
+float Camera::aspect() const {
+  const Screen& s = world().screen();
+  if (s.width <= 0 || s.height <= 0) return 1.f;
+  return static_cast<float>(s.width) / static_cast<float>(s.height);
+}
+
+Mat4 Camera::view() const {
+  const Transform& t = object().transform();
+  // Inverse of translate(p) * rotate(q): the pose without scale.
+  return glm::mat4_cast(glm::conjugate(t.rotation())) * glm::translate(Mat4(1.f), -t.position());
+}
+
+Mat4 Camera::projection() const {
+  return glm::perspectiveLH_ZO(fieldOfView * kDegToRad, aspect(), nearClip, farClip);
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen) const {
+  const Lens l = LensOf(*this);
+  const glm::dvec2 k = l.Slope(screen.x, screen.y);
+  const DVec3 dir = glm::normalize(l.forward + l.right * k.x + l.up * k.y);
+  return Ray{Vec3(l.position), Vec3(dir)};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 p) const {
+  const Lens l = LensOf(*this);
+  const glm::dvec2 k = l.Slope(p.x, p.y);
+  const double depth = p.z;
+  return Vec3(l.position + (l.forward + l.right * k.x + l.up * k.y) * depth);
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  const Lens l = LensOf(*this);
+  const DVec3 rel = DVec3(world) - l.position;
+  const double depth = glm::dot(rel, l.forward);
+  // A point in the camera's plane has no screen position; keep the result
+  // finite (far off-screen) instead of dividing by zero.
+  constexpr double kMinDepth = 1e-9;
+  const double d = std::fabs(depth) < kMinDepth ? (depth < 0 ? -kMinDepth : kMinDepth) : depth;
+  const double ndcX = glm::dot(rel, l.right) / (d * l.tanHalfY * l.aspect);
+  const double ndcY = glm::dot(rel, l.up) / (d * l.tanHalfY);
+  return Vec3(float((ndcX + 1) * 0.5 * l.width), float((1 - ndcY) * 0.5 * l.height), float(depth));
+}
+
+Camera* MainCamera(World& world) {
+  Camera* found = nullptr;
+  world.ForEachObject([&](Object& o) {
+    if (found) return;
+    for (const auto& c : o.components()) {
+      auto* cam = dynamic_cast<Camera*>(c.get());
+      if (cam && cam->IsActiveAndEnabled()) {
+        found = cam;
+        return;
+      }
+    }
+  });
+  return found;
+}
+
+// ---------------------------------------------------------------- materials and meshes
+
+float Material::GetFloat(const std::string& name) const {
+  auto it = floats.find(name);
+  return it == floats.end() ? 0.f : it->second;
+}
+
+void MeshRenderer::Declare(Fields& f) {
+  Component::Declare(f);
+  f("mesh", mesh);
+  f("materialName", materialName);
+  f("shader", material.shader);
+  f("color", material.color);
+}
+
+void SkinnedMesh::Declare(Fields& f) {
+  Component::Declare(f);
+  f("mesh", mesh);
+  f("shader", material.shader);
+  f("color", material.color);
+  f("weights", weights);
+}
+
+float SkinnedMesh::GetBlendShapeWeight(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= weights.size()) return 0.f;
+  return weights[static_cast<size_t>(index)];
+}
+
+void SkinnedMesh::SetBlendShapeWeight(int index, float weight) {
+  if (index < 0) return;
+  const size_t i = static_cast<size_t>(index);
+  if (i >= weights.size()) weights.resize(i + 1, 0.f);
+  weights[i] = weight;
+}
+
+// ---------------------------------------------------------------- particles and light
+
+void ParticleEffect::Declare(Fields& f) {
+  Component::Declare(f);
+  f("style", style);
+  f("playOnEnable", playOnEnable);
+}
+
+void ParticleEffect::OnEnable() {
+  if (playOnEnable) Play();
+}
+
+void ParticleEffect::Play() {
+  playing = true;
+  ++plays;
+}
+
+void ParticleEffect::Stop() { playing = false; }
+
+void Light::Declare(Fields& f) {
+  Component::Declare(f);
+  f("color", color);
+  f("intensity", intensity);
+  f("shadowStrength", shadowStrength);
+}
+
+}  // namespace tare

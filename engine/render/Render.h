@@ -1,0 +1,153 @@
+#pragma once
+// What the game sees of rendering: cameras, mesh renderers with their own
+// material instances and named float properties, skinned blend shapes,
+// particle effects and the directional light. The drawing itself sits behind
+// Renderer, with a null backend for GPU-free runs.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+
+namespace tare {
+
+class Camera : public Component {
+  TARE_COMPONENT(Camera)
+  float fieldOfView = 60.f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000.f;
+  Color background{0.5f, 0.6f, 0.7f, 1.f};
+
+  void Declare(Fields& f) override;
+  float aspect() const;  // screen width / height
+  Mat4 view() const;
+  Mat4 projection() const;  // left-handed, depth 0..1
+  // Screen pixels, origin top-left.
+  Ray ScreenPointToRay(Vec2 screen) const;
+  // The world point under the screen point at `depth` along the forward axis.
+  Vec3 ScreenToWorldPoint(Vec3 screenAndDepth) const;
+  // x, y in screen pixels (top-left origin); z = depth along forward.
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+};
+
+// A material instance: a shader name, a colour and named floats.
+struct Material {
+  std::string shader = "lit";
+  Color color{1.f};
+  std::map<std::string, float> floats;
+  float GetFloat(const std::string& name) const;
+  void SetFloat(const std::string& name, float value) { floats[name] = value; }
+};
+
+class MeshRenderer : public Component {
+  TARE_COMPONENT(MeshRenderer)
+  nlohmann::json mesh;  // procedural mesh description (see docs/architecture.md)
+  Material material;    // this renderer's own instance
+  std::string materialName;  // authored base material, copied into `material`
+
+  void Declare(Fields& f) override;
+  Material& GetMaterial() { return material; }
+  void SetMaterial(const Material& m) { material = m; }
+};
+
+// Blend-shape weights 0..100 by index.
+class SkinnedMesh : public Component {
+  TARE_COMPONENT(SkinnedMesh)
+  nlohmann::json mesh;
+  Material material;
+  std::vector<float> weights;
+
+  void Declare(Fields& f) override;
+  float GetBlendShapeWeight(int index) const;
+  void SetBlendShapeWeight(int index, float weight);
+};
+
+class ParticleEffect : public Component {
+  TARE_COMPONENT(ParticleEffect)
+  nlohmann::json style;  // emitter description
+  bool playOnEnable = false;
+  bool playing = false;
+  int plays = 0;  // times Play() was called
+
+  void Declare(Fields& f) override;
+  void OnEnable() override;
+  void Play();
+  void Stop();
+};
+
+class Light : public Component {
+  TARE_COMPONENT(Light)
+  Color color{1.f, 0.98f, 0.92f, 1.f};
+  float intensity = 1.f;
+  float shadowStrength = 0.6f;
+
+  void Declare(Fields& f) override;
+};
+
+// The drawing backend. The null renderer draws nothing and cannot capture.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Draw(World& world) = 0;
+  // Writes a PNG of the last frame; false with a reason when it cannot.
+  virtual bool Capture(const std::string& pngPath, std::string* error) = 0;
+};
+
+class NullRenderer : public Renderer {
+ public:
+  void Draw(World&) override { ++frames; }
+  bool Capture(const std::string&, std::string* error) override {
+    if (error) *error = "no renderer in this run (headless without a GL context)";
+    return false;
+  }
+  int frames = 0;
+};
+
+// The first enabled camera of the scene, or null.
+Camera* MainCamera(World& world);
+
+// Checks a procedural mesh description (docs/architecture.md, "Mesh
+// descriptions"); false with the JSON path and what was expected.
+bool ValidateMeshDescription(const nlohmann::json& description, std::string* error);
+
+// ---------------------------------------------------------------- GL ES 3 backend
+
+struct GLRendererOptions {
+  // Copy each drawn frame to the context's default framebuffer (a window or a
+  // browser canvas). Off: the picture stays in the renderer's own framebuffer.
+  bool present = false;
+  // Draw() only advances particles, and Capture() draws the current scene
+  // before reading it: a headless run pays for pictures it takes, not frames.
+  bool drawOnCapture = false;
+  int shadowMapSize = 1024;  // texels per side; 0 turns shadows off
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// A renderer for the GL ES 3.0 context current on this thread, which must stay
+// current while the renderer lives. It draws at the world's screen size into a
+// framebuffer of its own, so captures work on every target. Null with a
+// reason when the context lacks what it needs.
+std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std::string* error);
+
+// An offscreen GL ES 3 context with no window and no display server (EGL
+// surfaceless), current on this thread while the object lives.
+class HeadlessGLContext {
+ public:
+  static std::unique_ptr<HeadlessGLContext> Create(std::string* error);
+  ~HeadlessGLContext();
+  HeadlessGLContext(const HeadlessGLContext&) = delete;
+  HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
+
+ private:
+  HeadlessGLContext() = default;
+  void* display_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace tare

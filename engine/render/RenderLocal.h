@@ -1,0 +1,199 @@
+#pragma once
+// Internals of the render module: procedural meshes and blend shapes, the
+// sprite atlas, the font atlas and text layout, and the particle simulation.
+// Everything here is plain CPU code (no GL), so it can be tested without a
+// GPU; the GL backend in GL*.cpp uploads what these produce.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/ui/UI.h"
+
+namespace tare::render {
+
+// ---------------------------------------------------------------- meshes
+
+struct MeshVertex {
+  Vec3 position{0.f};
+  Vec3 normal{0.f, 1.f, 0.f};
+  Color color{1.f};
+};
+
+// A morph target: per-vertex offsets added at weight 100.
+struct BlendShape {
+  std::string name;
+  std::vector<Vec3> deltaPosition;
+  std::vector<Vec3> deltaNormal;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  // Triangles. For every triangle (a, b, c), cross(b - a, c - a) points out of
+  // the surface: with the left-handed world and projection, front faces are
+  // clockwise on screen.
+  std::vector<uint32_t> indices;
+  std::vector<BlendShape> blendShapes;
+  Vec3 boundsMin{0.f};
+  Vec3 boundsMax{0.f};
+
+  void ComputeBounds();
+  size_t triangleCount() const { return indices.size() / 3; }
+};
+
+// Builds a mesh from its description (docs/architecture.md, "Mesh
+// descriptions"). Never throws: on a bad description it returns false with
+// the JSON path and what was expected, and `out` holds what could be built.
+bool GenerateMesh(const nlohmann::json& description, MeshData* out, std::string* error);
+
+// Vertices with the blend-shape weights (0..100 by index) applied; normals
+// are renormalised. Missing weights count as 0.
+void ApplyBlendShapes(const MeshData& mesh, const std::vector<float>& weights, std::vector<MeshVertex>* out);
+
+// ---------------------------------------------------------------- sprites
+
+// How the UI shader draws an image's rect.
+enum class SpriteMode : int {
+  Solid = 0,    // the whole rect
+  Rounded = 1,  // rounded rectangle, radius from the rect's short side
+  Ellipse = 2,  // ellipse filling the rect
+  Atlas = 3,    // an icon from the sprite atlas, aspect-fit and centred
+  Text = 4,     // a glyph from the font atlas (signed distance)
+  Pill = 5,     // rounded rectangle with fully round ends
+  Button = 6,   // rounded rectangle with a darker lower lip
+};
+
+struct SpriteCell {
+  int x = 0, y = 0, w = 0, h = 0;  // texels in the atlas
+};
+
+struct SpriteInfo {
+  SpriteMode mode = SpriteMode::Solid;
+  SpriteCell cell;  // Atlas sprites only
+  bool known = true;
+};
+
+// The procedural icons, rasterised once into an RGBA atlas (premultiplied is
+// not used: colour channels hold the icon's own colour, alpha its coverage).
+// Icons are white where they take the image's tint.
+class SpriteAtlas {
+ public:
+  static constexpr int kSize = 1024;
+  // Rasterises every icon. Cheap enough (a few ms) to run at renderer start.
+  void Build();
+  bool built() const { return !pixels_.empty(); }
+  // Sprite lookup by name; an unknown name draws as a solid rect (known false).
+  SpriteInfo Find(const std::string& name) const;
+  const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize * 4
+  // Every sprite name the atlas or the shader knows.
+  static std::vector<std::string> Names();
+
+ private:
+  std::vector<uint8_t> pixels_;
+  std::map<std::string, SpriteCell> cells_;
+};
+
+// ---------------------------------------------------------------- text
+
+struct GlyphInfo {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas uv
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad offsets from the pen at the baked size, y down
+  float advance = 0;
+  bool present = false;
+};
+
+// A signed-distance font atlas (one channel) baked from a TrueType file with
+// stb_truetype; glyphs scale to any size without blurring.
+class FontAtlas {
+ public:
+  static constexpr int kSize = 1024;
+  static constexpr float kBakePixels = 48.f;  // glyph em height at which distances are baked
+  static constexpr float kEdge = 0.5f;        // distance value of the outline, 0..1
+  bool Load(const std::string& ttfPath, std::string* error);
+  bool loaded() const { return !pixels_.empty(); }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize
+  const GlyphInfo& Glyph(uint32_t codepoint) const;
+  float Kern(uint32_t a, uint32_t b) const;  // at the baked size
+  float ascent() const { return ascent_; }   // baked size, positive
+  float descent() const { return descent_; }  // baked size, negative
+  float lineGap() const { return lineGap_; }
+
+ private:
+  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> ttf_;
+  std::map<uint32_t, GlyphInfo> glyphs_;
+  std::map<uint64_t, float> kern_;
+  GlyphInfo missing_;
+  float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+};
+
+// Lays a text out inside `rect` (pixels or canvas units, y down) at
+// `pixelSize` per em: lines split at '\n', each aligned left, centre or right,
+// the block centred vertically. Appends two triangles per visible glyph with
+// uv in the font atlas and the given colour.
+void LayoutText(const FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
+                const std::string& align, Color color, std::vector<UIVertex>* out);
+
+// UTF-8 to code points; bad bytes become U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const std::string& s);
+
+// ---------------------------------------------------------------- particles
+
+struct Particle {
+  Vec3 position{0.f};
+  Vec3 velocity{0.f};
+  Color color{1.f};
+  float age = 0, life = 1, size = 0.1f, spin = 0, angle = 0;
+};
+
+// Emitter parameters read from a ParticleEffect's style JSON (keys are
+// documented in docs/architecture.md, "Particle styles").
+struct ParticleStyle {
+  std::string kind = "burst";  // "burst", "confetti" (all at Play) or a continuous kind
+  int count = 24;              // burst: particles per Play; continuous: per second
+  float life = 1.f;
+  float speed = 1.f;
+  float size = 0.1f;
+  float sizeEnd = -1.f;  // < 0: size * 0.3 for bursts, size * 1.8 for continuous kinds
+  float gravity = 0.f;   // units per second squared, downward
+  float drag = 0.f;      // fraction of velocity lost per second
+  float spread = 180.f;  // cone half-angle in degrees about `direction`
+  Vec3 direction{0.f, 1.f, 0.f};
+  std::vector<Color> colors{Color(1.f)};
+  bool additive = false;
+  bool square = false;  // confetti flakes instead of soft dots
+  bool burst() const { return kind == "burst" || kind == "confetti"; }
+};
+
+ParticleStyle ParseParticleStyle(const nlohmann::json& style);
+
+// One effect's live particles. Deterministic: a fixed-seed generator.
+class ParticleSystem {
+ public:
+  // Emits for a new Play() (plays went up), keeps emitting while `playing`
+  // for continuous kinds, and advances every particle by dt.
+  void Update(const ParticleStyle& style, bool playing, int plays, const Mat4& emitter, float dt);
+  void Clear() { particles_.clear(); }
+  const std::vector<Particle>& particles() const { return particles_; }
+
+ private:
+  void Emit(const ParticleStyle& style, const Mat4& emitter, int n);
+  float Random();  // [0, 1)
+  std::vector<Particle> particles_;
+  uint32_t seed_ = 0x9e3779b9u;
+  int seenPlays_ = 0;
+  float carry_ = 0.f;  // fractional particles owed to a continuous emitter
+};
+
+// ---------------------------------------------------------------- images
+
+// Writes RGBA rows (top row first) to a PNG file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error);
+
+}  // namespace tare::render

@@ -1,0 +1,308 @@
+// The procedural sprites. Shapes that stretch with their rect (panels,
+// buttons, badges, circles) are drawn by the UI shader from the rect's size;
+// icons are vector shapes (signed distance functions) rasterised once into an
+// RGBA atlas with premultiplied alpha. Icons are white where they take the
+// image's tint, coloured where their colour is part of the design.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/render/RenderLocal.h"
+
+namespace tare::render {
+
+namespace {
+
+using Sdf = std::function<float(Vec2)>;
+
+// ---------------------------------------------------------------- distance functions
+// Cell space: y up, the cell's short side spans -1..1.
+
+float Circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+
+float Box(Vec2 p, Vec2 c, Vec2 half, float radius) {
+  const Vec2 q = glm::abs(p - c) - half + Vec2(radius);
+  return glm::length(glm::max(q, Vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+}
+
+float Segment(Vec2 p, Vec2 a, Vec2 b, float halfWidth) {
+  const Vec2 pa = p - a, ba = b - a;
+  const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-12f), 0.f, 1.f);
+  return glm::length(pa - ba * h) - halfWidth;
+}
+
+float Ellipse(Vec2 p, Vec2 c, Vec2 radii) {
+  const Vec2 q = (p - c) / radii;
+  return (glm::length(q) - 1.f) * std::min(radii.x, radii.y);
+}
+
+// A ring between angles a0 and a1 (radians, counter-clockwise), round ends.
+float Arc(Vec2 p, Vec2 c, float r, float halfWidth, float a0, float a1) {
+  const Vec2 d = p - c;
+  float a = std::atan2(d.y, d.x);
+  while (a < a0) a += 2.f * glm::pi<float>();
+  if (a <= a1) return std::abs(glm::length(d) - r) - halfWidth;
+  const Vec2 e0 = c + r * Vec2(std::cos(a0), std::sin(a0));
+  const Vec2 e1 = c + r * Vec2(std::cos(a1), std::sin(a1));
+  return std::min(glm::length(p - e0), glm::length(p - e1)) - halfWidth;
+}
+
+float Triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+  const Vec2 e0 = b - a, e1 = c - b, e2 = a - c;
+  const Vec2 v0 = p - a, v1 = p - b, v2 = p - c;
+  auto edge = [](Vec2 v, Vec2 e) { return v - e * std::clamp(glm::dot(v, e) / glm::dot(e, e), 0.f, 1.f); };
+  const Vec2 pq0 = edge(v0, e0), pq1 = edge(v1, e1), pq2 = edge(v2, e2);
+  const float s = (e0.x * e2.y - e0.y * e2.x) > 0.f ? 1.f : -1.f;
+  const Vec2 d0{glm::dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)};
+  const Vec2 d1{glm::dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x)};
+  const Vec2 d2{glm::dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)};
+  const Vec2 d = glm::min(glm::min(d0, d1), d2);
+  return -std::sqrt(d.x) * (d.y > 0.f ? 1.f : -1.f);
+}
+
+// A five-pointed star of outer radius r, points up.
+float Star(Vec2 p, Vec2 c, float r, float innerRatio) {
+  const float kSector = 2.f * glm::pi<float>() / 5.f;
+  Vec2 q = p - c;
+  float a = std::atan2(q.x, q.y);  // 0 at the top, clockwise
+  a = std::fmod(a + kSector * 0.5f + 20.f * kSector, kSector) - kSector * 0.5f;
+  q = glm::length(q) * Vec2(std::abs(std::sin(a)), std::cos(a));
+  // Distance to the edge from the tip (0, r) to the inner vertex.
+  const Vec2 tip{0.f, r}, inner{r * innerRatio * std::sin(kSector * 0.5f), r * innerRatio * std::cos(kSector * 0.5f)};
+  const Vec2 e = inner - tip, w = q - tip;
+  const Vec2 proj = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
+  const float side = e.x * w.y - e.y * w.x;
+  return glm::length(proj) * (side > 0.f ? -1.f : 1.f);
+}
+
+float Union(std::initializer_list<float> ds) { return std::min(ds); }
+float Subtract(float a, float b) { return std::max(a, -b); }
+
+// ---------------------------------------------------------------- icons
+
+struct Layer {
+  Color color;
+  Sdf sdf;
+  float blur = 0.f;  // soft edge in cell units (shadows)
+};
+
+struct Icon {
+  std::string name;
+  float aspect = 1.f;  // width / height
+  std::vector<Layer> layers;
+};
+
+const Color kWhite{1.f};
+const Color kInk{0.25f, 0.27f, 0.33f, 1.f};
+const Color kShade{0.f, 0.f, 0.f, 0.22f};
+
+// A white disc with a soft shadow, and a glyph in ink on it: the round icon buttons.
+Icon DiscButton(const std::string& name, Sdf glyph) {
+  return {name,
+          1.f,
+          {{kShade, [](Vec2 p) { return Circle(p, {0.f, -0.07f}, 0.84f); }, 0.1f},
+           {kWhite, [](Vec2 p) { return Circle(p, {0.f, 0.f}, 0.86f); }},
+           {kInk, std::move(glyph)}}};
+}
+
+float MusicNote(Vec2 p) {
+  const float heads = Union({Ellipse(p, {-0.38f, -0.42f}, {0.2f, 0.15f}), Ellipse(p, {0.34f, -0.3f}, {0.2f, 0.15f})});
+  const float stems = Union({Box(p, {-0.22f, 0.1f}, {0.05f, 0.52f}, 0.02f), Box(p, {0.5f, 0.22f}, {0.05f, 0.52f}, 0.02f)});
+  const float beam = Segment(p, {-0.22f, 0.56f}, {0.5f, 0.7f}, 0.1f);
+  return Union({heads, stems, beam});
+}
+
+float Phone(Vec2 p) {
+  const float body = Subtract(Box(p, {0.f, 0.f}, {0.32f, 0.6f}, 0.12f), Box(p, {0.f, 0.02f}, {0.21f, 0.44f}, 0.04f));
+  return Union({body, Circle(p, {0.f, -0.51f}, 0.05f)});
+}
+
+float Waves(Vec2 p) {
+  const float kA = 0.55f;
+  float d = 1e9f;
+  for (float r : {0.55f, 0.75f}) {
+    d = std::min(d, Arc(p, {0.f, 0.f}, r, 0.055f, -kA, kA));
+    d = std::min(d, Arc(p, {0.f, 0.f}, r, 0.055f, glm::pi<float>() - kA, glm::pi<float>() + kA));
+  }
+  return d;
+}
+
+// The glyph with a diagonal bar through it, cut clear around the bar.
+Sdf Slashed(std::function<float(Vec2)> glyph) {
+  return [glyph](Vec2 p) {
+    const float bar = Segment(p, {-0.72f, 0.72f}, {0.72f, -0.72f}, 0.08f);
+    return Union({Subtract(glyph(p), bar - 0.09f), bar});
+  };
+}
+
+Icon Switch(const std::string& name, bool on) {
+  const Color track = on ? Color(0.3f, 0.76f, 0.44f, 1.f) : Color(0.73f, 0.75f, 0.79f, 1.f);
+  const float knob = on ? 0.98f : -0.98f;
+  return {name,
+          2.f,
+          {{track, [](Vec2 p) { return Box(p, {0.f, 0.f}, {1.9f, 0.9f}, 0.9f); }},
+           {kShade, [knob](Vec2 p) { return Circle(p, {knob, -0.06f}, 0.72f); }, 0.08f},
+           {kWhite, [knob](Vec2 p) { return Circle(p, {knob, 0.f}, 0.72f); }}}};
+}
+
+float HandShape(Vec2 p) {
+  const float palm = Box(p, {0.06f, -0.38f}, {0.4f, 0.34f}, 0.2f);
+  const float index = Segment(p, {-0.2f, -0.15f}, {-0.2f, 0.72f}, 0.13f);
+  float fingers = 1e9f;
+  const float xs[] = {0.05f, 0.24f, 0.42f};
+  for (float x : xs) fingers = std::min(fingers, Segment(p, {x, -0.12f}, {x, 0.1f - 0.06f * (x - 0.05f) * 4.f}, 0.1f));
+  const float thumb = Segment(p, {-0.3f, -0.42f}, {-0.55f, -0.1f}, 0.12f);
+  return Union({palm, index, fingers, thumb});
+}
+
+float Gear(Vec2 p) {
+  float d = Circle(p, {0.f, 0.f}, 0.44f);
+  for (int i = 0; i < 8; ++i) {
+    const float a = float(i) * glm::pi<float>() / 4.f;
+    const Vec2 dir{std::cos(a), std::sin(a)};
+    // A tooth: a rounded box along `dir`, evaluated in its own frame.
+    const Vec2 q{glm::dot(p, dir), dir.x * p.y - dir.y * p.x};
+    d = std::min(d, Box(q, {0.5f, 0.f}, {0.12f, 0.1f}, 0.04f));
+  }
+  return Subtract(d, Circle(p, {0.f, 0.f}, 0.19f));
+}
+
+float House(Vec2 p) {
+  const float roof = Triangle(p, {-0.55f, 0.02f}, {0.f, 0.5f}, {0.55f, 0.02f}) - 0.04f;
+  const float body = Box(p, {0.f, -0.2f}, {0.36f, 0.26f}, 0.03f);
+  return Subtract(Union({roof, body}), Box(p, {0.f, -0.28f}, {0.09f, 0.16f}, 0.02f));
+}
+
+float Replay(Vec2 p) {
+  const float arc = Arc(p, {0.f, 0.f}, 0.4f, 0.085f, 0.9f, 2.f * glm::pi<float>() - 0.15f);
+  const Vec2 end = 0.4f * Vec2(std::cos(0.9f), std::sin(0.9f));
+  const float head = Triangle(p, end + Vec2(-0.2f, 0.05f), end + Vec2(0.12f, 0.22f), end + Vec2(0.12f, -0.16f)) - 0.02f;
+  return Union({arc, head});
+}
+
+float Kettlebell(Vec2 p) {
+  const float handle = Subtract(Box(p, {0.f, 0.34f}, {0.4f, 0.34f}, 0.3f), Box(p, {0.f, 0.34f}, {0.24f, 0.2f}, 0.18f));
+  const float body = std::max(Circle(p, {0.f, -0.2f}, 0.58f), -p.y - 0.72f);
+  return Union({handle, body});
+}
+
+std::vector<Icon> MakeIcons() {
+  std::vector<Icon> icons;
+  icons.push_back(DiscButton("back", [](Vec2 p) {
+    return Union({Segment(p, {-0.3f, 0.f}, {0.34f, 0.f}, 0.08f), Segment(p, {-0.32f, 0.f}, {-0.04f, 0.3f}, 0.08f),
+                  Segment(p, {-0.32f, 0.f}, {-0.04f, -0.3f}, 0.08f)});
+  }));
+  icons.push_back(DiscButton("next", [](Vec2 p) {
+    return Triangle(p, {-0.18f, 0.36f}, {0.38f, 0.f}, {-0.18f, -0.36f}) - 0.05f;
+  }));
+  icons.push_back(DiscButton("replay", Replay));
+  icons.push_back(DiscButton("home", House));
+  icons.push_back(DiscButton("setting", Gear));
+  icons.push_back(DiscButton("close", [](Vec2 p) {
+    return Union({Segment(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.08f), Segment(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.08f)});
+  }));
+  icons.push_back({"music_on", 1.f, {{kWhite, MusicNote}}});
+  icons.push_back({"music_off", 1.f, {{kWhite, Slashed(MusicNote)}}});
+  icons.push_back({"vibrate_on", 1.f, {{kWhite, [](Vec2 p) { return Union({Phone(p), Waves(p)}); }}}});
+  icons.push_back({"vibrate_off", 1.f, {{kWhite, Slashed([](Vec2 p) { return Union({Phone(p), Waves(p)}); })}}});
+  icons.push_back(Switch("switch_on", true));
+  icons.push_back(Switch("switch_off", false));
+  icons.push_back({"hand",
+                   1.f,
+                   {{kShade, [](Vec2 p) { return HandShape(p - Vec2(0.04f, -0.06f)) - 0.05f; }, 0.08f},
+                    {kInk, [](Vec2 p) { return HandShape(p) - 0.07f; }},
+                    {kWhite, HandShape}}});
+  icons.push_back({"logo",
+                   1.f,
+                   {{Color(0.78f, 0.4f, 0.14f, 1.f), [](Vec2 p) { return Kettlebell(p) - 0.04f; }},
+                    {Color(0.96f, 0.58f, 0.2f, 1.f), Kettlebell},
+                    {Color(1.f, 0.8f, 0.55f, 1.f), [](Vec2 p) { return Ellipse(p, {-0.22f, -0.02f}, {0.12f, 0.2f}); }}}});
+  auto star = [](Vec2 c, float r) {
+    return std::vector<Layer>{{Color(0.85f, 0.6f, 0.2f, 1.f), [c, r](Vec2 p) { return Star(p, c, r, 0.5f) - 0.05f; }},
+                              {kWhite, [c, r](Vec2 p) { return Star(p, c, r, 0.5f); }}};
+  };
+  icons.push_back({"star", 1.f, star({0.f, 0.f}, 0.85f)});
+  Icon stars{"stars", 3.f, {}};
+  for (const auto& [c, r] : {std::pair{Vec2(-1.95f, -0.2f), 0.7f}, {Vec2(1.95f, -0.2f), 0.7f}, {Vec2(0.f, 0.05f), 0.9f}})
+    for (Layer& l : star(c, r)) stars.layers.push_back(l);
+  icons.push_back(stars);
+  return icons;
+}
+
+// Names the shader draws from the rect alone, and names that mean an icon.
+const std::map<std::string, SpriteMode>& ShaderSprites() {
+  static const std::map<std::string, SpriteMode> m{
+      {"", SpriteMode::Solid},          {"white", SpriteMode::Solid},    {"solid", SpriteMode::Solid},
+      {"rounded", SpriteMode::Rounded}, {"panel", SpriteMode::Rounded},  {"window", SpriteMode::Rounded},
+      {"circle", SpriteMode::Ellipse},  {"badge", SpriteMode::Pill},     {"pill", SpriteMode::Pill},
+      {"button", SpriteMode::Button}};
+  return m;
+}
+
+std::string IconName(const std::string& name) {
+  return name.rfind("icon_", 0) == 0 ? name.substr(5) : name;
+}
+
+constexpr int kCellPixels = 160;  // texels on an icon's short side
+constexpr int kPadding = 6;       // clear texels around each cell (filtering, mipmaps)
+
+void Rasterise(const Icon& icon, const SpriteCell& cell, std::vector<uint8_t>& pixels) {
+  const float texel = 2.f / float(cell.h);  // cell units per texel
+  for (int y = 0; y < cell.h; ++y)
+    for (int x = 0; x < cell.w; ++x) {
+      // Texel centre in cell space, y up (atlas rows run downwards).
+      const Vec2 p{(float(x) + 0.5f) * texel - icon.aspect, 1.f - (float(y) + 0.5f) * texel};
+      Color acc{0.f};  // premultiplied
+      for (const Layer& l : icon.layers) {
+        const float d = l.sdf(p);
+        const float width = std::max(l.blur, texel);
+        const float cover = std::clamp(0.5f - d / width, 0.f, 1.f);
+        const float a = l.color.a * cover;
+        acc = Color(Vec3(l.color) * a, a) + acc * (1.f - a);
+      }
+      uint8_t* out = &pixels[(size_t(cell.y + y) * SpriteAtlas::kSize + size_t(cell.x + x)) * 4];
+      for (int c = 0; c < 4; ++c) out[c] = uint8_t(std::lround(std::clamp(acc[c], 0.f, 1.f) * 255.f));
+    }
+}
+
+}  // namespace
+
+void SpriteAtlas::Build() {
+  pixels_.assign(size_t(kSize) * kSize * 4, 0);
+  cells_.clear();
+  int x = kPadding, y = kPadding, rowHeight = 0;
+  for (const Icon& icon : MakeIcons()) {
+    SpriteCell cell{0, 0, int(std::lround(kCellPixels * icon.aspect)), kCellPixels};
+    if (x + cell.w + kPadding > kSize) {
+      x = kPadding;
+      y += rowHeight + 2 * kPadding;
+      rowHeight = 0;
+    }
+    if (y + cell.h + kPadding > kSize) break;  // full: later icons draw as solid rects
+    cell.x = x;
+    cell.y = y;
+    x += cell.w + 2 * kPadding;
+    rowHeight = std::max(rowHeight, cell.h);
+    Rasterise(icon, cell, pixels_);
+    cells_[icon.name] = cell;
+  }
+}
+
+SpriteInfo SpriteAtlas::Find(const std::string& name) const {
+  const auto& shaderSprites = ShaderSprites();
+  if (auto it = shaderSprites.find(name); it != shaderSprites.end()) return {it->second, {}, true};
+  if (auto it = cells_.find(IconName(name)); it != cells_.end()) return {SpriteMode::Atlas, it->second, true};
+  return {SpriteMode::Solid, {}, false};
+}
+
+std::vector<std::string> SpriteAtlas::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, mode] : ShaderSprites()) names.push_back(name);
+  for (const Icon& icon : MakeIcons()) names.push_back(icon.name);
+  return names;
+}
+
+}  // namespace tare::render

@@ -1,0 +1,638 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Services.h"
+#include "engine/render/Render.h"
+#include "engine/storage/Storage.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+
+namespace tare {
+
+// ---------------------------------------------------------------- slot tables
+// Handles name a slot and its generation; freeing a slot bumps the generation,
+// so every old handle to it reads as empty.
+
+namespace {
+
+template <class T>
+class SlotTable {
+ public:
+  SlotId Alloc(T* ptr) {
+    uint32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(slots_.size());
+      slots_.push_back({nullptr, 1});
+    }
+    slots_[index].ptr = ptr;
+    return {index, slots_[index].gen};
+  }
+  void Free(SlotId id) {
+    if (id.gen == 0 || id.index >= slots_.size()) return;
+    Slot& s = slots_[id.index];
+    if (s.gen != id.gen) return;
+    s.ptr = nullptr;
+    s.gen = s.gen + 1 == 0 ? 1 : s.gen + 1;
+    free_.push_back(id.index);
+  }
+  T* Get(SlotId id) const {
+    if (id.gen == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.gen == id.gen ? s.ptr : nullptr;
+  }
+
+ private:
+  struct Slot {
+    T* ptr;
+    uint32_t gen;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+};
+
+SlotTable<Object>& ObjectSlots() {
+  static SlotTable<Object> table;
+  return table;
+}
+SlotTable<Component>& ComponentSlots() {
+  static SlotTable<Component> table;
+  return table;
+}
+
+}  // namespace
+
+Object* detail::LookupObject(SlotId id) { return ObjectSlots().Get(id); }
+Component* detail::LookupComponent(SlotId id) { return ComponentSlots().Get(id); }
+
+ObjRef::ObjRef(Object* object) : id_(object ? object->id() : SlotId{}) {}
+ObjRef::ObjRef(Object& object) : id_(object.id()) {}
+Object* ObjRef::operator->() const {
+  Object* o = get();
+  TARE_ASSERT(o, "dereferenced an empty or destroyed object handle");
+  return o;
+}
+
+ComponentRef::ComponentRef(Component* c) : id_(c ? c->id() : SlotId{}) {}
+
+// ---------------------------------------------------------------- component
+
+Component::Component(const Component& other) : enabled_(other.enabled_) {}
+
+Component::~Component() = default;
+
+Object& Component::object() const {
+  TARE_ASSERT(object_, "component used before it was added to an object");
+  return *object_;
+}
+
+World& Component::world() const { return object().world(); }
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!object_ || !created_ || !object_->activeInHierarchy()) return;
+  if (enabled)
+    object_->world().EnableComponent(*this);
+  else
+    object_->world().DisableComponent(*this);
+}
+
+uint64_t Component::StartRoutine(Routine&& routine) { return world().scheduler().Start(*this, std::move(routine)); }
+void Component::StopRoutine(uint64_t routineId) { world().scheduler().Stop(routineId); }
+void Component::StopAllRoutines() { world().scheduler().StopOwner(*this); }
+
+void Component::CallLater(double seconds, std::function<void()> fn) {
+  world().scheduler().CallLater(*this, seconds, std::move(fn));
+}
+
+// ---------------------------------------------------------------- transform
+
+Mat4 Transform::localToWorld() const {
+  Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.f), localScale_);
+  const Transform* p = parent();
+  return p ? p->localToWorld() * local : local;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? Vec3(p->localToWorld() * Vec4(localPosition_, 1.f)) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const Transform* p = parent();
+  localPosition_ = p ? Vec3(p->worldToLocal() * Vec4(world, 1.f)) : world;
+}
+
+void Transform::SetRotation(Quat world) {
+  const Transform* p = parent();
+  localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.f)); }
+
+void Transform::Rotate(Vec3 eulerDeg, Space space) {
+  const Quat q = QuatFromEuler(eulerDeg);
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * q);
+  else
+    SetRotation(q * rotation());
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+  const Quat q = QuatAngleAxis(degrees, axis);
+  SetPosition(point + q * (position() - point));
+  SetRotation(q * rotation());
+}
+
+Transform* Transform::parent() const {
+  Object* p = owner_.parent();
+  return p ? &p->transform() : nullptr;
+}
+
+size_t Transform::childCount() const { return owner_.childCount(); }
+
+Transform& Transform::child(size_t index) const {
+  Object* c = owner_.child(index);
+  TARE_ASSERT(c, "child index out of range");
+  return c->transform();
+}
+
+// ---------------------------------------------------------------- object
+
+Object::Object(World& world, std::string objectName, bool isTemplate)
+    : name(std::move(objectName)), world_(world), transform_(*this), isTemplate_(isTemplate) {
+  id_ = ObjectSlots().Alloc(this);
+}
+
+Object::~Object() {
+  for (auto& c : components_) ComponentSlots().Free(c->id_);
+  ObjectSlots().Free(id_);
+}
+
+bool Object::pendingDestroy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (o->destroying_) return true;
+  return false;
+}
+
+bool Object::activeInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return !isTemplate_;
+}
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  const bool was = activeInHierarchy();
+  activeSelf_ = active;
+  const bool now = activeInHierarchy();
+  if (was == now) return;
+  if (now)
+    world_.OnActivated(*this);
+  else
+    world_.OnDeactivated(*this, false);
+}
+
+Object* Object::FindChild(std::string_view childName) const {
+  for (Object* c : children_)
+    if (c->name == childName) return c;
+  return nullptr;
+}
+
+void Object::SetParent(Object* newParent, bool keepWorldPose) {
+  if (newParent == parent_) return;
+  TARE_ASSERT(!newParent || newParent->isTemplate_ == isTemplate_, "cannot move objects between templates and the scene");
+  for (Object* p = newParent; p; p = p->parent_) TARE_ASSERT(p != this, "cannot parent an object under itself");
+  const Vec3 pos = transform_.position();
+  const Quat rot = transform_.rotation();
+  const bool was = activeInHierarchy();
+  auto& oldList = parent_ ? parent_->children_ : (isTemplate_ ? world_.templateRoots_ : world_.roots_);
+  oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+  parent_ = newParent;
+  auto& newList = parent_ ? parent_->children_ : (isTemplate_ ? world_.templateRoots_ : world_.roots_);
+  newList.push_back(this);
+  if (keepWorldPose) {
+    transform_.SetPosition(pos);
+    transform_.SetRotation(rot);
+  }
+  const bool now = activeInHierarchy();
+  if (was != now) {
+    if (now)
+      world_.OnActivated(*this);
+    else
+      world_.OnDeactivated(*this, false);
+  }
+}
+
+Component& Object::AddComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  c.id_ = ComponentSlots().Alloc(&c);
+  components_.push_back(std::move(component));
+  if (activeInHierarchy()) {
+    world_.CreateComponent(c);
+    if (c.enabled_ && activeInHierarchy() && !c.live_) world_.EnableComponent(c);
+  }
+  return c;
+}
+
+std::string Object::Path() const {
+  const auto& siblings = parent_ ? parent_->children_ : (isTemplate_ ? world_.templateRoots_ : world_.roots_);
+  int same = 0;
+  for (const Object* s : siblings) {
+    if (s->name == name) ++same;
+    if (s == this) break;
+  }
+  std::string segment = same > 1 ? name + "#" + std::to_string(same) : name;
+  return parent_ ? parent_->Path() + "/" + segment : segment;
+}
+
+// ---------------------------------------------------------------- registry
+
+void ComponentRegistry::Add(const std::string& typeName, Factory factory) {
+  for (auto& [n, f] : factories_)
+    if (n == typeName) {
+      f = factory;
+      return;
+    }
+  factories_.emplace_back(typeName, factory);
+}
+
+std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName) const {
+  for (auto& [n, f] : factories_)
+    if (n == typeName) return f();
+  return nullptr;
+}
+
+bool ComponentRegistry::Has(const std::string& typeName) const {
+  return std::any_of(factories_.begin(), factories_.end(), [&](auto& p) { return p.first == typeName; });
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+  std::vector<std::string> out;
+  for (auto& p : factories_) out.push_back(p.first);
+  return out;
+}
+
+// ---------------------------------------------------------------- world
+
+World::World()
+    : clock_(std::make_unique<Clock>()),
+      scheduler_(std::make_unique<Scheduler>(*clock_)),
+      tweens_(std::make_unique<Tweens>()),
+      physics_(std::make_unique<Physics>()),
+      input_(std::make_unique<Input>()),
+      screen_(std::make_unique<Screen>()),
+      settings_(std::make_unique<MemorySettings>()),
+      services_(std::make_unique<Services>()),
+      audio_(std::make_unique<RecordingAudio>()) {}
+
+World::~World() {
+  // Routines hold pointers into components: end them before the objects go.
+  scheduler_.reset();
+  live_.clear();
+  firstFrame_.clear();
+  objects_.clear();
+}
+
+void World::SetSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
+void World::SetServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
+void World::SetAudio(std::unique_ptr<AudioSystem> audio) { audio_ = std::move(audio); }
+uint64_t World::frameCount() const { return clock_->frameCount; }
+
+Object& World::NewObject(std::string name, Object* parent, bool isTemplate) {
+  objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), isTemplate)));
+  Object& o = *objects_.back();
+  o.parent_ = parent;
+  if (parent)
+    parent->children_.push_back(&o);
+  else
+    (isTemplate ? templateRoots_ : roots_).push_back(&o);
+  return o;
+}
+
+Object& World::CreateObject(std::string name, Object* parent) {
+  TARE_ASSERT(!parent || !parent->isTemplate_, "use CreateTemplate for template children");
+  return NewObject(std::move(name), parent, false);
+}
+
+Object& World::CreateTemplate(std::string name, Object* parent) {
+  TARE_ASSERT(!parent || parent->isTemplate_, "a template child needs a template parent");
+  return NewObject(std::move(name), parent, true);
+}
+
+namespace {
+
+struct CopyMap {
+  std::unordered_map<uint64_t, Object*> objects;
+  std::unordered_map<uint64_t, Component*> components;
+  static uint64_t Key(SlotId id) { return (uint64_t(id.index) << 32) | id.gen; }
+};
+
+// Points references that lead inside the copied tree at the copy.
+class RemapFields : public Fields {
+ public:
+  explicit RemapFields(const CopyMap& map) : map_(map) {}
+  void Visit(const char*, const FieldInfo& f) override { Remap(f); }
+
+ private:
+  void Remap(const FieldInfo& f) {
+    if (f.kind == FieldKind::ObjRef) {
+      auto& ref = *static_cast<ObjRef*>(f.ptr);
+      auto it = map_.objects.find(CopyMap::Key(ref.id()));
+      if (it != map_.objects.end()) ref = ObjRef(it->second);
+    } else if (f.kind == FieldKind::CompRef) {
+      auto& ref = *static_cast<ComponentRef*>(f.ptr);
+      auto it = map_.components.find(CopyMap::Key(ref.id()));
+      if (it != map_.components.end()) ref = ComponentRef(it->second);
+    } else if (f.kind == FieldKind::Array) {
+      const size_t n = f.array->size(f.ptr);
+      for (size_t i = 0; i < n; ++i) Remap(f.array->element(f.ptr, i));
+    } else if (f.kind == FieldKind::Struct) {
+      f.declare(f.ptr, *this);
+    }
+  }
+  const CopyMap& map_;
+};
+
+}  // namespace
+
+Object& World::Instantiate(const Object& source, Object* parent) {
+  TARE_ASSERT(!parent || !parent->isTemplate_, "use InstantiateTemplate to copy into a template");
+  Object& root = CopyTree(source, parent, false);
+  root.SetActive(source.activeSelf_);
+  return root;
+}
+
+Object& World::InstantiateTemplate(const Object& source, Object* templateParent) {
+  TARE_ASSERT(!templateParent || templateParent->isTemplate_, "a template child needs a template parent");
+  return CopyTree(source, templateParent, true);
+}
+
+Object& World::CopyTree(const Object& source, Object* parent, bool asTemplate) {
+  CopyMap map;
+  // A scene copy is built under an inactive root so no hook runs before
+  // references are remapped; the caller then sets the root's flag.
+  std::function<Object&(const Object&, Object*, bool)> copy = [&](const Object& src, Object* p, bool root) -> Object& {
+    Object& o = NewObject(src.name, p, asTemplate);
+    o.activeSelf_ = root && !asTemplate ? false : src.activeSelf_;
+    o.tag = src.tag;
+    o.layer = src.layer;
+    o.transform_.SetLocalPosition(src.transform_.localPosition());
+    o.transform_.SetLocalRotation(src.transform_.localRotation());
+    o.transform_.SetLocalScale(src.transform_.localScale());
+    map.objects[CopyMap::Key(src.id_)] = &o;
+    for (auto& c : src.components_) {
+      Component& nc = o.AddComponent(c->Clone());
+      map.components[CopyMap::Key(c->id_)] = &nc;
+    }
+    for (const Object* child : src.children_) copy(*child, &o, false);
+    return o;
+  };
+  Object& root = copy(source, parent, true);
+  RemapFields remap(map);
+  for (auto& [key, c] : map.components) c->Declare(remap);
+  return root;
+}
+
+void World::Discard(Object& object) {
+  TARE_ASSERT(!object.activeInHierarchy(), "only inactive objects and templates are discarded at once");
+  DestroyNow(object);
+}
+
+void World::Destroy(Object& object) {
+  if (object.destroying_) return;
+  TARE_ASSERT(!object.isTemplate_, "templates are not destroyed");
+  object.destroying_ = true;
+  pendingDestroy_.push_back(&object);
+}
+
+namespace {
+void CollectActive(Object& root, std::vector<Object*>& out) {
+  if (!root.activeSelf()) return;
+  out.push_back(&root);
+  for (Object* c : root.children()) CollectActive(*c, out);
+}
+}  // namespace
+
+void World::OnActivated(Object& root) {
+  std::vector<Object*> objs;
+  CollectActive(root, objs);
+  for (Object* o : objs)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (!c.created_) CreateComponent(c);
+    }
+  for (Object* o : objs)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.enabled_ && !c.live_ && o->activeInHierarchy()) EnableComponent(c);
+    }
+}
+
+void World::OnDeactivated(Object& root, bool /*destroying*/) {
+  // The root was active until now (its own flag may already be cleared).
+  std::vector<Object*> objs{&root};
+  for (Object* c : root.children()) CollectActive(*c, objs);
+  for (Object* o : objs)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      scheduler_->StopOwner(c);
+      if (c.live_) DisableComponent(c);
+    }
+}
+
+void World::CreateComponent(Component& c) {
+  c.created_ = true;
+  c.order_ = nextOrder_++;
+  live_.push_back(&c);
+  c.OnCreate();
+}
+
+void World::EnableComponent(Component& c) {
+  c.live_ = true;
+  if (!c.started_ && !c.queuedFirstFrame_) {
+    c.queuedFirstFrame_ = true;
+    firstFrame_.push_back(&c);
+  }
+  c.OnEnable();
+}
+
+void World::DisableComponent(Component& c) {
+  c.live_ = false;
+  c.OnDisable();
+}
+
+void World::RunFirstFrames() {
+  if (firstFrame_.empty()) return;
+  std::vector<Component*> batch;
+  batch.swap(firstFrame_);
+  std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+  for (Component* c : batch) {
+    c->queuedFirstFrame_ = false;
+    if (c->started_) continue;
+    if (!c->IsActiveAndEnabled()) continue;  // queued again at its next enable
+    if (c->object().pendingDestroy()) continue;
+    c->started_ = true;
+    c->OnFirstFrame();
+  }
+}
+
+void World::RunFrameSteps(bool late) {
+  const size_t n = live_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = live_[i];
+    if (!c->started_ || !c->live_ || !c->IsActiveAndEnabled()) continue;
+    if (late)
+      c->OnLateFrame();
+    else
+      c->OnFrame();
+  }
+}
+
+void World::DestroyNow(Object& object) {
+  std::vector<Object*> subtree;
+  std::function<void(Object&)> collect = [&](Object& o) {
+    subtree.push_back(&o);
+    for (Object* c : o.children_) collect(*c);
+  };
+  collect(object);
+  if (object.activeInHierarchy()) OnDeactivated(object, true);
+  for (Object* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      scheduler_->StopOwner(c);
+      if (c.created_) c.OnDestroy();
+      scheduler_->StopOwner(c);  // OnDestroy may not leave work behind
+    }
+  auto& list = object.parent_ ? object.parent_->children_ : (object.isTemplate_ ? templateRoots_ : roots_);
+  list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+  std::unordered_set<const Component*> dead;
+  std::unordered_set<const Object*> deadObjects(subtree.begin(), subtree.end());
+  for (Object* o : subtree)
+    for (auto& c : o->components_) dead.insert(c.get());
+  auto isDead = [&](Component* c) { return dead.count(c) > 0; };
+  live_.erase(std::remove_if(live_.begin(), live_.end(), isDead), live_.end());
+  firstFrame_.erase(std::remove_if(firstFrame_.begin(), firstFrame_.end(), isDead), firstFrame_.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [&](const std::unique_ptr<Object>& o) { return deadObjects.count(o.get()) > 0; }),
+                 objects_.end());
+}
+
+void World::FlushDestroys() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<ObjRef> batch;
+    for (Object* o : pendingDestroy_) batch.emplace_back(o);
+    pendingDestroy_.clear();
+    for (ObjRef& r : batch)
+      if (Object* o = r.get()) DestroyNow(*o);
+  }
+}
+
+void World::Frame(double dt) {
+  clock_->Advance(dt);
+  input_->BeginFrame();
+  RunFirstFrames();
+  RunFrameSteps(false);
+  physics_->Step();
+  scheduler_->Run();
+  tweens_->Update(clock_->deltaTime, clock_->unscaledDeltaTime);
+  RunFrameSteps(true);
+  FlushDestroys();
+  audio_->Update(clock_->unscaledTime);
+  if (onRender)
+    onRender();
+  else if (renderer_)
+    renderer_->Draw(*this);
+}
+
+// ---------------------------------------------------------------- lookup
+
+void World::ForEachObject(const std::function<void(Object&)>& fn) const {
+  std::function<void(Object&)> walk = [&](Object& o) {
+    fn(o);
+    for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+  };
+  for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+Object* World::FindByPath(std::string_view path) const {
+  const std::vector<Object*>* level = &roots_;
+  Object* found = nullptr;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    int wanted = 1;
+    const size_t hash = segment.rfind('#');
+    std::string_view name = segment;
+    if (hash != std::string_view::npos) {
+      const std::string digits(segment.substr(hash + 1));
+      if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+        wanted = std::stoi(digits);
+        name = segment.substr(0, hash);
+      }
+    }
+    found = nullptr;
+    int seen = 0;
+    for (Object* o : *level)
+      if (o->name == name && ++seen == wanted) {
+        found = o;
+        break;
+      }
+    if (!found) return nullptr;
+    level = &found->children_;
+  }
+  return found;
+}
+
+Object* World::Find(std::string_view nameOrPath, bool* ambiguous) const {
+  if (ambiguous) *ambiguous = false;
+  if (nameOrPath.empty()) return nullptr;
+  if (Object* exact = FindByPath(nameOrPath)) return exact;
+  Object* match = nullptr;
+  int count = 0;
+  const std::string suffix = "/" + std::string(nameOrPath);
+  ForEachObject([&](Object& o) {
+    const std::string path = o.Path();
+    const bool hit = o.name == nameOrPath || path == nameOrPath ||
+                     (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
+    if (!hit) return;
+    ++count;
+    if (!match) match = &o;
+  });
+  if (count > 1) {
+    if (ambiguous) *ambiguous = true;
+    return nullptr;
+  }
+  return match;
+}
+
+}  // namespace tare

@@ -1,0 +1,772 @@
+// The content checker's game rules: what the scene and the level templates
+// must hold beyond loading cleanly. Each problem is one line,
+// "file:/json/pointer: what is wrong; what is expected". Pointers are
+// best-effort: they name the object, component or field as written in the
+// file (a prefab instance's inner parts point at its "override").
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/content/Content.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Render.h"
+#include "game/Game.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/Map.h"
+#include "game/core/MapManager.h"
+#include "game/core/OverManager.h"
+#include "game/effects/BigScenery.h"
+#include "game/feedback/AudioManager.h"
+#include "game/feedback/VibrateManager.h"
+#include "game/play/ElectronicScale.h"
+#include "game/play/Prop.h"
+#include "game/ui/UIManager.h"
+
+namespace tare {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSceneFile = "scene.json";
+constexpr const char* kRecipeFile = "audio/cues.json";
+// Where the scale stands a prop that is alone on it.
+constexpr float kSinglePointX = 10.f;
+constexpr float kSinglePointZ = 15.7f;
+// Fields of scene components that are set at run time, or authored and never
+// read: an empty value there is no fault.
+const std::vector<std::string> kUncheckedRefs = {"currentMap", "mapTest", "m", "prop"};
+
+std::string Escape(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- where things are written
+
+// One object's name as a path segment: "Name", or "Name#2" for the second
+// sibling of that name.
+std::string Segment(const Object& o, const std::vector<Object*>& siblings) {
+  int earlier = 0;
+  for (const Object* s : siblings) {
+    if (s == &o) break;
+    if (s->name == o.name) ++earlier;
+  }
+  return earlier ? o.name + "#" + std::to_string(earlier + 1) : o.name;
+}
+
+// Path segments from below `root` down to `o` (root excluded); with a null
+// root, from the world's scene roots.
+std::vector<std::string> Segments(const Object& o, const Object* root) {
+  std::vector<std::string> out;
+  for (const Object* p = &o; p && p != root; p = p->parent()) {
+    const std::vector<Object*>& siblings = p->parent() ? p->parent()->children() : p->world().roots();
+    out.push_back(Segment(*p, siblings));
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& segments) {
+  std::string out;
+  for (const std::string& s : segments) out += (out.empty() ? "" : "/") + s;
+  return out;
+}
+
+// A content file's JSON, for turning object paths into JSON pointers.
+class FileMap {
+ public:
+  FileMap(ContentLoader& loader, std::string file, bool singleRoot) : file_(std::move(file)), single_(singleRoot) {
+    loaded_ = loader.ReadJson(file_, &doc_);
+  }
+  const std::string& file() const { return file_; }
+
+  // The object at `segments` (below the single root of a template file), or
+  // the deepest written ancestor when the rest lies inside a prefab.
+  std::string Object(const std::vector<std::string>& segments, const json** node = nullptr,
+                     size_t* consumed = nullptr) const {
+    if (node) *node = nullptr;
+    if (consumed) *consumed = 0;
+    if (!loaded_ || !doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array()) return "/";
+    const json* list = &doc_["objects"];
+    std::string listPtr = "/objects";
+    const json* at = nullptr;
+    std::string ptr = "/objects";
+    size_t i = 0;
+    if (single_) {
+      if (list->empty() || !(*list)[0].is_object()) return ptr;
+      at = &(*list)[0];
+      ptr = "/objects/0";
+    }
+    for (; i < segments.size(); ++i) {
+      if (at) {
+        const auto children = at->find("children");
+        if (children == at->end() || !children->is_array()) break;
+        list = &*children;
+        listPtr = ptr + "/children";
+      }
+      const auto [name, wanted] = SplitSegment(segments[i]);
+      int seen = 0;
+      const json* next = nullptr;
+      for (size_t k = 0; k < list->size() && !next; ++k) {
+        const json& entry = (*list)[k];
+        if (entry.is_object() && entry.value("name", std::string()) == name && ++seen == wanted) {
+          next = &entry;
+          ptr = listPtr + "/" + std::to_string(k);
+        }
+      }
+      if (!next) break;
+      at = next;
+    }
+    if (node) *node = at;
+    if (consumed) *consumed = i;
+    return ptr;
+  }
+
+  // A component of the object at `segments`, by class name; inside a prefab
+  // instance, its "override" entry.
+  std::string Component(const std::vector<std::string>& segments, const std::string& type) const {
+    const json* node = nullptr;
+    size_t consumed = 0;
+    const std::string ptr = Object(segments, &node, &consumed);
+    if (!node) return ptr;
+    if (consumed == segments.size())
+      if (const auto it = node->find("components"); it != node->end() && it->is_array())
+        for (size_t i = 0; i < it->size(); ++i)
+          if ((*it)[i].is_object() && (*it)[i].value("type", std::string()) == type)
+            return ptr + "/components/" + std::to_string(i);
+    if (!node->contains("prefab")) return ptr;
+    // Inside a prefab instance: its override entry for that part and type.
+    std::string key;
+    for (size_t i = consumed; i < segments.size(); ++i) key += (key.empty() ? "" : "/") + segments[i];
+    if (key.empty() && node->contains("override") && (*node)["override"].is_object() &&
+        (*node)["override"].contains("."))
+      key = ".";
+    return ptr + "/override/" + Escape(key) + "/" + Escape(type);
+  }
+
+  std::string Field(const std::vector<std::string>& segments, const std::string& type, const std::string& field) const {
+    return Component(segments, type) + "/" + Escape(field);
+  }
+
+  const json& doc() const { return doc_; }
+
+ private:
+  static std::pair<std::string, int> SplitSegment(const std::string& s) {
+    const size_t hash = s.rfind('#');
+    if (hash == std::string::npos || hash + 1 >= s.size()) return {s, 1};
+    const std::string digits = s.substr(hash + 1);
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return {s, 1};
+    return {s.substr(0, hash), std::stoi(digits)};
+  }
+
+  std::string file_;
+  bool single_;
+  bool loaded_ = false;
+  json doc_;
+};
+
+// ---------------------------------------------------------------- the report
+
+class Report {
+ public:
+  explicit Report(std::vector<std::string>& out) : out_(out) {}
+  void Add(const std::string& file, const std::string& pointer, const std::string& message) {
+    out_.push_back(file + ":" + (pointer.empty() ? "/" : pointer) + ": " + message);
+  }
+  size_t count() const { return out_.size(); }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+std::string Num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+std::string VecText(Vec3 v) { return "(" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + ")"; }
+
+// ---------------------------------------------------------------- references
+
+// Visits every reference field of a component (inside arrays and records
+// too) and reports the empty ones.
+class UnsetRefs : public Fields {
+ public:
+  UnsetRefs(std::function<void(const std::string& field, const std::string& wanted)> report, std::string prefix = "")
+      : report_(std::move(report)), prefix_(std::move(prefix)) {}
+
+  void Visit(const char* name, const FieldInfo& f) override {
+    if (prefix_.empty() && std::find(kUncheckedRefs.begin(), kUncheckedRefs.end(), name) != kUncheckedRefs.end())
+      return;
+    Check(prefix_ + Escape(name), f);
+  }
+
+ private:
+  void Check(const std::string& path, const FieldInfo& f) {
+    switch (f.kind) {
+      case FieldKind::CompRef:
+        if (!static_cast<const ComponentRef*>(f.ptr)->getBase())
+          report_(path, std::string("a path to an object with a ") + (f.refType ? f.refType : "matching") +
+                            " component");
+        return;
+      case FieldKind::ObjRef:
+        if (!static_cast<const ObjRef*>(f.ptr)->get()) report_(path, "a path to an object");
+        return;
+      case FieldKind::Array: {
+        const size_t n = f.array->size(f.ptr);
+        for (size_t i = 0; i < n; ++i) Check(path + "/" + std::to_string(i), f.array->element(f.ptr, i));
+        return;
+      }
+      case FieldKind::Struct: {
+        UnsetRefs inner(report_, path + "/");
+        f.declare(f.ptr, inner);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  std::function<void(const std::string&, const std::string&)> report_;
+  std::string prefix_;
+};
+
+// ---------------------------------------------------------------- tree helpers
+
+void Walk(Object& o, const std::function<void(Object&)>& fn) {
+  fn(o);
+  for (Object* c : o.children()) Walk(*c, fn);
+}
+
+std::vector<Object*> PropObjects(Object& root) {
+  std::vector<Object*> out;
+  Walk(root, [&](Object& o) {
+    if (o.Get<Prop>()) out.push_back(&o);
+  });
+  return out;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& rel) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir((dir + "/" + rel).c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) out.push_back(rel + "/" + name);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The scale's trigger, when the scene has one.
+BoxCollider* ScaleTrigger() {
+  GameManager* gm = GameManager::Instance.get();
+  ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
+  if (!scale) return nullptr;
+  for (auto& c : scale->object().components())
+    if (auto* box = dynamic_cast<BoxCollider*>(c.get()); box && box->isTrigger) return box;
+  return nullptr;
+}
+
+// Whether a point lies over the footprint (x and z) of a box.
+bool OverFootprint(const OrientedBox& box, Vec3 p) {
+  const Vec3 d = p - box.center;
+  return std::fabs(glm::dot(d, box.axes[0])) <= box.halfExtents.x &&
+         std::fabs(glm::dot(d, box.axes[2])) <= box.halfExtents.z;
+}
+
+// Shown when its tree is: active itself and under active parents up to `root`.
+bool ActiveWithin(const Object& o, const Object& root) {
+  for (const Object* p = &o; p; p = p->parent()) {
+    if (!p->activeSelf()) return false;
+    if (p == &root) return true;
+  }
+  return true;
+}
+
+BoxCollider* ColliderOf(Object& o) {
+  for (auto& c : o.components())
+    if (auto* box = dynamic_cast<BoxCollider*>(c.get())) return box;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the checks
+
+class Checker {
+ public:
+  Checker(World& world, ContentLoader& loader, std::vector<std::string>& problems)
+      : world_(world), loader_(loader), report_(problems), scene_(loader, kSceneFile, false) {}
+
+  void Run();
+
+ private:
+  struct Level {
+    std::string file;
+    Map* map = nullptr;  // the template's
+  };
+
+  bool CheckManagers();
+  bool CheckRefs();
+  void CheckScale();
+  void CheckCamera();
+  void CheckAudio();
+  void CheckLevelList();
+  void CheckTags();
+  void CheckTagsIn(Object& root, const FileMap& file, const Object* base);
+  void CheckLevel(const Level& level, Object& root);
+  void CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
+  void CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props);
+  void CheckRest(const FileMap& file, Object& root);
+  void CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
+  void CheckSolution(const FileMap& file, Map& map, Object& root);
+  // Objects matching a driver name (name or path suffix) in the scene and
+  // the level tree `root` (written with its own root name first).
+  struct Hit {
+    std::string path;
+    Object* object;
+  };
+  std::vector<Hit> Resolve(const std::string& name, Object& root) const;
+
+  std::string SceneComponent(Component& c) const {
+    return scene_.Component(Segments(c.object(), nullptr), c.TypeName());
+  }
+
+  World& world_;
+  ContentLoader& loader_;
+  Report report_;
+  FileMap scene_;
+  std::vector<Level> levels_;
+};
+
+void Checker::Run() {
+  const bool managers = CheckManagers();
+  const bool refs = CheckRefs();
+  CheckScale();
+  CheckCamera();
+  CheckAudio();
+  CheckLevelList();
+  CheckTags();
+  if (!managers) return;
+
+  // With every reference set the game can start: run its start-up frame and
+  // then try each level as the game builds it, one at a time. Otherwise the
+  // templates are checked as written.
+  const bool run = refs;
+  if (run) {
+    world_.Frame(0.01);
+    if (Map* current = MapManager::Instance->currentMap.get()) current->object().SetActive(false);
+  }
+  for (const Level& level : levels_) {
+    if (!level.map) continue;
+    if (!run) {
+      CheckLevel(level, level.map->object());
+      continue;
+    }
+    Object& copy = world_.Instantiate(level.map->object());
+    world_.Frame(0.01);
+    CheckLevel(level, copy);
+    copy.SetActive(false);
+    world_.Destroy(copy);
+    world_.Frame(0.01);
+  }
+}
+
+bool Checker::CheckManagers() {
+  struct Need {
+    const char* type;
+    bool present;
+  };
+  const Need needs[] = {{"GameManager", bool(GameManager::Instance)}, {"MapManager", bool(MapManager::Instance)},
+                        {"OverManager", bool(OverManager::Instance)}, {"UIManager", bool(UIManager::Instance)},
+                        {"AudioManager", bool(AudioManager::Instance)},
+                        {"VibrateManager", bool(VibrateManager::Instance)}};
+  bool all = true;
+  for (const Need& n : needs) {
+    if (n.present) continue;
+    all = false;
+    report_.Add(kSceneFile, "/objects",
+                std::string("has no ") + n.type + "; expected one object with a " + n.type + " component");
+  }
+  if (AudioManager* audio = AudioManager::Instance.get(); audio && GameManager::Instance) {
+    // Creation order is scene order: the cue sources must exist before the
+    // game manager's first-frame step plays and stops cues.
+    const auto roots = world_.roots();
+    const auto at = [&](Object& o) { return std::find(roots.begin(), roots.end(), &o) - roots.begin(); };
+    if (at(audio->object()) > at(GameManager::Instance->object()))
+      report_.Add(kSceneFile, scene_.Object(Segments(audio->object(), nullptr)),
+                  "the AudioManager comes after the GameManager; expected it first, so that its cue sources "
+                  "exist before the game manager's first-frame step");
+  }
+  return all;
+}
+
+bool Checker::CheckRefs() {
+  const size_t before = report_.count();
+  world_.ForEachObject([&](Object& o) {
+    for (auto& c : o.components()) {
+      const std::string ptr = SceneComponent(*c);
+      UnsetRefs visitor([&](const std::string& field, const std::string& wanted) {
+        report_.Add(kSceneFile, ptr + "/" + field,
+                    std::string(c->TypeName()) + "." + field + " of '" + o.Path() + "' is not set; expected " + wanted);
+      });
+      c->Declare(visitor);
+    }
+  });
+  return report_.count() == before;
+}
+
+void Checker::CheckScale() {
+  GameManager* gm = GameManager::Instance.get();
+  ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
+  if (!scale) return;
+  Object& o = scale->object();
+  const std::string ptr = scene_.Object(Segments(o, nullptr));
+  if (o.tag == DataManager::tag_Prop)
+    report_.Add(kSceneFile, ptr, "the scale '" + o.Path() + "' is tagged Prop; expected another tag, since props " +
+                                     "treat every object tagged Prop as a partner");
+  BoxCollider* trigger = ScaleTrigger();
+  if (!trigger) {
+    report_.Add(kSceneFile, ptr, "the scale has no trigger BoxCollider; expected one over its plate");
+    return;
+  }
+  const OrientedBox box = WorldBox(*trigger);
+  if (!OverFootprint(box, Vec3(kSinglePointX, box.center.y, kSinglePointZ)))
+    report_.Add(kSceneFile, scene_.Component(Segments(o, nullptr), "BoxCollider"),
+                "the single-prop point (10, 15.7) is not over the scale's trigger; expected the plate centred there");
+}
+
+void Checker::CheckCamera() {
+  GameManager* gm = GameManager::Instance.get();
+  Camera* cam = gm ? gm->mCamera.get() : nullptr;
+  if (!cam) return;
+  const std::vector<std::string> at = Segments(cam->object(), nullptr);
+  if (!(cam->fieldOfView > 0.f && cam->fieldOfView < 180.f))
+    report_.Add(kSceneFile, scene_.Field(at, "Camera", "fieldOfView"),
+                "the camera's field of view is " + Num(cam->fieldOfView) + "; expected more than 0 and less than 180");
+  if (!(cam->nearClip > 0.f && cam->farClip > cam->nearClip))
+    report_.Add(kSceneFile, scene_.Component(at, "Camera"),
+                "the camera's clip range is " + Num(cam->nearClip) + " to " + Num(cam->farClip) +
+                    "; expected 0 < nearClip < farClip");
+  auto looksDown = [](Quat q) { return std::fabs((q * Vec3(0, 0, 1)).y) > 1e-3f; };
+  if (!looksDown(cam->object().transform().rotation()))
+    report_.Add(kSceneFile, scene_.Object(at) + "/rotation",
+                "the camera looks level; expected it to look down (forward y not 0), or the drag cannot project");
+  BigScenery* scenery = gm->bigScenery.get();
+  if (!scenery) return;
+  const std::vector<std::string> sat = Segments(scenery->object(), nullptr);
+  const struct {
+    const char* field;
+    size_t size;
+  } views[] = {{"cameraPos", scenery->cameraPos.size()},
+               {"cameraRotate", scenery->cameraRotate.size()},
+               {"lightRotate", scenery->lightRotate.size()}};
+  for (const auto& v : views)
+    if (v.size < 2)
+      report_.Add(kSceneFile, scene_.Field(sat, "BigScenery", v.field),
+                  std::string("has ") + std::to_string(v.size) + " entries; expected 2 (menu view, play view)");
+  for (size_t i = 0; i < scenery->cameraRotate.size(); ++i)
+    if (!looksDown(QuatFromEuler(scenery->cameraRotate[i])))
+      report_.Add(kSceneFile, scene_.Field(sat, "BigScenery", "cameraRotate") + "/" + std::to_string(i),
+                  "the view " + VecText(scenery->cameraRotate[i]) +
+                      " looks level; expected the camera to look down (forward y not 0)");
+}
+
+void Checker::CheckAudio() {
+  AudioManager* audio = AudioManager::Instance.get();
+  if (!audio) return;
+  const std::string ptr = SceneComponent(*audio) + "/audioTypes";
+  int count = 0;
+  const char* const* names = DataManager::AudioNames(&count);
+  for (int i = 0; i < count; ++i) {
+    const bool found = std::any_of(audio->audioTypes.begin(), audio->audioTypes.end(),
+                                   [&](const AudioType& t) { return t.name == names[i]; });
+    if (!found)
+      report_.Add(kSceneFile, ptr,
+                  std::string("has no entry named '") + names[i] + "'; expected one entry for every cue name");
+  }
+  RecordingAudio recipes;
+  std::string error;
+  if (!LoadClipRecipes(recipes, loader_.root() + "/" + kRecipeFile, &error)) {
+    // The loader's message names the full path: "<path>:/Cue: problem" or "<path>: problem".
+    const std::string full = loader_.root() + "/" + kRecipeFile;
+    std::string rest = error.rfind(full, 0) == 0 ? error.substr(full.size()) : ": " + error;
+    std::string pointer = "/";
+    if (rest.rfind(":/", 0) == 0) {
+      const size_t end = rest.find(": ", 1);
+      pointer = rest.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+      rest = end == std::string::npos ? std::string() : rest.substr(end);
+    }
+    report_.Add(kRecipeFile, pointer, rest.size() > 2 ? rest.substr(2) : "the cue recipes cannot be read");
+  }
+  for (size_t i = 0; i < audio->audioTypes.size(); ++i) {
+    const AudioType& t = audio->audioTypes[i];
+    if (!recipes.FindClip(t.clip))
+      report_.Add(kSceneFile, ptr + "/" + std::to_string(i) + "/clip",
+                  "the cue '" + t.name + "' plays the clip '" + t.clip + "', which has no recipe in " + kRecipeFile +
+                      "; expected a recipe of that name");
+  }
+}
+
+void Checker::CheckLevelList() {
+  MapManager* maps = MapManager::Instance.get();
+  if (!maps) return;
+  const std::string ptr = SceneComponent(*maps);
+  const int64_t count = static_cast<int64_t>(maps->maps.size());
+  if (count == 0) report_.Add(kSceneFile, ptr + "/maps", "the level list is empty; expected at least one template");
+  if (maps->noJoinInCirc < 0 || maps->noJoinInCirc >= count)
+    report_.Add(kSceneFile, ptr + "/noJoinInCirc",
+                "is " + std::to_string(maps->noJoinInCirc) + " but the list holds " + std::to_string(count) +
+                    " templates; expected an index from 0 to " + std::to_string(std::max<int64_t>(0, count - 1)));
+
+  // The file of each template, as the scene names it ("@levels/x.json").
+  const json* node = nullptr;
+  scene_.Object(Segments(maps->object(), nullptr), &node);
+  std::vector<std::string> files;
+  if (node && node->contains("components"))
+    for (const json& c : (*node)["components"])
+      if (c.is_object() && c.value("type", std::string()) == "MapManager" && c.contains("maps") &&
+          c["maps"].is_array())
+        for (const json& m : c["maps"]) files.push_back(m.is_string() ? m.get<std::string>() : std::string());
+  for (size_t i = 0; i < maps->maps.size(); ++i) {
+    std::string file = i < files.size() ? files[i] : std::string();
+    if (!file.empty() && file[0] == '@') file.erase(0, 1);
+    levels_.push_back({file.empty() ? "level template " + std::to_string(i) : file, maps->maps[i].get()});
+  }
+  for (const std::string& f : ListFiles(loader_.root(), "levels"))
+    if (std::none_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.file == f; }))
+      report_.Add(f, "/", "this level file is not in MapManager.maps; expected every level file in the play list");
+}
+
+void Checker::CheckTags() {
+  for (Object* root : world_.roots()) CheckTagsIn(*root, scene_, nullptr);
+  std::vector<std::string> files = ListFiles(loader_.root(), "prefabs");
+  for (const std::string& f : ListFiles(loader_.root(), "levels")) files.push_back(f);
+  for (const std::string& f : files) {
+    Object* root = loader_.LoadTemplate(f);
+    if (!root) continue;  // the loader reported why
+    const FileMap file(loader_, f, true);
+    CheckTagsIn(*root, file, root);
+  }
+}
+
+// Tagged "Prop" and carrying a prop go together: the scale and every contact
+// handler take the tag for a prop, and the scale accepts only tagged objects.
+void Checker::CheckTagsIn(Object& root, const FileMap& file, const Object* base) {
+  Walk(root, [&](Object& o) {
+    const bool tagged = o.tag == DataManager::tag_Prop;
+    const bool prop = o.Get<Prop>() != nullptr;
+    if (tagged == prop) return;
+    const std::vector<std::string> at = Segments(o, base);
+    std::string where = "'" + (base ? Join(at) : o.Path()) + "'";
+    if (where == "''") where = "the root '" + o.name + "'";
+    if (tagged)
+      report_.Add(file.file(), file.Object(at),
+                  where + " is tagged Prop but has no Prop component; expected a Prop (or another tag)");
+    else
+      report_.Add(file.file(), file.Object(at),
+                  where + " carries a Prop but is not tagged Prop; expected the tag, or the scale will not weigh it");
+  });
+}
+
+void Checker::CheckLevel(const Level& level, Object& root) {
+  const FileMap file(loader_, level.file, true);
+  Map* map = root.Get<Map>();
+  if (!map) return;
+  const std::vector<Object*> props = PropObjects(root);
+  CheckLayout(file, *map, root, props);
+  CheckWeights(file, root, props);
+  CheckSolution(file, *map, root);
+  CheckRest(file, root);
+  CheckSlots(file, *map, root, props);
+}
+
+void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
+  const std::vector<std::string> rootAt = Segments(root, &root);
+  if (map.propsPos.size() != map.propsRotate.size())
+    report_.Add(file.file(), file.Field(rootAt, "Map", "propsRotate"),
+                "propsRotate has " + std::to_string(map.propsRotate.size()) + " entries and propsPos " +
+                    std::to_string(map.propsPos.size()) + "; expected one rotation per position slot");
+  if (props.size() < 2) return;  // one prop stands at the fixed point
+  const size_t slots = std::min(map.propsPos.size(), map.propsRotate.size());
+  for (Object* o : props) {
+    const Prop& p = *o->Get<Prop>();
+    if (p.id >= 0 && static_cast<size_t>(p.id) < slots) continue;
+    report_.Add(file.file(), file.Field(Segments(*o, &root), p.TypeName(), "id"),
+                "prop '" + o->name + "' has id " + std::to_string(p.id) + ", outside the level's " +
+                    std::to_string(slots) + " layout slots; expected an id from 0 to " +
+                    std::to_string(slots == 0 ? 0 : slots - 1) + " (propsPos and propsRotate index it)");
+  }
+}
+
+void Checker::CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props) {
+  for (Object* o : props) {
+    const Prop& p = *o->Get<Prop>();
+    const std::string ptr = file.Component(Segments(*o, &root), p.TypeName());
+    if (p.minWeight > p.maxWeight)
+      report_.Add(file.file(), ptr,
+                  "prop '" + o->name + "' has minWeight " + std::to_string(p.minWeight) + " above maxWeight " +
+                      std::to_string(p.maxWeight) + "; expected minWeight <= maxWeight");
+    else if (p.weight < p.minWeight || p.weight > p.maxWeight)
+      report_.Add(file.file(), ptr,
+                  "prop '" + o->name + "' weighs " + std::to_string(p.weight) + ", outside its bounds [" +
+                      std::to_string(p.minWeight) + ", " + std::to_string(p.maxWeight) +
+                      "]; expected minWeight <= weight <= maxWeight");
+  }
+}
+
+// At rest no prop may touch another prop's trigger or the scale's: a contact
+// only begins when two triggers start to overlap, so one there at rest never does.
+void Checker::CheckRest(const FileMap& file, Object& root) {
+  struct Box {
+    Object* object;
+    OrientedBox box;
+  };
+  std::vector<Box> boxes;
+  Walk(root, [&](Object& o) {
+    if (o.tag != DataManager::tag_Prop) return;
+    BoxCollider* c = ColliderOf(o);
+    if (c && c->enabled() && ActiveWithin(o, root)) boxes.push_back({&o, WorldBox(*c)});
+  });
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      if (Overlaps(boxes[i].box, boxes[j].box))
+        report_.Add(file.file(), file.Object(Segments(*boxes[i].object, &root)),
+                    "at rest the trigger of '" + boxes[i].object->name + "' overlaps that of '" +
+                        boxes[j].object->name + "'; expected props to stand apart (an overlap at rest never " +
+                        "begins a contact)");
+  BoxCollider* scale = ScaleTrigger();
+  if (!scale) return;
+  const OrientedBox scaleBox = WorldBox(*scale);
+  for (const Box& b : boxes)
+    if (Overlaps(b.box, scaleBox))
+      report_.Add(file.file(), file.Object(Segments(*b.object, &root)),
+                  "at rest the trigger of '" + b.object->name + "' overlaps the scale's trigger; expected it to " +
+                      "stand clear of the scale");
+}
+
+// Several props on the scale stand at their slots: each slot on the plate,
+// no two props overlapping there.
+void Checker::CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
+  if (props.size() < 2) return;
+  BoxCollider* scale = ScaleTrigger();
+  const std::vector<std::string> rootAt = Segments(root, &root);
+  const size_t slots = std::min(map.propsPos.size(), map.propsRotate.size());
+  if (scale) {
+    const OrientedBox plate = WorldBox(*scale);
+    for (size_t i = 0; i < slots; ++i)
+      if (!OverFootprint(plate, map.propsPos[i]))
+        report_.Add(file.file(), file.Field(rootAt, "Map", "propsPos") + "/" + std::to_string(i),
+                    "slot " + VecText(map.propsPos[i]) + " is off the scale's plate; expected it over the plate");
+  }
+  struct AtSlot {
+    Object* object;
+    int32_t id;
+    OrientedBox box;
+  };
+  std::vector<AtSlot> placed;
+  for (Object* o : props) {
+    const Prop& p = *o->Get<Prop>();
+    BoxCollider* c = ColliderOf(*o);
+    if (!c || p.id < 0 || static_cast<size_t>(p.id) >= slots) continue;
+    Transform& t = o->transform();
+    const Vec3 pos = t.position();
+    const Quat rot = t.rotation();
+    t.SetPosition(map.propsPos[static_cast<size_t>(p.id)]);
+    t.SetEulerAngles(map.propsRotate[static_cast<size_t>(p.id)]);
+    placed.push_back({o, p.id, WorldBox(*c)});
+    t.SetPosition(pos);
+    t.SetRotation(rot);
+  }
+  for (size_t i = 0; i < placed.size(); ++i)
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      if (Overlaps(placed[i].box, placed[j].box))
+        report_.Add(file.file(), file.Field(rootAt, "Map", "propsPos") + "/" + std::to_string(placed[j].id),
+                    "on the scale '" + placed[i].object->name + "' (slot " + std::to_string(placed[i].id) +
+                        ") and '" + placed[j].object->name + "' (slot " + std::to_string(placed[j].id) +
+                        ") overlap; expected slots that keep props apart");
+}
+
+void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
+  const std::string ptr = file.Field(Segments(root, &root), "Map", "solution");
+  const json& s = map.solution;
+  if (!s.is_array() || s.empty()) {
+    report_.Add(file.file(), ptr,
+                "the level has no recorded solution; expected moves [FROM, TO] or [FROM, TO, waitSeconds]");
+    return;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    const std::string mptr = ptr + "/" + std::to_string(i);
+    const json& m = s[i];
+    if (!m.is_array() || m.size() < 2 || m.size() > 3 || !m[0].is_string() || !m[1].is_string() ||
+        (m.size() == 3 && (!m[2].is_number() || m[2].get<double>() < 0))) {
+      report_.Add(file.file(), mptr,
+                  "a move is " + m.dump() + "; expected [FROM, TO] or [FROM, TO, waitSeconds] with names as strings");
+      continue;
+    }
+    for (size_t k = 0; k < 2; ++k) {
+      const std::string name = m[k].get<std::string>();
+      if (k == 1 && name == "scale") continue;
+      const std::vector<Hit> hits = Resolve(name, root);
+      std::string problem;
+      if (hits.empty())
+        problem = "'" + name + "' names no object of the level";
+      else if (hits.size() > 1)
+        problem = "'" + name + "' names more than one object (" + hits[0].path + ", " + hits[1].path + ")";
+      else if (hits[0].path.rfind(root.name + "/", 0) != 0)
+        problem = "'" + name + "' names the scene's '" + hits[0].path + "', not an object of the level";
+      else if (k == 0 && !hits[0].object->Get<Prop>())
+        problem = "'" + name + "' carries no Prop, so it cannot be dragged";
+      if (problem.empty()) continue;
+      report_.Add(file.file(), mptr + "/" + std::to_string(k),
+                  problem + "; expected a unique name or path suffix of the level's objects" +
+                      (k == 1 ? " (or \"scale\")" : ""));
+    }
+  }
+}
+
+std::vector<Checker::Hit> Checker::Resolve(const std::string& name, Object& root) const {
+  std::vector<Hit> hits;
+  const std::string suffix = "/" + name;
+  auto test = [&](const std::string& path, Object& o) {
+    if (path == name ||
+        (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0))
+      hits.push_back({path, &o});
+  };
+  // The scene without level copies (the game's own and this one).
+  for (Object* r : world_.roots()) {
+    if (r == &root || r->Get<Map>()) continue;
+    Walk(*r, [&](Object& o) { test(o.Path(), o); });
+  }
+  Walk(root, [&](Object& o) {
+    const std::string below = Join(Segments(o, &root));
+    test(below.empty() ? root.name : root.name + "/" + below, o);
+  });
+  return hits;
+}
+
+}  // namespace
+
+void CheckGameContent(World& world, ContentLoader& loader, std::vector<std::string>& problems) {
+  Checker(world, loader, problems).Run();
+}
+
+}  // namespace tare

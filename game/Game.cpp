@@ -1,0 +1,146 @@
+// The game's hooks into the platform: component classes, the driver's name
+// aliases, the game's part of the driver's `state` answer and the content
+// checker's rules (ContentRules.cpp).
+
+#include "game/Game.h"
+
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+#include "game/core/Map.h"
+#include "game/core/MapManager.h"
+#include "game/core/OverManager.h"
+#include "game/play/ElectronicScale.h"
+#include "game/play/PlayerOperation.h"
+#include "game/play/Prop.h"
+#include "game/ui/OverPanel.h"
+#include "game/ui/SettingPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace tare {
+
+namespace {
+
+using nlohmann::json;
+
+json Vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json Col(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+json ScreenOf(World& world, Object& o) {
+  Vec2 p;
+  if (!ObjectScreenPoint(world, o, &p)) return nullptr;
+  return json::array({p.x, p.y});
+}
+
+json LevelState() {
+  json level{{"number", nullptr}, {"map", nullptr}, {"count", 0}, {"target", nullptr},
+             {"solution", json::array()}};
+  if (UIManager* ui = UIManager::Instance.get()) level["number"] = ui->GetLevel();
+  if (MapManager* maps = MapManager::Instance.get()) {
+    level["map"] = maps->currentIndex();
+    level["count"] = maps->maps.size();
+    if (Map* current = maps->currentMap.get()) {
+      level["target"] = current->passLevelCondition;
+      level["solution"] = current->solution;
+    }
+  }
+  return level;
+}
+
+json ScaleState() {
+  json scale{{"visible", false}, {"broken", false}, {"display", nullptr}, {"color", nullptr},
+             {"props", json::array()}};
+  if (OverManager* over = OverManager::Instance.get())
+    if (Object* brokenScale = over->electronicScale_Broken.get()) scale["broken"] = brokenScale->activeInHierarchy();
+  GameManager* gm = GameManager::Instance.get();
+  ElectronicScale* es = gm ? gm->electronicScale.get() : nullptr;
+  if (!es) return scale;
+  scale["visible"] = es->object().activeInHierarchy();
+  if (Text* display = es->weightText.get()) {
+    scale["display"] = display->text;
+    scale["color"] = Col(display->color);
+  }
+  for (const Ref<Prop>& p : es->props)
+    if (p) scale["props"].push_back(p->object().name);
+  return scale;
+}
+
+json HeldState() {
+  GameManager* gm = GameManager::Instance.get();
+  PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  Prop* held = player ? player->prop.get() : nullptr;
+  return held ? json(held->object().Path()) : json(nullptr);
+}
+
+// Every object carrying a prop component, active or not, in scene order.
+json PropsState(World& world) {
+  json props = json::array();
+  world.ForEachObject([&](Object& o) {
+    Prop* p = o.Get<Prop>();
+    if (!p) return;
+    props.push_back({{"path", o.Path()},
+                     {"name", o.name},
+                     {"class", p->TypeName()},
+                     {"active", o.activeInHierarchy()},
+                     {"weight", p->weight},
+                     {"minWeight", p->minWeight},
+                     {"maxWeight", p->maxWeight},
+                     {"isOnScale", p->isOnScale},
+                     {"isCanMove", p->isCanMove},
+                     {"position", Vec(o.transform().position())},
+                     {"screen", ScreenOf(world, o)}});
+  });
+  return props;
+}
+
+json SwitchState() {
+  json switches{{"sound", false}, {"vibration", false}};
+  UIManager* ui = UIManager::Instance.get();
+  if (SettingPanel* setting = ui ? ui->settingPanel.get() : nullptr) {
+    switches["sound"] = setting->isPlayMusic;
+    switches["vibration"] = setting->isPlayVirbate;
+  }
+  return switches;
+}
+
+// A result view counts as shown while it is visible in the scene.
+json ViewState() {
+  json views{{"win", false}, {"fail", false}};
+  UIManager* ui = UIManager::Instance.get();
+  OverPanel* over = ui ? ui->overPanel.get() : nullptr;
+  if (!over) return views;
+  auto shown = [&](size_t index) {
+    Object* view = index < over->overPanels.size() ? over->overPanels[index].get() : nullptr;
+    return view && view->activeInHierarchy();
+  };
+  views["fail"] = shown(0);
+  views["win"] = shown(1);
+  return views;
+}
+
+void FillState(World& world, json& j) {
+  j["state"] = StateName(GameState::CurrentState);
+  UIManager* ui = UIManager::Instance.get();
+  BasePanel* top = ui ? ui->Top() : nullptr;
+  j["panel"] = top ? json(top->TypeName()) : json(nullptr);
+  j["level"] = LevelState();
+  j["scale"] = ScaleState();
+  j["held"] = HeldState();
+  j["props"] = PropsState(world);
+  j["switches"] = SwitchState();
+  j["views"] = ViewState();
+}
+
+}  // namespace
+
+GameHooks MakeGameHooks() {
+  GameHooks hooks;
+  hooks.registerComponents = RegisterGameComponents;
+  hooks.sceneFile = "scene.json";
+  hooks.clipRecipes = "audio/cues.json";
+  hooks.fillState = FillState;
+  hooks.aliases = {{"scale", "ElectronicScale"}};
+  hooks.check = CheckGameContent;
+  return hooks;
+}
+
+}  // namespace tare

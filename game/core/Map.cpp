@@ -1,0 +1,18 @@
+#include "game/core/Map.h"
+
+#include "game/ui/MainPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace tare {
+
+void Map::Declare(Fields& f) {
+  Component::Declare(f);
+  f("passLevelCondition", passLevelCondition);
+  f("propsPos", propsPos);
+  f("propsRotate", propsRotate);
+  f("solution", solution);
+}
+
+void Map::Init() { UIManager::Instance->mainPanel->TargetScore(passLevelCondition); }
+
+}  // namespace tare

@@ -1,0 +1,24 @@
+#pragma once
+// A level template's root: the target weight and the scale layout by prop id.
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Scene.h"
+
+namespace tare {
+
+class Map : public Component {
+  TARE_COMPONENT(Map)
+  int32_t passLevelCondition = 0;
+  std::vector<Vec3> propsPos;
+  std::vector<Vec3> propsRotate;
+  // The shortest known solution: [[FROM, TO], [FROM, TO, waitSeconds] ...],
+  // replayed by the tests through the real input path.
+  nlohmann::json solution = nlohmann::json::array();
+
+  void Declare(Fields& f) override;
+  // Publishes the target to the main panel.
+  void Init();
+};
+
+}  // namespace tare

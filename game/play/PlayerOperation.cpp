@@ -1,0 +1,91 @@
+#include "game/play/PlayerOperation.h"
+
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+
+namespace tare {
+
+namespace {
+
+constexpr float kPickDistance = 1000.f;
+constexpr uint32_t kPropLayerMask = 1u << 6;  // physics layer 6: the props
+// Below this the camera's forward axis is taken as horizontal: projecting
+// along it onto the drag plane is undefined.
+constexpr float kMinForwardY = 1e-6f;
+
+}  // namespace
+
+void PlayerOperation::Declare(Fields& f) {
+  Component::Declare(f);
+  f("moveSpeed", moveSpeed);
+  f("moveHeight", moveHeight);
+}
+
+void PlayerOperation::Init() {
+  _mCamera = GameManager::Instance->mCamera;
+}
+
+// Picking, dragging and releasing happen only in Start. A prop whose
+// interaction is running is not touched at all. The scale and the contact
+// protocol end a drag by clearing `prop`, so the later release does nothing.
+void PlayerOperation::OnFrame() {
+  if (!GameState::IsStateStart()) return;
+  if (prop && !prop->isCanMove) return;
+  const Input& input = world().input();
+
+  if (input.pointerPressed()) {
+    prop = GetObject();
+    if (!prop) return;
+    // Off the scale first: its slot frees and the total is recounted before
+    // the prop moves.
+    if (prop->isOnScale) prop->TakeAway();
+    _offset = prop->object().transform().position() - GetPos();
+  }
+
+  if (input.pointerHeld()) {
+    if (!prop) return;
+    Drag();
+  }
+
+  if (input.pointerReleased() && prop) {
+    if (!prop->isOnScale) prop->PutDown();
+    prop = nullptr;
+  }
+}
+
+// The nearest volume on the props' layer under the finger; a hit object
+// without a Prop picks nothing (no further volume is tried).
+Prop* PlayerOperation::GetObject() const {
+  const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
+  if (!cam) return nullptr;
+  const Ray ray = cam->ScreenPointToRay(world().input().pointerPosition());
+  const auto hit = world().physics().Raycast(ray, kPickDistance, kPropLayerMask);
+  if (!hit || !hit->collider) return nullptr;
+  return hit->collider->object().Get<Prop>();
+}
+
+void PlayerOperation::Drag() {
+  prop->object().transform().SetPosition(GetPos() + _offset);
+}
+
+// The finger's world point at the held prop's distance from the camera,
+// slid along the camera's forward axis onto the plane y = moveHeight (not
+// along the pointer ray). A horizontal camera cannot slide onto the plane:
+// the point is then dropped straight onto it, which keeps the drag finite.
+Vec3 PlayerOperation::GetPos() const {
+  const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
+  const Vec3 p = prop->object().transform().position();
+  if (!cam) return Vec3(p.x, moveHeight, p.z);
+  const Transform& ct = cam->object().transform();
+  const float d = glm::length(ct.position() - p);
+  const Vec3 w = cam->ScreenToWorldPoint(Vec3(world().input().pointerPosition(), d));
+  const Vec3 f = ct.forward();
+  if (std::fabs(f.y) < kMinForwardY) return Vec3(w.x, moveHeight, w.z);
+  const float a = (moveHeight - w.y) / f.y;
+  return w + a * f;
+}
+
+}  // namespace tare

@@ -1,0 +1,54 @@
+#include "game/props/liquids/Ice.h"
+
+#include "game/core/DataManager.h"
+#include "game/props/liquids/InteractionLocal.h"
+
+namespace tare {
+
+namespace {
+constexpr double kMeltSeconds = 0.5;
+}  // namespace
+
+void Ice::Declare(Fields& f) {
+  Prop::Declare(f);
+  f("target_AlcoholBurner", target_AlcoholBurner);
+  f("effect_Fire", effect_Fire);
+  f("effect_Steam", effect_Steam);
+  f("water", water);
+}
+
+bool Ice::Interact(Object& other) {
+  if (other.name != DataManager::name_AlcoholBurner) return false;
+  if (interaction::Missing(*this, "InteractionAlcoholBurner",
+                           {{"target_AlcoholBurner", bool(target_AlcoholBurner)},
+                            {"effect_Fire", bool(effect_Fire)},
+                            {"effect_Steam", bool(effect_Steam)},
+                            {"water", bool(water)}}))
+    return false;  // the protocol puts the ice back
+  StartRoutine(InteractionAlcoholBurner());
+  return true;
+}
+
+// Once melted the ice is hidden for the rest of the level, so it can no
+// longer be touched and this runs at most once.
+Routine Ice::InteractionAlcoholBurner() {
+  object().transform().SetPosition(target_AlcoholBurner->transform().position());
+  interaction::Pulse();
+  effect_Fire->object().SetActive(false);
+  effect_Steam->Play();
+  interaction::PlayCue(DataManager::audio_IceToWater);
+
+  co_await Wait(kMeltSeconds);
+
+  // Hiding our own object ends this routine after the current step, so the
+  // whole step, the ending included, runs here.
+  object().SetActive(false);
+  water->SetActive(true);
+  effect_Fire->object().SetActive(true);
+  effect_Steam->Stop();
+  interaction::StopCue(DataManager::audio_IceToWater);
+  // The hidden ice still goes back to its rest pose and the state to Start.
+  EndInteraction();
+}
+
+}  // namespace tare

@@ -1,0 +1,106 @@
+#include "game/ui/MainPanel.h"
+
+#include <string>
+
+#include "engine/tween/Tween.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+#include "game/effects/BigScenery.h"
+#include "game/ui/PanelLocal.h"
+
+namespace tare {
+
+namespace {
+// The click is heard before the screen changes.
+constexpr double kActionDelay = 0.2;
+const Vec2 kBadgeStart{0.f, -683.f};
+constexpr float kBadgeStartScale = 2.f;
+constexpr float kBadgeEndY = -114.f;
+constexpr float kBadgeDelay = 1.f;
+constexpr float kBadgeSeconds = 0.3f;
+
+void SetUpLevelAgain() {
+  if (GameManager* game = GameManager::Instance.get()) game->Init(false);
+}
+}  // namespace
+
+void MainPanel::Declare(Fields& f) {
+  BasePanel::Declare(f);
+  f("btn_Back", btn_Back);
+  f("btn_Replay", btn_Replay);
+  f("btn_ClickStart", btn_ClickStart);
+  f("text_TargetScore", text_TargetScore);
+}
+
+// Hiding the panel cancelled any delayed back or replay, so none is pending.
+void MainPanel::OnShow() {
+  BasePanel::OnShow();
+  _pending = false;
+  if (btn_ClickStart) btn_ClickStart->object().SetActive(true);
+  TargetSorceAnima();
+}
+
+// The badge (the target label's parent) restarts large near the middle of
+// the screen, waits 1 s and moves up into place at normal size.
+void MainPanel::TargetSorceAnima() {
+  if (!text_TargetScore) return;
+  Object* badge = text_TargetScore->object().parent();
+  if (!badge) return;
+  Tweens& tweens = world().tweens();
+  tweens.Kill(*badge);
+  badge->transform().SetLocalScale(Vec3(kBadgeStartScale));
+  if (RectTransform* rect = badge->Get<RectTransform>()) {
+    rect->anchoredPosition = kBadgeStart;
+    tweens.AnchorPosY(*rect, kBadgeEndY, kBadgeSeconds).SetDelay(kBadgeDelay);
+  }
+  tweens.Scale(badge->transform(), Vec3(1.f), kBadgeSeconds).SetDelay(kBadgeDelay);
+}
+
+void MainPanel::Init() {
+  panel::Listen(btn_Back, this, &MainPanel::Back);
+  panel::Listen(btn_Replay, this, &MainPanel::Replay);
+  panel::Listen(btn_ClickStart, this, &MainPanel::ClickStart);
+}
+
+// A tap while a back or replay waits its 0.2 s is ignored, cue included: a
+// second set-up would otherwise follow the first.
+void MainPanel::Back() {
+  if (_pending) return;
+  _pending = true;
+  panel::PlayClick();
+  CallLater(kActionDelay, [this] { BackDelay(); });
+}
+
+void MainPanel::BackDelay() {
+  _pending = false;
+  GameState::GamePause();
+  panel::ChangeTo(&UIManager::startPanel);
+  SetUpLevelAgain();
+  GameManager* game = GameManager::Instance.get();
+  if (game && game->bigScenery) game->bigScenery->Show();
+}
+
+void MainPanel::Replay() {
+  if (_pending) return;
+  _pending = true;
+  panel::PlayClick();
+  CallLater(kActionDelay, [this] { ReplayDelay(); });
+}
+
+void MainPanel::ReplayDelay() {
+  _pending = false;
+  GameState::GamePause();
+  panel::ChangeTo(&UIManager::mainPanel);
+  SetUpLevelAgain();
+}
+
+void MainPanel::ClickStart() {
+  GameState::GameStart();
+  if (btn_ClickStart) btn_ClickStart->object().SetActive(false);
+}
+
+void MainPanel::TargetScore(int32_t value) {
+  if (text_TargetScore) text_TargetScore->text = std::to_string(value);
+}
+
+}  // namespace tare

@@ -1,0 +1,30 @@
+#pragma once
+// The in-play panel: the target badge, back, replay and the tap-to-start overlay.
+
+#include "game/ui/BasePanel.h"
+
+namespace tare {
+
+class MainPanel : public BasePanel {
+  TARE_COMPONENT(MainPanel)
+  Ref<Button> btn_Back;
+  Ref<Button> btn_Replay;
+  Ref<Button> btn_ClickStart;
+  Ref<Text> text_TargetScore;
+
+  void Declare(Fields& f) override;
+  void OnShow() override;
+  void TargetSorceAnima();
+  void Init();
+  void Back();
+  void BackDelay();
+  void Replay();
+  void ReplayDelay();
+  void ClickStart();
+  void TargetScore(int32_t value);
+
+ private:
+  bool _pending = false;  // a back or replay is waiting its 0.2 s
+};
+
+}  // namespace tare

@@ -1,0 +1,80 @@
+#include "game/ui/OverPanel.h"
+
+#include "game/core/GameManager.h"
+#include "game/ui/PanelLocal.h"
+
+namespace tare {
+
+namespace {
+// The click is heard before the screen changes.
+constexpr double kActionDelay = 0.2;
+constexpr size_t kFailView = 0;
+constexpr size_t kWinView = 1;
+
+void SetViewActive(const std::vector<ObjRef>& views, size_t index, bool active) {
+  if (index < views.size() && views[index]) views[index]->SetActive(active);
+}
+}  // namespace
+
+void OverPanel::Declare(Fields& f) {
+  BasePanel::Declare(f);
+  f("overPanels", overPanels);
+  f("btn_NextLevel", btn_NextLevel);
+  f("btn_Replays", btn_Replays);
+}
+
+// Both result views stay hidden until the outcome shows one. Hiding the
+// panel cancelled any delayed action, so none is pending.
+void OverPanel::OnShow() {
+  BasePanel::OnShow();
+  _pending = false;
+  for (const ObjRef& view : overPanels)
+    if (view) view->SetActive(false);
+}
+
+void OverPanel::Init() {
+  panel::Listen(btn_NextLevel, this, &OverPanel::NextLevel);
+  for (const Ref<Button>& replay : btn_Replays) panel::Listen(replay, this, &OverPanel::Replay);
+}
+
+void OverPanel::PanelShow(bool isWin) {
+  SetViewActive(overPanels, kFailView, !isWin);
+  SetViewActive(overPanels, kWinView, isWin);
+}
+
+// A tap while a next level or replay waits its 0.2 s is ignored, cue
+// included: a double advance would skip a level.
+void OverPanel::NextLevel() {
+  if (_pending) return;
+  _pending = true;
+  panel::PlayClick();
+  CallLater(kActionDelay, [this] { NextLevelDelay(); });
+}
+
+// Reports the level just won, then advances the counter and builds the next level.
+void OverPanel::NextLevelDelay() {
+  _pending = false;
+  panel::ChangeTo(&UIManager::mainPanel);
+  GameManager* game = GameManager::Instance.get();
+  if (game) game->MissionComplete();
+  if (UIManager* ui = UIManager::Instance.get()) ui->AddLevel();
+  if (game) game->Init(true);
+}
+
+// The failure is reported at the tap, for the level just lost.
+void OverPanel::Replay() {
+  if (_pending) return;
+  _pending = true;
+  panel::PlayClick();
+  CallLater(kActionDelay, [this] { ReplayDelay(); });
+  if (GameManager* game = GameManager::Instance.get()) game->MissionFailed();
+}
+
+// The game state stays as the scale left it until the overlay is tapped.
+void OverPanel::ReplayDelay() {
+  _pending = false;
+  panel::ChangeTo(&UIManager::mainPanel);
+  if (GameManager* game = GameManager::Instance.get()) game->Init(false);
+}
+
+}  // namespace tare

@@ -1,0 +1,27 @@
+#pragma once
+// The result panel: the fail view (0) and the win view (1), next level and replay.
+
+#include "game/ui/BasePanel.h"
+
+namespace tare {
+
+class OverPanel : public BasePanel {
+  TARE_COMPONENT(OverPanel)
+  std::vector<ObjRef> overPanels;
+  Ref<Button> btn_NextLevel;
+  std::vector<Ref<Button>> btn_Replays;
+
+  void Declare(Fields& f) override;
+  void OnShow() override;
+  void Init();
+  void PanelShow(bool isWin);
+  void NextLevel();
+  void NextLevelDelay();
+  void Replay();
+  void ReplayDelay();
+
+ private:
+  bool _pending = false;  // a next level or replay is waiting its 0.2 s
+};
+
+}  // namespace tare

@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers shared by the panels: the click cue and the switch to one of
+// the UI manager's panels.
+
+#include "game/core/DataManager.h"
+#include "game/feedback/AudioManager.h"
+#include "game/ui/LoadingPanel.h"
+#include "game/ui/MainPanel.h"
+#include "game/ui/OverPanel.h"
+#include "game/ui/SettingPanel.h"
+#include "game/ui/StartPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace tare::panel {
+
+// The button click cue; the audio manager applies the sound switch.
+inline void PlayClick() {
+  if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(DataManager::audio_Button);
+}
+
+// Pops every panel and shows the UI manager's panel held in `field`.
+template <class T>
+void ChangeTo(Ref<T> UIManager::*field) {
+  UIManager* ui = UIManager::Instance.get();
+  if (!ui) return;
+  if (T* target = (ui->*field).get()) ui->ChangeUIPanel(target->object());
+}
+
+// Registers a method of `panel` as a click listener; the handle keeps a
+// destroyed panel from being called.
+template <class T>
+void Listen(const Ref<Button>& button, T* panel, void (T::*method)()) {
+  if (!button) return;
+  Ref<T> self(panel);
+  button->AddListener([self, method] {
+    if (T* p = self.get()) (p->*method)();
+  });
+}
+
+}  // namespace tare::panel
