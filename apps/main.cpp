@@ -1,9 +1,11 @@
-// tare: the game. `--headless --driver` runs it under the automation driver;
-// `--check [DIR]` checks content.
+// tare: the game. Without arguments it opens the desktop window;
+// `--headless --driver` runs it under the automation driver; `--check [DIR]`
+// checks content.
 
 #include <cstdio>
 #include <string>
 
+#include "apps/Desktop.h"
 #include "engine/platform/Platform.h"
 #include "game/Game.h"
 
@@ -17,12 +19,7 @@ int main(int argc, char** argv) {
   }
   const tare::GameHooks hooks = tare::MakeGameHooks();
   if (options.check) return tare::RunContentCheck(options.checkDir, hooks);
-  if (!options.headless) {
-    std::fprintf(stderr,
-                 "tare: this build has no desktop window yet; it runs headless only.\n"
-                 "      Try: build/tare --headless --driver   (then type: state, step 100, quit)\n");
-    return 3;
-  }
+  if (!options.headless) return tare::RunDesktop(options, hooks);
   tare::App app(options, hooks);
   if (!app.Boot()) return 1;
   if (options.driver) return tare::RunDriver(app);

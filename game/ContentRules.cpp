@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,8 +99,8 @@ class FileMap {
 
   // The object at `segments` (below the single root of a template file), or
   // the deepest written ancestor when the rest lies inside a prefab.
-  std::string Object(const std::vector<std::string>& segments, const json** node = nullptr,
-                     size_t* consumed = nullptr) const {
+  std::string ObjectAt(const std::vector<std::string>& segments, const json** node = nullptr,
+                       size_t* consumed = nullptr) const {
     if (node) *node = nullptr;
     if (consumed) *consumed = 0;
     if (!loaded_ || !doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array()) return "/";
@@ -141,16 +141,17 @@ class FileMap {
 
   // A component of the object at `segments`, by class name; inside a prefab
   // instance, its "override" entry.
-  std::string Component(const std::vector<std::string>& segments, const std::string& type) const {
+  std::string ComponentAt(const std::vector<std::string>& segments, const std::string& type) const {
     const json* node = nullptr;
     size_t consumed = 0;
-    const std::string ptr = Object(segments, &node, &consumed);
+    const std::string ptr = ObjectAt(segments, &node, &consumed);
     if (!node) return ptr;
-    if (consumed == segments.size())
-      if (const auto it = node->find("components"); it != node->end() && it->is_array())
-        for (size_t i = 0; i < it->size(); ++i)
-          if ((*it)[i].is_object() && (*it)[i].value("type", std::string()) == type)
-            return ptr + "/components/" + std::to_string(i);
+    const auto components = node->find("components");
+    if (consumed == segments.size() && components != node->end() && components->is_array()) {
+      for (size_t i = 0; i < components->size(); ++i)
+        if ((*components)[i].is_object() && (*components)[i].value("type", std::string()) == type)
+          return ptr + "/components/" + std::to_string(i);
+    }
     if (!node->contains("prefab")) return ptr;
     // Inside a prefab instance: its override entry for that part and type.
     std::string key;
@@ -161,11 +162,10 @@ class FileMap {
     return ptr + "/override/" + Escape(key) + "/" + Escape(type);
   }
 
-  std::string Field(const std::vector<std::string>& segments, const std::string& type, const std::string& field) const {
-    return Component(segments, type) + "/" + Escape(field);
+  std::string FieldAt(const std::vector<std::string>& segments, const std::string& type,
+                      const std::string& field) const {
+    return ComponentAt(segments, type) + "/" + Escape(field);
   }
-
-  const json& doc() const { return doc_; }
 
  private:
   static std::pair<std::string, int> SplitSegment(const std::string& s) {
@@ -347,7 +347,7 @@ class Checker {
   std::vector<Hit> Resolve(const std::string& name, Object& root) const;
 
   std::string SceneComponent(Component& c) const {
-    return scene_.Component(Segments(c.object(), nullptr), c.TypeName());
+    return scene_.ComponentAt(Segments(c.object(), nullptr), c.TypeName());
   }
 
   World& world_;
@@ -412,7 +412,7 @@ bool Checker::CheckManagers() {
     const auto roots = world_.roots();
     const auto at = [&](Object& o) { return std::find(roots.begin(), roots.end(), &o) - roots.begin(); };
     if (at(audio->object()) > at(GameManager::Instance->object()))
-      report_.Add(kSceneFile, scene_.Object(Segments(audio->object(), nullptr)),
+      report_.Add(kSceneFile, scene_.ObjectAt(Segments(audio->object(), nullptr)),
                   "the AudioManager comes after the GameManager; expected it first, so that its cue sources "
                   "exist before the game manager's first-frame step");
   }
@@ -439,7 +439,7 @@ void Checker::CheckScale() {
   ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
   if (!scale) return;
   Object& o = scale->object();
-  const std::string ptr = scene_.Object(Segments(o, nullptr));
+  const std::string ptr = scene_.ObjectAt(Segments(o, nullptr));
   if (o.tag == DataManager::tag_Prop)
     report_.Add(kSceneFile, ptr, "the scale '" + o.Path() + "' is tagged Prop; expected another tag, since props " +
                                      "treat every object tagged Prop as a partner");
@@ -450,7 +450,7 @@ void Checker::CheckScale() {
   }
   const OrientedBox box = WorldBox(*trigger);
   if (!OverFootprint(box, Vec3(kSinglePointX, box.center.y, kSinglePointZ)))
-    report_.Add(kSceneFile, scene_.Component(Segments(o, nullptr), "BoxCollider"),
+    report_.Add(kSceneFile, scene_.ComponentAt(Segments(o, nullptr), "BoxCollider"),
                 "the single-prop point (10, 15.7) is not over the scale's trigger; expected the plate centred there");
 }
 
@@ -460,15 +460,15 @@ void Checker::CheckCamera() {
   if (!cam) return;
   const std::vector<std::string> at = Segments(cam->object(), nullptr);
   if (!(cam->fieldOfView > 0.f && cam->fieldOfView < 180.f))
-    report_.Add(kSceneFile, scene_.Field(at, "Camera", "fieldOfView"),
+    report_.Add(kSceneFile, scene_.FieldAt(at, "Camera", "fieldOfView"),
                 "the camera's field of view is " + Num(cam->fieldOfView) + "; expected more than 0 and less than 180");
   if (!(cam->nearClip > 0.f && cam->farClip > cam->nearClip))
-    report_.Add(kSceneFile, scene_.Component(at, "Camera"),
+    report_.Add(kSceneFile, scene_.ComponentAt(at, "Camera"),
                 "the camera's clip range is " + Num(cam->nearClip) + " to " + Num(cam->farClip) +
                     "; expected 0 < nearClip < farClip");
   auto looksDown = [](Quat q) { return std::fabs((q * Vec3(0, 0, 1)).y) > 1e-3f; };
   if (!looksDown(cam->object().transform().rotation()))
-    report_.Add(kSceneFile, scene_.Object(at) + "/rotation",
+    report_.Add(kSceneFile, scene_.ObjectAt(at) + "/rotation",
                 "the camera looks level; expected it to look down (forward y not 0), or the drag cannot project");
   BigScenery* scenery = gm->bigScenery.get();
   if (!scenery) return;
@@ -481,11 +481,11 @@ void Checker::CheckCamera() {
                {"lightRotate", scenery->lightRotate.size()}};
   for (const auto& v : views)
     if (v.size < 2)
-      report_.Add(kSceneFile, scene_.Field(sat, "BigScenery", v.field),
+      report_.Add(kSceneFile, scene_.FieldAt(sat, "BigScenery", v.field),
                   std::string("has ") + std::to_string(v.size) + " entries; expected 2 (menu view, play view)");
   for (size_t i = 0; i < scenery->cameraRotate.size(); ++i)
     if (!looksDown(QuatFromEuler(scenery->cameraRotate[i])))
-      report_.Add(kSceneFile, scene_.Field(sat, "BigScenery", "cameraRotate") + "/" + std::to_string(i),
+      report_.Add(kSceneFile, scene_.FieldAt(sat, "BigScenery", "cameraRotate") + "/" + std::to_string(i),
                   "the view " + VecText(scenery->cameraRotate[i]) +
                       " looks level; expected the camera to look down (forward y not 0)");
 }
@@ -539,7 +539,7 @@ void Checker::CheckLevelList() {
 
   // The file of each template, as the scene names it ("@levels/x.json").
   const json* node = nullptr;
-  scene_.Object(Segments(maps->object(), nullptr), &node);
+  scene_.ObjectAt(Segments(maps->object(), nullptr), &node);
   std::vector<std::string> files;
   if (node && node->contains("components"))
     for (const json& c : (*node)["components"])
@@ -579,10 +579,10 @@ void Checker::CheckTagsIn(Object& root, const FileMap& file, const Object* base)
     std::string where = "'" + (base ? Join(at) : o.Path()) + "'";
     if (where == "''") where = "the root '" + o.name + "'";
     if (tagged)
-      report_.Add(file.file(), file.Object(at),
+      report_.Add(file.file(), file.ObjectAt(at),
                   where + " is tagged Prop but has no Prop component; expected a Prop (or another tag)");
     else
-      report_.Add(file.file(), file.Object(at),
+      report_.Add(file.file(), file.ObjectAt(at),
                   where + " carries a Prop but is not tagged Prop; expected the tag, or the scale will not weigh it");
   });
 }
@@ -602,7 +602,7 @@ void Checker::CheckLevel(const Level& level, Object& root) {
 void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
   const std::vector<std::string> rootAt = Segments(root, &root);
   if (map.propsPos.size() != map.propsRotate.size())
-    report_.Add(file.file(), file.Field(rootAt, "Map", "propsRotate"),
+    report_.Add(file.file(), file.FieldAt(rootAt, "Map", "propsRotate"),
                 "propsRotate has " + std::to_string(map.propsRotate.size()) + " entries and propsPos " +
                     std::to_string(map.propsPos.size()) + "; expected one rotation per position slot");
   if (props.size() < 2) return;  // one prop stands at the fixed point
@@ -610,7 +610,7 @@ void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std
   for (Object* o : props) {
     const Prop& p = *o->Get<Prop>();
     if (p.id >= 0 && static_cast<size_t>(p.id) < slots) continue;
-    report_.Add(file.file(), file.Field(Segments(*o, &root), p.TypeName(), "id"),
+    report_.Add(file.file(), file.FieldAt(Segments(*o, &root), p.TypeName(), "id"),
                 "prop '" + o->name + "' has id " + std::to_string(p.id) + ", outside the level's " +
                     std::to_string(slots) + " layout slots; expected an id from 0 to " +
                     std::to_string(slots == 0 ? 0 : slots - 1) + " (propsPos and propsRotate index it)");
@@ -620,7 +620,7 @@ void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std
 void Checker::CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props) {
   for (Object* o : props) {
     const Prop& p = *o->Get<Prop>();
-    const std::string ptr = file.Component(Segments(*o, &root), p.TypeName());
+    const std::string ptr = file.ComponentAt(Segments(*o, &root), p.TypeName());
     if (p.minWeight > p.maxWeight)
       report_.Add(file.file(), ptr,
                   "prop '" + o->name + "' has minWeight " + std::to_string(p.minWeight) + " above maxWeight " +
@@ -649,7 +649,7 @@ void Checker::CheckRest(const FileMap& file, Object& root) {
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t j = i + 1; j < boxes.size(); ++j)
       if (Overlaps(boxes[i].box, boxes[j].box))
-        report_.Add(file.file(), file.Object(Segments(*boxes[i].object, &root)),
+        report_.Add(file.file(), file.ObjectAt(Segments(*boxes[i].object, &root)),
                     "at rest the trigger of '" + boxes[i].object->name + "' overlaps that of '" +
                         boxes[j].object->name + "'; expected props to stand apart (an overlap at rest never " +
                         "begins a contact)");
@@ -658,7 +658,7 @@ void Checker::CheckRest(const FileMap& file, Object& root) {
   const OrientedBox scaleBox = WorldBox(*scale);
   for (const Box& b : boxes)
     if (Overlaps(b.box, scaleBox))
-      report_.Add(file.file(), file.Object(Segments(*b.object, &root)),
+      report_.Add(file.file(), file.ObjectAt(Segments(*b.object, &root)),
                   "at rest the trigger of '" + b.object->name + "' overlaps the scale's trigger; expected it to " +
                       "stand clear of the scale");
 }
@@ -674,7 +674,7 @@ void Checker::CheckSlots(const FileMap& file, Map& map, Object& root, const std:
     const OrientedBox plate = WorldBox(*scale);
     for (size_t i = 0; i < slots; ++i)
       if (!OverFootprint(plate, map.propsPos[i]))
-        report_.Add(file.file(), file.Field(rootAt, "Map", "propsPos") + "/" + std::to_string(i),
+        report_.Add(file.file(), file.FieldAt(rootAt, "Map", "propsPos") + "/" + std::to_string(i),
                     "slot " + VecText(map.propsPos[i]) + " is off the scale's plate; expected it over the plate");
   }
   struct AtSlot {
@@ -699,14 +699,14 @@ void Checker::CheckSlots(const FileMap& file, Map& map, Object& root, const std:
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = i + 1; j < placed.size(); ++j)
       if (Overlaps(placed[i].box, placed[j].box))
-        report_.Add(file.file(), file.Field(rootAt, "Map", "propsPos") + "/" + std::to_string(placed[j].id),
+        report_.Add(file.file(), file.FieldAt(rootAt, "Map", "propsPos") + "/" + std::to_string(placed[j].id),
                     "on the scale '" + placed[i].object->name + "' (slot " + std::to_string(placed[i].id) +
                         ") and '" + placed[j].object->name + "' (slot " + std::to_string(placed[j].id) +
                         ") overlap; expected slots that keep props apart");
 }
 
 void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
-  const std::string ptr = file.Field(Segments(root, &root), "Map", "solution");
+  const std::string ptr = file.FieldAt(Segments(root, &root), "Map", "solution");
   const json& s = map.solution;
   if (!s.is_array() || s.empty()) {
     report_.Add(file.file(), ptr,

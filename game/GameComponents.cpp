@@ -19,6 +19,48 @@
 #include "game/ui/SettingPanel.h"
 #include "game/ui/StartPanel.h"
 #include "game/ui/UIManager.h"
+#include "game/props/liquids/Acid.h"
+#include "game/props/liquids/Goldmine_After.h"
+#include "game/props/liquids/Goldmine_Before.h"
+#include "game/props/liquids/Ice.h"
+#include "game/props/liquids/IceCream.h"
+#include "game/props/liquids/IronPan.h"
+#include "game/props/liquids/SaltBag.h"
+#include "game/effects/IceSurface.h"
+#include "game/effects/Liquid.h"
+#include "game/effects/RotationSelf.h"
+#include "game/effects/UIColorGradient.h"
+#include "game/effects/WaterFlow.h"
+#include "game/effects/Waterlogging.h"
+#include "game/props/liquids/CocoHalf.h"
+#include "game/props/liquids/ConcreteBlock.h"
+#include "game/props/liquids/ElectricFan.h"
+#include "game/props/liquids/RedWine.h"
+#include "game/props/liquids/RedWineGlass.h"
+#include "game/props/liquids/Sponge.h"
+#include "game/props/liquids/Water.h"
+#include "game/props/liquids/WaterMid.h"
+#include "game/props/liquids/WaterSmall.h"
+#include "game/props/fire_tools/Axe.h"
+#include "game/props/fire_tools/Candle.h"
+#include "game/props/fire_tools/Flamethrower.h"
+#include "game/props/fire_tools/Stick.h"
+#include "game/props/fire_tools/Wood.h"
+#include "game/props/fire_tools/Wood_Entirety.h"
+#include "game/props/fire_tools/Wood_Half.h"
+#include "game/props/fire_tools/BaseballBat.h"
+#include "game/props/fire_tools/Files.h"
+#include "game/props/fire_tools/FruitKnife.h"
+#include "game/props/fire_tools/GoldIngot.h"
+#include "game/props/fire_tools/Iron.h"
+#include "game/props/fire_tools/KnifeStone.h"
+#include "game/props/fire_tools/Plank.h"
+#include "game/props/fruit/Coco.h"
+#include "game/props/fruit/Fruits.h"
+#include "game/props/fruit/Knife.h"
+#include "game/props/fruit/Watermelon.h"
+#include "game/props/fruit/WatermelonHalf.h"
+#include "game/props/fruit/WatermelonQuarter.h"
 
 namespace tare {
 
@@ -46,6 +88,54 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<PlayerOperation>();
   r.Add<ElectronicScale>();
   r.Add<CanvasWeight>();
+  // Salt, pan, ice cream, ice, acid and ore.
+  r.Add<SaltBag>();
+  r.Add<IronPan>();
+  r.Add<IceCream>();
+  r.Add<Ice>();
+  r.Add<Acid>();
+  r.Add<Goldmine_Before>();
+  r.Add<Goldmine_After>();
+  // Effect components.
+  r.Add<Liquid>();
+  r.Add<WaterFlow>();
+  r.Add<Waterlogging>();
+  r.Add<IceSurface>();
+  r.Add<RotationSelf>();
+  r.Add<UIColorGradient>();
+  // Water vessels, sponge and fan.
+  r.Add<Water>();
+  r.Add<WaterMid>();
+  r.Add<WaterSmall>();
+  r.Add<RedWine>();
+  r.Add<RedWineGlass>();
+  r.Add<CocoHalf>();
+  r.Add<ConcreteBlock>();
+  r.Add<Sponge>();
+  r.Add<ElectricFan>();
+  // Flamethrower, candle, stick, wood and axe.
+  r.Add<Flamethrower>();
+  r.Add<Candle>();
+  r.Add<Stick>();
+  r.Add<Wood>();
+  r.Add<Axe>();
+  r.Add<Wood_Entirety>();
+  r.Add<Wood_Half>();
+  // Knife stone, files and metal tools.
+  r.Add<FruitKnife>();
+  r.Add<Iron>();
+  r.Add<Files>();
+  r.Add<KnifeStone>();
+  r.Add<Plank>();
+  r.Add<BaseballBat>();
+  r.Add<GoldIngot>();
+  // Knife and fruit.
+  r.Add<Knife>();
+  r.Add<Coco>();
+  r.Add<Watermelon>();
+  r.Add<WatermelonHalf>();
+  r.Add<WatermelonQuarter>();
+  r.Add<Fruits>();
 }
 
 }  // namespace tare

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/scene/Scene.h"
 
 namespace tare {
@@ -30,6 +32,9 @@ class AudioSystem {
   virtual void Update(double unscaledTime) = 0;
   virtual void Release(AudioSource& s) { Stop(s); }
   virtual void SetMuted(bool) {}
+  // False for a backend that plays nothing: its clips get only their length
+  // (the recipes are still checked, the synthesis is skipped).
+  virtual bool WantsSamples() const { return true; }
   // Clip lookup by recipe name, for sources created from content.
   std::shared_ptr<const AudioClip> FindClip(const std::string& name) const;
   void AddClip(std::shared_ptr<const AudioClip> clip);
@@ -54,6 +59,7 @@ class RecordingAudio : public AudioSystem {
   bool IsPlaying(const AudioSource& s) const override;
   void Update(double unscaledTime) override { now_ = unscaledTime; }
   void Release(AudioSource& s) override;
+  bool WantsSamples() const override { return false; }
 
   std::vector<AudioLogEntry> log;
   std::vector<std::string> Played() const;   // clip names, in order
@@ -86,9 +92,22 @@ class AudioSource : public Component {
 };
 
 // Adds one clip per recipe of a cue recipe file ({"Name": {"duration": s,
-// "kind": "...", ...}, ...}): its name and duration; the samples are left
-// empty until the synthesis fills them. False with a message when the file
-// cannot be read or an entry is malformed (the good entries are still added).
+// "kind": "...", ...}, ...}): its name, duration and, when the backend wants
+// them, its synthesised samples. False with a message when the file cannot be
+// read or an entry is malformed (the good entries are still added; one the
+// synthesis rejects is added silent, with its length).
 bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error);
+
+// Synthesises one cue recipe (the format is in docs/architecture.md) into
+// out->samples: 44.1 kHz mono, peak about -3 dBFS, out->duration seconds
+// long. Deterministic: the same recipe always gives the same samples. False
+// with "/json/path: problem" when the recipe is malformed; out->name is kept.
+bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* error);
+// The same checks as SynthesizeClip, without making the samples.
+bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error);
+
+// The desktop and web backend: one AL source per audio source, one buffer per
+// clip. Null, with the reason in *error, when no audio device opens.
+std::unique_ptr<AudioSystem> CreateOpenALAudio(std::string* error);
 
 }  // namespace tare

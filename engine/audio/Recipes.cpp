@@ -1,6 +1,6 @@
 // Cue recipes: content/audio/cues.json names every cue with a short recipe.
 // Headless runs need only the name and the length (the recording backend
-// times plays by it); the synthesis reads the other numbers.
+// times plays by it); the synthesis (Synth.cpp) makes the samples.
 
 #include <cmath>
 #include <fstream>
@@ -16,14 +16,14 @@ namespace {
 
 // A recipe's problem, or "" when it is usable.
 std::string RecipeProblem(const nlohmann::json& recipe) {
-  if (!recipe.is_object()) return "a recipe is an object like {\"duration\": 0.5, \"kind\": \"click\"}";
+  if (!recipe.is_object()) return "a recipe is an object like {\"duration\": 0.5, \"kind\": \"shot\"}";
   const auto duration = recipe.find("duration");
   if (duration == recipe.end() || !duration->is_number()) return "\"duration\" (seconds, a number) is missing";
   const double d = duration->get<double>();
   if (!std::isfinite(d) || d <= 0.0 || d > 60.0) return "\"duration\" must be more than 0 and at most 60 seconds";
   const auto kind = recipe.find("kind");
   if (kind == recipe.end() || !kind->is_string() || kind->get<std::string>().empty())
-    return "\"kind\" (\"click\", \"tone\", \"noise\", \"sweep\" ...) is missing";
+    return "\"kind\" (\"shot\" or \"loop\") is missing";
   return "";
 }
 
@@ -51,6 +51,11 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->duration = recipe["duration"].get<float>();
+    // A recipe the synthesis rejects still gives a silent clip of its length.
+    std::string synthError;
+    const bool made = audio.WantsSamples() ? SynthesizeClip(recipe, clip.get(), &synthError)
+                                           : CheckClipRecipe(recipe, &synthError);
+    if (!made && firstProblem.empty()) firstProblem = file + ":/" + name + synthError;
     audio.AddClip(std::move(clip));
   }
   if (firstProblem.empty()) return true;

@@ -39,10 +39,25 @@ bool IsDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Headless runs keep the recording backend. A window gets real sound, or,
+// when no device opens, runs silent on the recording backend after one line
+// saying why: sound is never a reason not to start.
+void SetUpAudio(World& world, const LaunchOptions& options) {
+  if (!options.headless) {
+    std::string reason;
+    std::unique_ptr<AudioSystem> audio = CreateOpenALAudio(&reason);
+    if (audio)
+      world.SetAudio(std::move(audio));
+    else
+      LogInfo("sound is off: " + reason);
+  }
+  world.audio().SetMuted(options.mute);
+}
+
 }  // namespace
 
 std::string UsageText() {
-  return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] [--mute]\n"
+  return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] [--mute] [--no-gl]\n"
          "       tare --check [DIR]\n";
 }
 
@@ -65,6 +80,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* 
       o.driver = true;
     } else if (a == "--mute") {
       o.mute = true;
+    } else if (a == "--no-gl") {
+      o.noGl = true;
     } else if (a == "--check") {
       o.check = true;
       if (i + 1 < argc && argv[i + 1][0] != '-') o.checkDir = argv[++i];
@@ -78,6 +95,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* 
         *error = "--size wants WIDTHxHEIGHT in pixels, like 1080x1920, not '" + v + "'";
         return false;
       }
+      o.sizeGiven = true;
     } else if (a == "--map") {
       if (!value(&v)) return false;
       if (!ParseInt(v, &o.map) || o.map < 0) {
@@ -138,6 +156,8 @@ bool App::Boot() {
   world_->SetServices(std::make_unique<Services>(std::make_unique<RecordingSdk>(dataDir + "/analytics.jsonl"),
                                                  std::move(vibrator)));
   if (options_.map >= 0) world_->settings().SetInt("Map", options_.map);
+  SetUpAudio(*world_, options_);
+  if (options_.headless) SetUpHeadlessRenderer();
 
   RegisterEngineComponents(registry_);
   if (hooks_.registerComponents) hooks_.registerComponents(registry_);
@@ -161,5 +181,29 @@ bool App::Boot() {
 }
 
 void App::Frame(double dt) { world_->Frame(dt); }
+
+// Headless pictures: an EGL surfaceless context and the GL renderer, which
+// draws only when a screenshot asks, so stepping stays fast. Without EGL, or
+// with --no-gl, the null renderer: `screenshot` then answers an error.
+void App::SetUpHeadlessRenderer() {
+  std::string reason;
+  if (!options_.noGl) {
+    glContext_ = HeadlessGLContext::Create(&reason);
+    if (glContext_) {
+      GLRendererOptions gl;
+      gl.drawOnCapture = true;
+      renderer_ = CreateGLRenderer(gl, &reason);
+      if (!renderer_) glContext_.reset();
+    }
+    if (!renderer_) LogInfo("no headless GL context (" + reason + "); screenshots are off");
+  }
+  if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
+  world_->SetRenderer(renderer_.get());
+}
+
+void App::AttachRenderer(std::unique_ptr<Renderer> renderer) {
+  renderer_ = std::move(renderer);
+  world_->SetRenderer(renderer_.get());
+}
 
 }  // namespace tare

@@ -18,6 +18,7 @@
 namespace tare {
 
 class ContentLoader;
+class HeadlessGLContext;
 
 struct LaunchOptions {
   bool headless = false;
@@ -30,6 +31,8 @@ struct LaunchOptions {
   int width = 1080;
   int height = 1920;
   int map = -1;  // >= 0: store "Map" = map before launch
+  bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
+  bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
 };
 
 // Parses the command line; false with a message on a bad argument.
@@ -72,14 +75,22 @@ class App {
   const LaunchOptions& options() const { return options_; }
   const GameHooks& hooks() const { return hooks_; }
   const std::vector<std::string>& errors() const { return errors_; }
+  // Draws the world from now on (a window's renderer; after Boot).
+  void AttachRenderer(std::unique_ptr<Renderer> renderer);
+  Renderer* renderer() const { return renderer_.get(); }
 
  private:
+  void SetUpHeadlessRenderer();
+
   LaunchOptions options_;
   GameHooks hooks_;
   ComponentRegistry registry_;
   std::unique_ptr<World> world_;
   std::unique_ptr<ContentLoader> loader_;
   std::vector<std::string> errors_;
+  // Declared last: the renderer goes first, while its context still exists.
+  std::unique_ptr<HeadlessGLContext> glContext_;
+  std::unique_ptr<Renderer> renderer_;
 };
 
 // Registers the engine's own component classes.

@@ -24,14 +24,6 @@ constexpr int kPadding = 6;  // texels of distance field around each glyph
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistScale = float(kOnEdge) / float(kPadding);  // value per texel of distance
 
-// Printable ASCII and the few symbols the UI may show.
-std::vector<uint32_t> BakedCodepoints() {
-  std::vector<uint32_t> cps;
-  for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-  for (uint32_t c : {0xB0u, 0xD7u, 0xB7u, 0x2026u, 0xE9u, 0xFCu}) cps.push_back(c);
-  return cps;
-}
-
 bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -48,69 +40,83 @@ uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
 }  // namespace
 
+struct FontAtlas::Impl {
+  std::vector<uint8_t> ttf;  // stbtt_fontinfo points into it
+  stbtt_fontinfo info;
+  float scale = 1.f;
+  int penX = 1, penY = 1, rowHeight = 0;  // shelf packing
+  bool full = false;
+};
+
 bool FontAtlas::Load(const std::string& ttfPath, std::string* error) {
-  if (!ReadFile(ttfPath, &ttf_) || ttf_.empty()) {
+  auto impl = std::make_shared<Impl>();
+  if (!ReadFile(ttfPath, &impl->ttf) || impl->ttf.empty()) {
     if (error) *error = "cannot read the UI font " + ttfPath + " (install fonts-dejavu-core)";
     return false;
   }
-  stbtt_fontinfo info;
-  if (!stbtt_InitFont(&info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0))) {
+  if (!stbtt_InitFont(&impl->info, impl->ttf.data(), stbtt_GetFontOffsetForIndex(impl->ttf.data(), 0))) {
     if (error) *error = ttfPath + " is not a TrueType font";
     return false;
   }
-  const float scale = stbtt_ScaleForMappingEmToPixels(&info, kBakePixels);
+  impl->scale = stbtt_ScaleForMappingEmToPixels(&impl->info, kBakePixels);
   int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  ascent_ = float(ascent) * scale;
-  descent_ = float(descent) * scale;
-  lineGap_ = float(gap) * scale;
-
+  stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &gap);
+  ascent_ = float(ascent) * impl->scale;
+  descent_ = float(descent) * impl->scale;
+  lineGap_ = float(gap) * impl->scale;
+  impl_ = impl;
   pixels_.assign(size_t(kSize) * kSize, 0);
   glyphs_.clear();
-  int x = 1, y = 1, rowHeight = 0;
-  const std::vector<uint32_t> cps = BakedCodepoints();
-  for (uint32_t cp : cps) {
-    if (!stbtt_FindGlyphIndex(&info, int(cp))) continue;
-    GlyphInfo g;
-    int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&info, int(cp), &advance, &bearing);
-    g.advance = float(advance) * scale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf =
-        stbtt_GetCodepointSDF(&info, scale, int(cp), kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
-    g.present = true;
-    if (sdf) {
-      if (x + w + 1 > kSize) {
-        x = 1;
-        y += rowHeight + 1;
-        rowHeight = 0;
-      }
-      if (y + h + 1 > kSize) {
-        stbtt_FreeSDF(sdf, nullptr);
-        break;
-      }
-      for (int r = 0; r < h; ++r) std::copy_n(sdf + r * w, w, &pixels_[size_t(y + r) * kSize + size_t(x)]);
-      stbtt_FreeSDF(sdf, nullptr);
-      g.u0 = float(x) / kSize;
-      g.v0 = float(y) / kSize;
-      g.u1 = float(x + w) / kSize;
-      g.v1 = float(y + h) / kSize;
-      g.x0 = float(xoff);
-      g.y0 = float(yoff);
-      g.x1 = float(xoff + w);
-      g.y1 = float(yoff + h);
-      x += w + 1;
-      rowHeight = std::max(rowHeight, h);
-    }
-    glyphs_[cp] = g;
-  }
   kern_.clear();
-  for (uint32_t a : cps)
-    for (uint32_t b : cps)
-      if (int k = stbtt_GetCodepointKernAdvance(&info, int(a), int(b)); k != 0) kern_[PairKey(a, b)] = float(k) * scale;
-  auto q = glyphs_.find('?');
-  missing_ = q != glyphs_.end() ? q->second : GlyphInfo{};
+  Bake('?');
+  missing_ = glyphs_['?'];
+  changed_ = true;
   return true;
+}
+
+void FontAtlas::Bake(uint32_t cp) {
+  Impl& m = *impl_;
+  GlyphInfo g;
+  if (!stbtt_FindGlyphIndex(&m.info, int(cp)) || m.full) {
+    glyphs_[cp] = missing_;
+    return;
+  }
+  int advance = 0, bearing = 0;
+  stbtt_GetCodepointHMetrics(&m.info, int(cp), &advance, &bearing);
+  g.advance = float(advance) * m.scale;
+  g.present = true;
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* sdf = stbtt_GetCodepointSDF(&m.info, m.scale, int(cp), kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
+  if (sdf) {
+    if (m.penX + w + 1 > kSize) m.penX = 1, m.penY += m.rowHeight + 1, m.rowHeight = 0;
+    if (m.penY + h + 1 > kSize) {
+      m.full = true;  // later glyphs draw as the replacement
+      stbtt_FreeSDF(sdf, nullptr);
+      glyphs_[cp] = missing_;
+      return;
+    }
+    for (int r = 0; r < h; ++r) std::copy_n(sdf + r * w, w, &pixels_[size_t(m.penY + r) * kSize + size_t(m.penX)]);
+    stbtt_FreeSDF(sdf, nullptr);
+    g.u0 = float(m.penX) / kSize, g.v0 = float(m.penY) / kSize;
+    g.u1 = float(m.penX + w) / kSize, g.v1 = float(m.penY + h) / kSize;
+    g.x0 = float(xoff), g.y0 = float(yoff), g.x1 = float(xoff + w), g.y1 = float(yoff + h);
+    m.penX += w + 1;
+    m.rowHeight = std::max(m.rowHeight, h);
+  }
+  glyphs_[cp] = g;
+  changed_ = true;
+}
+
+void FontAtlas::Prepare(const std::string& text) {
+  if (!impl_) return;
+  for (uint32_t cp : DecodeUtf8(text))
+    if (cp >= 32 && !glyphs_.count(cp)) Bake(cp);
+}
+
+bool FontAtlas::TakeChanged() {
+  const bool c = changed_;
+  changed_ = false;
+  return c;
 }
 
 const GlyphInfo& FontAtlas::Glyph(uint32_t codepoint) const {
@@ -119,8 +125,13 @@ const GlyphInfo& FontAtlas::Glyph(uint32_t codepoint) const {
 }
 
 float FontAtlas::Kern(uint32_t a, uint32_t b) const {
-  auto it = kern_.find(PairKey(a, b));
-  return it != kern_.end() ? it->second : 0.f;
+  if (!impl_) return 0.f;
+  const uint64_t key = PairKey(a, b);
+  auto it = kern_.find(key);
+  if (it != kern_.end()) return it->second;
+  const float k = float(stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b))) * impl_->scale;
+  kern_[key] = k;
+  return k;
 }
 
 std::vector<uint32_t> DecodeUtf8(const std::string& s) {
@@ -159,9 +170,10 @@ float LineWidth(const FontAtlas& font, const std::vector<uint32_t>& line) {
 
 }  // namespace
 
-void LayoutText(const FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
+void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
                 const std::string& align, Color color, std::vector<UIVertex>* out) {
   if (!font.loaded() || pixelSize <= 0.f) return;
+  font.Prepare(text);
   std::vector<std::vector<uint32_t>> lines(1);
   for (uint32_t cp : DecodeUtf8(text)) {
     if (cp == '\n')

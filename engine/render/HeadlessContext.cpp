@@ -21,10 +21,15 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
 }
 
 HeadlessGLContext::~HeadlessGLContext() = default;
+bool HeadlessGLContext::MakeCurrent() { return false; }
 
 #else
 
 namespace {
+
+// Contexts alive on the display: it is terminated with the last one, so that
+// one context ending does not pull the display from under another.
+int liveContexts = 0;
 
 std::string EglError(const char* what) {
   char buf[96];
@@ -57,6 +62,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
   }
   std::unique_ptr<HeadlessGLContext> ctx(new HeadlessGLContext);
   ctx->display_ = display;
+  ++liveContexts;
   const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
@@ -79,12 +85,17 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
   return ctx;
 }
 
+bool HeadlessGLContext::MakeCurrent() {
+  return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                        static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
 HeadlessGLContext::~HeadlessGLContext() {
   if (!display_) return;
   EGLDisplay display = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
-  eglTerminate(display);
+  if (--liveContexts == 0) eglTerminate(display);
 }
 
 #endif

@@ -211,10 +211,13 @@ void Lathe(Sink& s, const std::vector<ProfilePoint>& profile, int segments) {
     }
   const uint32_t row = uint32_t(segments + 1);
   for (uint32_t j = 0; j + 1 < profile.size(); ++j) {
-    if (profile[j].radius == profile[j + 1].radius && profile[j].y == profile[j + 1].y) continue;  // hard edge
+    const ProfilePoint &lo = profile[j], &hi = profile[j + 1];
+    if (lo.radius == hi.radius && lo.y == hi.y) continue;  // hard edge
     for (uint32_t i = 0; i < uint32_t(segments); ++i) {
       const uint32_t q = base + j * row + i;
-      s.Quad(q, q + row, q + row + 1, q + 1);
+      // A ring of radius 0 (a pole or a tip) needs one triangle per segment.
+      if (hi.radius > 0.f) s.Triangle(q, q + row, q + row + 1);
+      if (lo.radius > 0.f) s.Triangle(q, q + row + 1, q + 1);
     }
   }
 }
@@ -251,7 +254,9 @@ void Sphere(Sink& s, float radius, float stretch, int segments, int rings) {
   std::vector<ProfilePoint> profile;
   const int half = std::max(1, rings / 2);
   auto add = [&](float lat, float dy) {
-    profile.push_back({radius * std::cos(lat), radius * std::sin(lat) + dy, std::cos(lat), std::sin(lat)});
+    const bool pole = std::abs(std::abs(lat) - 0.5f * kPi) < 1e-6f;  // exactly on the axis
+    const float c = pole ? 0.f : std::cos(lat), sn = pole ? (lat > 0.f ? 1.f : -1.f) : std::sin(lat);
+    profile.push_back({radius * c, radius * sn + dy, c, sn});
   };
   if (stretch <= 0.f) {
     for (int j = 0; j <= rings; ++j) add(-0.5f * kPi + kPi * float(j) / float(rings), 0.f);
@@ -378,7 +383,8 @@ BlendShape MakeBlendShape(const MeshData& mesh, const std::string& name, const M
   const float height = std::max(mesh.boundsMax.y - mesh.boundsMin.y, 1e-6f);
   for (const MeshVertex& v : mesh.vertices) {
     const float t = std::clamp((v.position.y - mesh.boundsMin.y) / height, 0.f, 1.f);
-    const float radial = 1.f + m.bulge * std::sin(kPi * t) + m.spread * (1.f - t) * (1.f - t);
+    // Squeezing widens the whole body and the middle most; melting spreads the foot.
+    const float radial = 1.f + m.bulge * (0.6f + 0.4f * std::sin(kPi * t)) + m.spread * (1.f - t) * (1.f - t);
     const Vec3 stretch{m.scale.x * radial, m.scale.y, m.scale.z * radial};
     const Vec3 rel = v.position - m.pivot;
     b.deltaPosition.push_back(m.pivot + rel * stretch - v.position);

@@ -143,6 +143,8 @@ class HeadlessGLContext {
   ~HeadlessGLContext();
   HeadlessGLContext(const HeadlessGLContext&) = delete;
   HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
+  // Makes this context current again (after another one was used).
+  bool MakeCurrent();
 
  private:
   HeadlessGLContext() = default;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 
 namespace tare::render {
@@ -84,17 +85,20 @@ struct SpriteInfo {
 class SpriteAtlas {
  public:
   static constexpr int kSize = 1024;
-  // Rasterises every icon. Cheap enough (a few ms) to run at renderer start.
+  // Rasterises every icon, with its mipmap levels (box-filtered here: GPU
+  // mipmap generation is slow on software GL).
   void Build();
-  bool built() const { return !pixels_.empty(); }
+  bool built() const { return !levels_.empty(); }
   // Sprite lookup by name; an unknown name draws as a solid rect (known false).
   SpriteInfo Find(const std::string& name) const;
-  const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize * 4
+  const std::vector<uint8_t>& pixels() const { return levels_.at(0); }  // kSize * kSize * 4
+  // Level i is (kSize >> i) texels square.
+  const std::vector<std::vector<uint8_t>>& levels() const { return levels_; }
   // Every sprite name the atlas or the shader knows.
   static std::vector<std::string> Names();
 
  private:
-  std::vector<uint8_t> pixels_;
+  std::vector<std::vector<uint8_t>> levels_;
   std::map<std::string, SpriteCell> cells_;
 };
 
@@ -107,16 +111,22 @@ struct GlyphInfo {
   bool present = false;
 };
 
-// A signed-distance font atlas (one channel) baked from a TrueType file with
-// stb_truetype; glyphs scale to any size without blurring.
+// A signed-distance font atlas (one channel) baked with stb_truetype from a
+// TrueType file; glyphs scale to any size without blurring. Glyphs are baked
+// the first time a text needs them, so start-up pays only for what shows.
 class FontAtlas {
  public:
   static constexpr int kSize = 1024;
   static constexpr float kBakePixels = 48.f;  // glyph em height at which distances are baked
   static constexpr float kEdge = 0.5f;        // distance value of the outline, 0..1
   bool Load(const std::string& ttfPath, std::string* error);
-  bool loaded() const { return !pixels_.empty(); }
+  bool loaded() const { return impl_ != nullptr; }
+  // Bakes every glyph of `text` not baked yet (the atlas then needs an upload).
+  void Prepare(const std::string& text);
+  // True once after glyphs were added since the last call.
+  bool TakeChanged();
   const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize
+  // A baked glyph, or the replacement glyph.
   const GlyphInfo& Glyph(uint32_t codepoint) const;
   float Kern(uint32_t a, uint32_t b) const;  // at the baked size
   float ascent() const { return ascent_; }   // baked size, positive
@@ -124,19 +134,22 @@ class FontAtlas {
   float lineGap() const { return lineGap_; }
 
  private:
+  struct Impl;
+  void Bake(uint32_t codepoint);
+  std::shared_ptr<Impl> impl_;
   std::vector<uint8_t> pixels_;
-  std::vector<uint8_t> ttf_;
   std::map<uint32_t, GlyphInfo> glyphs_;
-  std::map<uint64_t, float> kern_;
+  mutable std::map<uint64_t, float> kern_;
   GlyphInfo missing_;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+  bool changed_ = false;
 };
 
 // Lays a text out inside `rect` (pixels or canvas units, y down) at
 // `pixelSize` per em: lines split at '\n', each aligned left, centre or right,
 // the block centred vertically. Appends two triangles per visible glyph with
 // uv in the font atlas and the given colour.
-void LayoutText(const FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
+void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
                 const std::string& align, Color color, std::vector<UIVertex>* out);
 
 // UTF-8 to code points; bad bytes become U+FFFD.
@@ -189,6 +202,54 @@ class ParticleSystem {
   int seenPlays_ = 0;
   float carry_ = 0.f;  // fractional particles owed to a continuous emitter
 };
+
+// ---------------------------------------------------------------- UI batches
+
+// One UI vertex as the UI shader takes it.
+struct UiVertex {
+  Vec3 position{0.f};  // screen pixels (y down), or world space for world canvases
+  Color color{1.f};
+  Vec2 uv{0.f};       // the graphic's rect uv, or font atlas uv for text
+  Vec4 shape{0.f};    // SpriteMode, radius / icon aspect / text weight, rect width, rect height
+  Vec4 cell{0.f};     // icon cell in the sprite atlas (u, v of its top-left, width, height)
+};
+
+struct UiCanvasBatch {
+  bool worldSpace = false;
+  int sortOrder = 0;
+  float depth = 0.f;  // world canvases: distance from the camera
+  std::vector<UiVertex> vertices;
+};
+
+struct UiSources {
+  const SpriteAtlas* sprites = nullptr;
+  FontAtlas* font = nullptr;  // receives the glyphs the texts need
+  Vec3 cameraPosition{0.f};
+  std::vector<std::string>* unknownSprites = nullptr;  // receives sprite names the atlas lacks
+};
+
+// Every active, enabled image and text under an enabled canvas, in tree order
+// per canvas (each graphic's triangles come from Graphic::BuildMesh, or from
+// the text layout, then pass through the object's mesh modifiers). Screen
+// canvases come first, in sort order; then world canvases, farthest first,
+// with their vertices placed in the world.
+std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources);
+
+// ---------------------------------------------------------------- shaders
+
+// The mesh shaders by Material::shader name.
+enum class MeshKind : int { Lit, Unlit, Liquid, Stream, Puddle, Ice, Sponge, Wood, Count };
+// An unknown name draws lit (known false).
+MeshKind MeshKindFromShader(const std::string& name, bool* known);
+
+struct ShaderSource {
+  std::string vertex, fragment;
+};
+// Without shadows the variant skips the shadow-map lookup.
+ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
+ShaderSource ShadowShaderSource();
+ShaderSource ParticleShaderSource();
+ShaderSource UiShaderSource();
 
 // ---------------------------------------------------------------- images
 

@@ -63,19 +63,21 @@ float Triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   return -std::sqrt(d.x) * (d.y > 0.f ? 1.f : -1.f);
 }
 
-// A five-pointed star of outer radius r, points up.
+// A five-pointed star of outer radius r, a point up; innerRatio sets how deep
+// the notches between the points go.
 float Star(Vec2 p, Vec2 c, float r, float innerRatio) {
-  const float kSector = 2.f * glm::pi<float>() / 5.f;
-  Vec2 q = p - c;
-  float a = std::atan2(q.x, q.y);  // 0 at the top, clockwise
-  a = std::fmod(a + kSector * 0.5f + 20.f * kSector, kSector) - kSector * 0.5f;
-  q = glm::length(q) * Vec2(std::abs(std::sin(a)), std::cos(a));
-  // Distance to the edge from the tip (0, r) to the inner vertex.
-  const Vec2 tip{0.f, r}, inner{r * innerRatio * std::sin(kSector * 0.5f), r * innerRatio * std::cos(kSector * 0.5f)};
-  const Vec2 e = inner - tip, w = q - tip;
-  const Vec2 proj = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
-  const float side = e.x * w.y - e.y * w.x;
-  return glm::length(proj) * (side > 0.f ? -1.f : 1.f);
+  const Vec2 k1{0.809016994f, -0.587785252f};  // cos and sin of the sector's half-angle mirror
+  const Vec2 k2{-k1.x, k1.y};
+  p -= c;
+  p.x = std::abs(p.x);
+  p -= 2.f * std::max(glm::dot(k1, p), 0.f) * k1;
+  p -= 2.f * std::max(glm::dot(k2, p), 0.f) * k2;
+  p.x = std::abs(p.x);
+  p.y -= r;
+  const Vec2 ba = innerRatio * Vec2(-k1.y, k1.x) - Vec2(0.f, 1.f);
+  const float h = std::clamp(glm::dot(p, ba) / glm::dot(ba, ba), 0.f, r);
+  const float side = p.y * ba.x - p.x * ba.y;
+  return glm::length(p - ba * h) * (side > 0.f ? 1.f : -1.f);
 }
 
 float Union(std::initializer_list<float> ds) { return std::min(ds); }
@@ -249,29 +251,65 @@ std::string IconName(const std::string& name) {
 constexpr int kCellPixels = 160;  // texels on an icon's short side
 constexpr int kPadding = 6;       // clear texels around each cell (filtering, mipmaps)
 
+constexpr int kBlock = 8;  // texels per side of a block classified at once
+
+// Coverage of one layer at a point, with `texel` cell units per texel.
+float Cover(const Layer& l, Vec2 p, float texel) {
+  return std::clamp(0.5f - l.sdf(p) / std::max(l.blur, texel), 0.f, 1.f);
+}
+
+// Composites the layers over each texel. Distance functions change by at most
+// the distance moved, so one sample at a block's centre settles every texel of
+// the block for a layer that is far enough in or out; only edge blocks are
+// sampled per texel.
 void Rasterise(const Icon& icon, const SpriteCell& cell, std::vector<uint8_t>& pixels) {
   const float texel = 2.f / float(cell.h);  // cell units per texel
-  for (int y = 0; y < cell.h; ++y)
-    for (int x = 0; x < cell.w; ++x) {
-      // Texel centre in cell space, y up (atlas rows run downwards).
-      const Vec2 p{(float(x) + 0.5f) * texel - icon.aspect, 1.f - (float(y) + 0.5f) * texel};
-      Color acc{0.f};  // premultiplied
-      for (const Layer& l : icon.layers) {
-        const float d = l.sdf(p);
-        const float width = std::max(l.blur, texel);
-        const float cover = std::clamp(0.5f - d / width, 0.f, 1.f);
-        const float a = l.color.a * cover;
-        acc = Color(Vec3(l.color) * a, a) + acc * (1.f - a);
+  auto at = [&](float x, float y) { return Vec2(x * texel - icon.aspect, 1.f - y * texel); };
+  std::vector<int> state(icon.layers.size());  // 0 out, 1 in, 2 per texel
+  for (int by = 0; by < cell.h; by += kBlock)
+    for (int bx = 0; bx < cell.w; bx += kBlock) {
+      const float reach = float(kBlock) * texel * 0.7072f;
+      for (size_t i = 0; i < icon.layers.size(); ++i) {
+        const Layer& l = icon.layers[i];
+        const float d = l.sdf(at(float(bx) + kBlock * 0.5f, float(by) + kBlock * 0.5f));
+        const float margin = reach + std::max(l.blur, texel);
+        state[i] = d > margin ? 0 : d < -margin ? 1 : 2;
       }
-      uint8_t* out = &pixels[(size_t(cell.y + y) * SpriteAtlas::kSize + size_t(cell.x + x)) * 4];
-      for (int c = 0; c < 4; ++c) out[c] = uint8_t(std::lround(std::clamp(acc[c], 0.f, 1.f) * 255.f));
+      for (int y = by; y < std::min(by + kBlock, cell.h); ++y)
+        for (int x = bx; x < std::min(bx + kBlock, cell.w); ++x) {
+          const Vec2 p = at(float(x) + 0.5f, float(y) + 0.5f);
+          Color acc{0.f};  // premultiplied
+          for (size_t i = 0; i < icon.layers.size(); ++i) {
+            if (state[i] == 0) continue;
+            const Layer& l = icon.layers[i];
+            const float a = l.color.a * (state[i] == 1 ? 1.f : Cover(l, p, texel));
+            acc = Color(Vec3(l.color) * a, a) + acc * (1.f - a);
+          }
+          uint8_t* out = &pixels[(size_t(cell.y + y) * SpriteAtlas::kSize + size_t(cell.x + x)) * 4];
+          for (int c = 0; c < 4; ++c) out[c] = uint8_t(std::lround(std::clamp(acc[c], 0.f, 1.f) * 255.f));
+        }
     }
+}
+
+// The next mipmap level: each texel the mean of four (premultiplied, so
+// edges do not darken).
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
+  const int half = size / 2;
+  std::vector<uint8_t> dst(size_t(half) * half * 4);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        auto texel = [&](int sx, int sy) { return int(src[(size_t(sy) * size + size_t(sx)) * 4 + size_t(c)]); };
+        const int sum = texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) + texel(2 * x + 1, 2 * y + 1);
+        dst[(size_t(y) * half + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+      }
+  return dst;
 }
 
 }  // namespace
 
 void SpriteAtlas::Build() {
-  pixels_.assign(size_t(kSize) * kSize * 4, 0);
+  std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
   cells_.clear();
   int x = kPadding, y = kPadding, rowHeight = 0;
   for (const Icon& icon : MakeIcons()) {
@@ -286,9 +324,12 @@ void SpriteAtlas::Build() {
     cell.y = y;
     x += cell.w + 2 * kPadding;
     rowHeight = std::max(rowHeight, cell.h);
-    Rasterise(icon, cell, pixels_);
+    Rasterise(icon, cell, pixels);
     cells_[icon.name] = cell;
   }
+  levels_.clear();
+  levels_.push_back(std::move(pixels));
+  for (int size = kSize; size > 1; size /= 2) levels_.push_back(HalfSize(levels_.back(), size));
 }
 
 SpriteInfo SpriteAtlas::Find(const std::string& name) const {

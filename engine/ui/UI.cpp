@@ -71,8 +71,9 @@ Rect Normalized(Vec2 a, Vec2 b) {
 // Walks up to the nearest canvas, then back down: each level with a rect
 // transform places its rect inside its parent's rect and scales it (and its
 // children) about its pivot; objects without one pass the parent's rect on.
-// Under a world-space canvas the result is in canvas units on a page of the
-// default reference size (y down like the screen); the renderer places it.
+// Under a world-space canvas the result is in canvas units on a page the size
+// of the canvas's own rect (the default reference size when it has none),
+// y down like the screen; the renderer places the page in the world.
 Rect RectTransform::screenRect() const {
   std::vector<const Object*> chain;
   const Canvas* canvas = nullptr;
@@ -85,8 +86,11 @@ Rect RectTransform::screenRect() const {
   const float scale = canvas ? canvas->scaleFactor()
                              : std::min(screen.width / fallback.referenceResolution.x,
                                         screen.height / fallback.referenceResolution.y);
-  const float sw = canvas && canvas->worldSpace ? fallback.referenceResolution.x : float(screen.width);
-  const float sh = canvas && canvas->worldSpace ? fallback.referenceResolution.y : float(screen.height);
+  Vec2 page = fallback.referenceResolution;
+  if (canvas && canvas->worldSpace)
+    if (const RectTransform* own = canvas->object().Get<RectTransform>()) page = own->sizeDelta;
+  const float sw = canvas && canvas->worldSpace ? page.x : float(screen.width);
+  const float sh = canvas && canvas->worldSpace ? page.y : float(screen.height);
 
   Rect local{0.f, 0.f, sw / scale, sh / scale};
   UIMap map;

@@ -2,6 +2,8 @@
 
 namespace tare {
 
-bool Goldmine_After::Interact(Object& /*other*/) { return false; }
+bool Goldmine_After::Interact(Object& /*other*/) {
+  return false;
+}
 
 }  // namespace tare

@@ -9,11 +9,11 @@
 namespace tare {
 
 namespace {
-constexpr int kMeltShape = 0;          // blend shape: 0 whole, 100 fully shrunk
+constexpr int kMeltShape = 0;  // blend shape: 0 whole, 100 fully shrunk
 constexpr float kFullyShrunk = 100.f;
-constexpr float kSnapFrom = 90.f;      // a step reaching this goes all the way
+constexpr float kSnapFrom = 90.f;  // a step reaching this goes all the way
 constexpr float kShrinkSeconds = 0.5f;
-constexpr double kMeltSeconds = 1.0;   // from the contact to the weight loss
+constexpr double kMeltSeconds = 1.0;  // from the contact to the weight loss
 }  // namespace
 
 void IceCream::Declare(Fields& f) {
@@ -72,12 +72,14 @@ void IceCream::BodyShrink() {
   if (_shrinkNum == 0 || target >= kSnapFrom) target = kFullyShrunk;
   world()
       .tweens()
-      .Float(object(), [this] { return _shrinkValue; }, [this](float v) { _shrinkValue = v; }, target,
-             kShrinkSeconds)
+      .Float(
+          object(), [this] { return _shrinkValue; }, [this](float v) { _shrinkValue = v; }, target,
+          kShrinkSeconds)
       .SetEase(Ease::Linear)
       .OnComplete([this] {
         _isShrink = false;
-        if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kMeltShape, _shrinkValue);
+        if (SkinnedMesh* mesh = _skinnedMeshRenderer.get())
+          mesh->SetBlendShapeWeight(kMeltShape, _shrinkValue);
       });
 }
 

@@ -36,8 +36,8 @@ inline bool Missing(const Component& prop, const char* interaction, std::initial
   for (const Needed& f : fields)
     if (!f.second) unset += (unset.empty() ? "" : ", ") + std::string(f.first);
   if (unset.empty()) return false;
-  LogError(std::string(prop.TypeName()) + " '" + prop.object().Path() + "': " + interaction +
-           " needs " + unset + "; the prop is put back");
+  LogError(std::string(prop.TypeName()) + " '" + prop.object().Path() + "': " + interaction + " needs " +
+           unset + "; the prop is put back");
   return true;
 }
 

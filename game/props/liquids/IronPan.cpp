@@ -8,8 +8,8 @@
 namespace tare {
 
 namespace {
-constexpr float kBoilSeconds = 1.f;     // water sinks and the crust rises together
-constexpr double kDrySeconds = 2.5;     // from the contact to the new weight
+constexpr float kBoilSeconds = 1.f;  // water sinks and the crust rises together
+constexpr double kDrySeconds = 2.5;  // from the contact to the new weight
 }  // namespace
 
 void IronPan::Declare(Fields& f) {
@@ -60,8 +60,9 @@ Routine IronPan::InteractionAlcoholBurner() {
   _evaporationValue = material_WaterIronPan->GetMaterial().GetFloat(material::kLiquidHigh);
   world()
       .tweens()
-      .Float(object(), [this] { return _evaporationValue; }, [this](float v) { _evaporationValue = v; }, 0.f,
-             kBoilSeconds)
+      .Float(
+          object(), [this] { return _evaporationValue; }, [this](float v) { _evaporationValue = v; }, 0.f,
+          kBoilSeconds)
       .SetEase(Ease::Linear)
       .OnComplete([this] {
         _isEvaporation = false;

@@ -10,12 +10,12 @@
 namespace tare {
 
 namespace {
-constexpr float kPoseSeconds = 0.2f;        // the bag's move and turn over its target
-constexpr float kPileStep = 0.05f;          // the pile's rise per pour
-constexpr float kPileDelay = 0.1f;          // after the bag has turned
-constexpr float kPileSecondsSalt = 0.7f;    // the rise while salt falls
-constexpr float kPileSecondsEmpty = 0.1f;   // the rise with an empty bag
-constexpr double kPanPourSeconds = 0.8;     // from the contact to the end over the pan
+constexpr float kPoseSeconds = 0.2f;       // the bag's move and turn over its target
+constexpr float kPileStep = 0.05f;         // the pile's rise per pour
+constexpr float kPileDelay = 0.1f;         // after the bag has turned
+constexpr float kPileSecondsSalt = 0.7f;   // the rise while salt falls
+constexpr float kPileSecondsEmpty = 0.1f;  // the rise with an empty bag
+constexpr double kPanPourSeconds = 0.8;    // from the contact to the end over the pan
 
 // Moves and turns the bag to the target's pose; returns the turn, whose
 // completion is the interaction's next step.
@@ -79,9 +79,14 @@ void SaltBag::InteractionSaltPile() {
       return;
     }
     Ref<SaltBag> self(this);
-    world().tweens().MoveY(pile->transform(), h, d).SetEase(Ease::Linear).SetDelay(kPileDelay).OnComplete([self] {
-      if (SaltBag* bag = self.get()) bag->PileRisen();
-    });
+    world()
+        .tweens()
+        .MoveY(pile->transform(), h, d)
+        .SetEase(Ease::Linear)
+        .SetDelay(kPileDelay)
+        .OnComplete([self] {
+          if (SaltBag* bag = self.get()) bag->PileRisen();
+        });
   });
 }
 

@@ -1,0 +1,171 @@
+#include "apps/Desktop.h"
+
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "engine/input/Input.h"
+#include "engine/render/Render.h"
+#include "engine/time/Time.h"
+
+namespace tare {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kDefaultWidth = 540;  // portrait; resizable
+constexpr int kDefaultHeight = 960;
+constexpr double kMaxStep = 0.1;  // a stall never becomes one huge step
+
+std::string& LastGlfwError() {
+  static std::string message;
+  return message;
+}
+
+void OnGlfwError(int, const char* description) { LastGlfwError() = description ? description : "unknown error"; }
+
+double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Key names as the game reads them ("M", "Escape"); keys without one are ignored.
+std::string KeyName(int key) {
+  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return std::string(1, char('A' + (key - GLFW_KEY_A)));
+  if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return std::string(1, char('0' + (key - GLFW_KEY_0)));
+  if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+  switch (key) {
+    case GLFW_KEY_SPACE: return "Space";
+    case GLFW_KEY_ESCAPE: return "Escape";
+    case GLFW_KEY_ENTER: return "Enter";
+    case GLFW_KEY_TAB: return "Tab";
+    case GLFW_KEY_BACKSPACE: return "Backspace";
+    case GLFW_KEY_LEFT: return "Left";
+    case GLFW_KEY_RIGHT: return "Right";
+    case GLFW_KEY_UP: return "Up";
+    case GLFW_KEY_DOWN: return "Down";
+    default: return "";
+  }
+}
+
+App* AppOf(GLFWwindow* window) { return static_cast<App*>(glfwGetWindowUserPointer(window)); }
+
+// The cursor in framebuffer pixels (top-left origin): the world's screen is the
+// framebuffer, which is larger than the window on high-density displays.
+Vec2 CursorPixels(GLFWwindow* window) {
+  double x = 0, y = 0;
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetCursorPos(window, &x, &y);
+  glfwGetWindowSize(window, &ww, &wh);
+  glfwGetFramebufferSize(window, &fw, &fh);
+  const double sx = ww > 0 ? double(fw) / ww : 1.0, sy = wh > 0 ? double(fh) / wh : 1.0;
+  return {float(x * sx), float(y * sy)};
+}
+
+void QueuePointer(GLFWwindow* window, InputEvent::Type type) {
+  App* app = AppOf(window);
+  if (!app) return;
+  InputEvent e;
+  e.type = type;
+  e.position = CursorPixels(window);
+  app->world().input().Queue(e);
+}
+
+void OnMouseButton(GLFWwindow* window, int button, int action, int) {
+  if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+  QueuePointer(window, action == GLFW_PRESS ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp);
+}
+
+void OnCursor(GLFWwindow* window, double, double) { QueuePointer(window, InputEvent::Type::PointerMove); }
+
+void OnKey(GLFWwindow* window, int key, int, int action, int) {
+  App* app = AppOf(window);
+  const std::string name = KeyName(key);
+  if (!app || name.empty() || action == GLFW_REPEAT) return;
+  InputEvent e;
+  e.type = action == GLFW_PRESS ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+  e.key = name;
+  app->world().input().Queue(e);
+}
+
+void OnFramebufferSize(GLFWwindow* window, int width, int height) {
+  App* app = AppOf(window);
+  if (app && width > 0 && height > 0) app->world().screen() = Screen{width, height};
+}
+
+// One frame per loop pass: events, the world's frame (which draws and copies
+// to the window), the swap, then a sleep out to the target frame time.
+int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks) {
+  glfwGetFramebufferSize(window, &options.width, &options.height);
+  App app(options, hooks);
+  if (!app.Boot()) return 1;
+  std::string error;
+  GLRendererOptions gl;
+  gl.present = true;
+  std::unique_ptr<Renderer> renderer = CreateGLRenderer(gl, &error);
+  if (!renderer) {
+    std::fprintf(stderr, "tare: cannot draw in the window: %s\n", error.c_str());
+    return 1;
+  }
+  app.AttachRenderer(std::move(renderer));
+  glfwSetWindowUserPointer(window, &app);
+  glfwSetMouseButtonCallback(window, OnMouseButton);
+  glfwSetCursorPosCallback(window, OnCursor);
+  glfwSetKeyCallback(window, OnKey);
+  glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
+
+  const double fallbackStep = 1.0 / 100.0;
+  double dt = fallbackStep;
+  SteadyClock::time_point last = SteadyClock::now();
+  while (!glfwWindowShouldClose(window)) {
+    const SteadyClock::time_point start = SteadyClock::now();
+    glfwPollEvents();
+    app.Frame(dt);
+    glfwSwapBuffers(window);
+    const int fps = std::clamp(app.world().clock().targetFrameRate, 1, 100);
+    const double remaining = 1.0 / fps - Seconds(SteadyClock::now() - start);
+    if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+    const SteadyClock::time_point now = SteadyClock::now();
+    dt = std::min(Seconds(now - last), kMaxStep);
+    last = now;
+  }
+  glfwSetWindowUserPointer(window, nullptr);  // late callbacks find no app
+  return 0;
+}
+
+}  // namespace
+
+int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
+  options.headless = false;
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    std::fprintf(stderr,
+                 "tare: cannot open a window (%s).\n"
+                 "      Without a display, run headless: tare --headless --driver\n",
+                 LastGlfwError().c_str());
+    return 1;
+  }
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  const int width = options.sizeGiven ? options.width : kDefaultWidth;
+  const int height = options.sizeGiven ? options.height : kDefaultHeight;
+  GLFWwindow* window = glfwCreateWindow(width, height, "Tare", nullptr, nullptr);
+  if (!window) {
+    std::fprintf(stderr, "tare: cannot open a GL ES 3 window (%s).\n", LastGlfwError().c_str());
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(0);  // the loop keeps its own frame rate
+  const int code = RunWindow(window, options, hooks);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return code;
+}
+
+}  // namespace tare

@@ -1,0 +1,208 @@
+// The OpenAL backend: each audio source gets its own AL source, made on its
+// first play and kept until the source is released; each clip is uploaded
+// once as a 16-bit mono buffer. Sources are listener-relative at the origin,
+// so cues sound centred, without distance attenuation.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+
+#if !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
+
+#include "engine/audio/Audio.h"
+
+namespace tare {
+
+namespace {
+
+#if !defined(__EMSCRIPTEN__)
+// Opening the default device prints the sound library's own complaints on
+// standard error when there is no sound card. They are caught here so that
+// the game prints one line of its own; the most telling one becomes the reason.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    capture_ = std::tmpfile();
+    saved_ = ::dup(2);
+    if (capture_ && saved_ >= 0) ::dup2(::fileno(capture_), 2);
+  }
+  ~QuietStderr() { Restore(); }
+  // Restores standard error; returns the last line printed while quiet.
+  std::string Restore() {
+    std::string last;
+    if (saved_ < 0) return last;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+    if (!capture_) return last;
+    std::rewind(capture_);
+    char line[512];
+    while (std::fgets(line, sizeof line, capture_)) {
+      std::string s(line);
+      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+      if (!s.empty()) last = s;
+    }
+    std::fclose(capture_);
+    capture_ = nullptr;
+    return last;
+  }
+
+ private:
+  std::FILE* capture_ = nullptr;
+  int saved_ = -1;
+};
+#endif
+
+// "AL lib: (EE) ALCplaybackAlsa_open: Could not open playback device 'default': No such file or directory"
+// -> "Could not open playback device 'default': No such file or directory".
+std::string Tidy(std::string line) {
+  if (line.rfind("AL lib:", 0) != 0) return line;
+  const size_t tag = line.find(") ");
+  if (tag != std::string::npos) line = line.substr(tag + 2);
+  const size_t colon = line.find(": ");
+  if (colon != std::string::npos && line.find(' ') > colon) line = line.substr(colon + 2);
+  return line;
+}
+
+class OpenALAudio : public AudioSystem {
+ public:
+  OpenALAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  ~OpenALAudio() override {
+    for (auto& [source, id] : sources_) alDeleteSources(1, &id);
+    for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
+    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+  }
+
+  // Starts from the beginning, also when already sounding, with the
+  // source's current volume, pitch and loop flag.
+  void Play(AudioSource& s) override {
+    const ALuint buffer = BufferOf(s.clip);
+    if (buffer == 0) return;  // no clip, or a clip without samples: nothing to hear
+    const ALuint id = SourceOf(s);
+    if (id == 0) return;
+    alSourceStop(id);
+    alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(id, AL_GAIN, std::max(0.f, s.volume));
+    alSourcef(id, AL_PITCH, std::clamp(s.pitch, 0.01f, 8.f));
+    alSourcei(id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(id);
+  }
+
+  void Pause(AudioSource& s) override {
+    if (const ALuint id = Find(s)) alSourcePause(id);
+  }
+
+  void Stop(AudioSource& s) override {
+    if (const ALuint id = Find(s)) alSourceStop(id);
+  }
+
+  bool IsPlaying(const AudioSource& s) const override {
+    const ALuint id = Find(s);
+    if (id == 0) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(id, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+
+  void Update(double) override {}
+
+  void Release(AudioSource& s) override {
+    auto it = sources_.find(&s);
+    if (it == sources_.end()) return;
+    alSourceStop(it->second);
+    alDeleteSources(1, &it->second);
+    sources_.erase(it);
+  }
+
+  void SetMuted(bool muted) override { alListenerf(AL_GAIN, muted ? 0.f : 1.f); }
+
+ private:
+  struct Buffer {
+    std::shared_ptr<const AudioClip> clip;  // held so that the key is never reused
+    ALuint id = 0;
+  };
+
+  ALuint Find(const AudioSource& s) const {
+    auto it = sources_.find(&s);
+    return it == sources_.end() ? 0 : it->second;
+  }
+
+  ALuint SourceOf(const AudioSource& s) {
+    if (const ALuint id = Find(s)) return id;
+    alGetError();
+    ALuint id = 0;
+    alGenSources(1, &id);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(id, AL_POSITION, 0.f, 0.f, 0.f);
+    sources_[&s] = id;
+    return id;
+  }
+
+  ALuint BufferOf(const std::shared_ptr<const AudioClip>& clip) {
+    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end()) return it->second.id;
+    std::vector<int16_t> pcm(clip->samples.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+      const float v = std::isfinite(clip->samples[i]) ? std::clamp(clip->samples[i], -1.f, 1.f) : 0.f;
+      pcm[i] = static_cast<int16_t>(std::lround(v * 32767.f));
+    }
+    alGetError();
+    ALuint id = 0;
+    alGenBuffers(1, &id);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                 clip->sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &id);
+      return 0;
+    }
+    buffers_[clip.get()] = Buffer{clip, id};
+    return id;
+  }
+
+  ALCdevice* device_;
+  ALCcontext* context_;
+  std::unordered_map<const AudioSource*, ALuint> sources_;
+  std::unordered_map<const AudioClip*, Buffer> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSystem> CreateOpenALAudio(std::string* error) {
+  auto fail = [&](const std::string& reason) -> std::unique_ptr<AudioSystem> {
+    if (error) *error = reason;
+    return nullptr;
+  };
+  std::string complaint;
+#if !defined(__EMSCRIPTEN__)
+  QuietStderr quiet;
+#endif
+  ALCdevice* device = alcOpenDevice(nullptr);
+#if !defined(__EMSCRIPTEN__)
+  complaint = Tidy(quiet.Restore());
+#endif
+  if (!device)
+    return fail("no audio device could be opened" + (complaint.empty() ? "" : " (" + complaint + ")"));
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return fail("the audio device opened but gave no playback context");
+  }
+  return std::make_unique<OpenALAudio>(device, context);
+}
+
+}  // namespace tare

@@ -1,0 +1,325 @@
+// GLSL ES 3.00 sources (the WebGL2 subset). One mesh shader source serves
+// every material kind, specialised by a #define; the kind-specific material
+// floats arrive in uParams (see KindParams in GLRenderer.cpp).
+
+#include "engine/render/RenderLocal.h"
+
+namespace tare::render {
+
+namespace {
+
+const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+uniform vec3 uBoundsMin;
+uniform float uFlatten;  // fraction of the height pressed down (ice melting)
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vLocal;
+out vec4 vShadow;
+void main() {
+  vec3 p = aPos;
+  p.y = uBoundsMin.y + (p.y - uBoundsMin.y) * (1.0 - uFlatten);
+  vec4 world = uModel * vec4(p, 1.0);
+  vNormal = normalize(uNormalMatrix * aNormal);
+  vWorld = world.xyz;
+  vLocal = aPos;
+  vColor = aColor;
+  vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vLocal;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform vec3 uLightDir;  // towards the light
+uniform vec3 uLightColor;
+uniform float uShadowStrength;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uParams;
+uniform vec4 uParams2;
+uniform vec3 uBoundsMin;
+uniform vec3 uBoundsMax;
+uniform float uTime;
+out vec4 outColor;
+
+// One filtered tap (the hardware compares four texels and blends them): on
+// software GL every extra tap costs about a full-screen pass, and a small map
+// keeps the edge soft. Outside the map is lit.
+float Shadow() {
+#if defined(NO_SHADOWS)
+  return 1.0;
+#else
+  vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  float s = texture(uShadowMap, vec3(c.xy, min(c.z, 0.9999)));
+  vec2 edge = step(vec2(0.0), c.xy) * step(c.xy, vec2(1.0));
+  return mix(1.0, s, edge.x * edge.y);
+#endif
+}
+
+// Soft light: a hemisphere ambient, wrapped diffuse and a faint highlight.
+vec3 Light(vec3 albedo, vec3 n, float gloss, float shadow) {
+  float ndl = dot(n, uLightDir);
+  float wrap = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+  float lit = mix(1.0, shadow, uShadowStrength) * smoothstep(-0.2, 0.15, ndl);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 v = normalize(uCameraPos - vWorld);
+  vec3 h = normalize(uLightDir + v);
+  // A highlight of power 32 by squaring (pow is slow on software GL).
+  float spec = max(dot(n, h), 0.0);
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec * gloss * lit;
+  return albedo * (ambient + uLightColor * wrap * mix(0.35, 1.0, lit) * 0.72) + uLightColor * spec * 0.5;
+}
+
+float Hash(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+float Noise(vec3 x) {
+  vec3 i = floor(x);
+  vec3 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x), mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y),
+             mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x), mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y),
+             f.z);
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = uColor * vColor;
+#if defined(KIND_UNLIT)
+  outColor = base;
+#elif defined(KIND_LIQUID)
+  // The surface is a world-space plane through the level, tilted by the wobble.
+  vec2 rel = vWorld.xz - uParams2.xy;
+  float surface = uParams.x + clamp(uParams.y * rel.x + uParams.z * rel.y, -1.5, 1.5);
+  if (vWorld.y > surface) discard;
+  if (gl_FrontFacing) {
+    float rim = pow(1.0 - abs(dot(n, normalize(uCameraPos - vWorld))), 3.0);
+    outColor = vec4(Light(base.rgb, n, 0.6, Shadow()) + rim * 0.15, base.a);
+  } else {
+    // Seen from inside through the cut: paint it as the surface.
+    vec3 top = normalize(vec3(-uParams.y, 1.0, -uParams.z));
+    outColor = vec4(Light(min(base.rgb * 1.25 + 0.05, vec3(1.0)), top, 0.8, Shadow()), base.a);
+  }
+#elif defined(KIND_STREAM)
+  // Visible from the top of the mesh down to the grown length.
+  if (uBoundsMax.y - vLocal.y > uParams.x) discard;
+  float flow = 0.85 + 0.15 * sin(vLocal.y * 40.0 + uTime * 18.0);
+  outColor = vec4(Light(base.rgb * flow, n, 0.7, 1.0), base.a);
+#elif defined(KIND_PUDDLE)
+  vec3 centre = (uBoundsMin + uBoundsMax) * 0.5;
+  vec2 halfSize = max((uBoundsMax.xz - uBoundsMin.xz) * 0.5, vec2(1e-4));
+  float r = length((vLocal.xz - centre.xz) / halfSize);
+  float edge = 1.0 - smoothstep(0.75 + 0.1 * Noise(vLocal * 9.0), 1.0, r);
+  outColor = vec4(Light(base.rgb, n, 0.9, Shadow()), base.a * uParams.x * edge);
+#elif defined(KIND_ICE)
+  float f = clamp(uParams.x, 0.0, 1.0);
+  float frost = Noise(vLocal * 14.0);
+  vec3 ice = mix(base.rgb, vec3(0.88, 0.96, 1.0), 0.45) * (0.9 + 0.15 * frost);
+  vec3 water = vec3(0.36, 0.6, 0.9);
+  vec3 albedo = mix(ice, water, f);
+  outColor = vec4(Light(albedo, n, mix(0.55, 0.9, f), Shadow()), base.a * mix(0.88, 0.7, f));
+#elif defined(KIND_SPONGE)
+  float wet = clamp(uParams.x, 0.0, 1.0);
+  float pores = smoothstep(0.62, 0.78, Noise(vLocal * 28.0));
+  vec3 albedo = base.rgb * (1.0 - 0.22 * pores) * mix(1.0, 0.55, wet);
+  outColor = vec4(Light(albedo, n, mix(0.08, 0.5, wet), Shadow()), base.a);
+#elif defined(KIND_WOOD)
+  float burn = clamp(uParams.x, 0.0, 1.0);
+  float grain = 0.88 + 0.12 * sin(vLocal.x * 38.0 + Noise(vLocal * 6.0) * 6.0);
+  vec3 wood = base.rgb * grain;
+  float cracks = smoothstep(0.55, 0.75, Noise(vLocal * 16.0 + vec3(3.1)));
+  vec3 charred = vec3(0.09, 0.075, 0.065) * (0.8 + 0.4 * Noise(vLocal * 30.0));
+  vec3 albedo = mix(wood, charred, burn);
+  vec3 ember = vec3(0.75, 0.22, 0.04) * cracks * burn * (0.75 + 0.25 * sin(uTime * 3.0 + vLocal.y * 9.0));
+  outColor = vec4(Light(albedo, n, 0.12, Shadow()) + ember, base.a);
+#else
+  outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);
+#endif
+}
+)";
+
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFragment = R"(
+void main() {}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aCentre;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aSizeAngle;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec4 vColor;
+out vec2 vCorner;
+void main() {
+  float c = cos(aSizeAngle.y), s = sin(aSizeAngle.y);
+  vec2 k = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * aSizeAngle.x * 0.5;
+  vColor = aColor;
+  vCorner = aCorner;
+  gl_Position = uViewProj * vec4(aCentre + uRight * k.x + uUp * k.y, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec4 vColor;
+in vec2 vCorner;
+uniform float uSquare;
+out vec4 outColor;
+void main() {
+  float a;
+  if (uSquare > 0.5) {
+    a = 1.0;
+  } else {
+    float r2 = dot(vCorner, vCorner);
+    if (r2 > 1.0) discard;
+    a = (1.0 - r2) * (1.0 - r2);
+  }
+  a *= vColor.a;
+  outColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+// Premultiplied output. Shapes are measured in the rect's own units (pixels on
+// screen, canvas units in the world); edges are antialiased with fwidth.
+const char* kUiVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec4 aCell;
+uniform mat4 uTransform;
+out vec4 vColor;
+out vec2 vUV;
+flat out vec4 vShape;
+flat out vec4 vCell;
+void main() {
+  vColor = aColor;
+  vUV = aUV;
+  vShape = aShape;
+  vCell = aCell;
+  gl_Position = uTransform * vec4(aPos, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec4 vColor;
+in vec2 vUV;
+flat in vec4 vShape;  // mode, radius (or icon aspect, or text weight), rect width, rect height
+flat in vec4 vCell;   // icon cell in the sprite atlas: u, v (top), width, height
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+out vec4 outColor;
+
+float Cover(float d) {
+  float w = max(fwidth(d), 1e-5);
+  return clamp(0.5 - d / w, 0.0, 1.0);
+}
+
+float RoundedBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+  int mode = int(vShape.x + 0.5);
+  vec2 size = max(vShape.zw, vec2(1e-4));
+  vec4 c = vColor;
+  float a = 1.0;
+  vec3 shade = vec3(1.0);
+  if (mode == 1 || mode == 5 || mode == 6) {
+    vec2 p = (vUV - 0.5) * size;
+    float r = mode == 5 ? min(size.x, size.y) * 0.5 : min(vShape.y, min(size.x, size.y) * 0.5);
+    a = Cover(RoundedBox(p, size * 0.5, r));
+    if (mode == 6) {
+      float lip = size.y * 0.1;
+      shade = vec3(mix(0.78, 1.0, clamp((p.y + size.y * 0.5 - lip) / max(fwidth(p.y), 1e-5) + 0.5, 0.0, 1.0)));
+    }
+  } else if (mode == 2) {
+    vec2 q = (vUV - 0.5) * 2.0;
+    a = Cover((length(q) - 1.0) * min(size.x, size.y) * 0.5);
+  } else if (mode == 3) {
+    // Aspect-fit the icon into the rect, centred.
+    float rectAspect = size.x / size.y;
+    float iconAspect = vShape.y;
+    vec2 scale = rectAspect > iconAspect ? vec2(iconAspect / rectAspect, 1.0) : vec2(1.0, rectAspect / iconAspect);
+    vec2 t = (vUV - 0.5) / scale + 0.5;
+    vec4 tex = texture(uSprites, vCell.xy + vec2(t.x, 1.0 - t.y) * vCell.zw);
+    if (t.x < 0.0 || t.x > 1.0 || t.y < 0.0 || t.y > 1.0) tex = vec4(0.0);
+    outColor = vec4(tex.rgb * c.rgb * c.a, tex.a * c.a);
+    return;
+  } else if (mode == 4) {
+    float d = texture(uFont, vUV).r;
+    float w = max(fwidth(d) * 0.7, 1e-3);
+    float edge = 0.5 - vShape.y;
+    a = smoothstep(edge - w, edge + w, d);
+  }
+  a *= c.a;
+  outColor = vec4(c.rgb * shade * a, a);
+}
+)";
+
+std::string Join(const char* body, const std::string& defines = "") { return kHeader + defines + body; }
+
+}  // namespace
+
+MeshKind MeshKindFromShader(const std::string& name, bool* known) {
+  static const std::pair<const char*, MeshKind> kNames[] = {
+      {"lit", MeshKind::Lit},       {"unlit", MeshKind::Unlit}, {"liquid", MeshKind::Liquid},
+      {"stream", MeshKind::Stream}, {"puddle", MeshKind::Puddle}, {"ice", MeshKind::Ice},
+      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},   {"", MeshKind::Lit}};
+  for (const auto& [n, k] : kNames)
+    if (name == n) {
+      if (known) *known = true;
+      return k;
+    }
+  if (known) *known = false;
+  return MeshKind::Lit;
+}
+
+ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
+  static const char* kDefines[] = {"KIND_LIT",   "KIND_UNLIT", "KIND_LIQUID", "KIND_STREAM",
+                                   "KIND_PUDDLE", "KIND_ICE",   "KIND_SPONGE", "KIND_WOOD"};
+  const std::string define =
+      std::string("#define ") + kDefines[int(kind)] + "\n" + (shadows ? "" : "#define NO_SHADOWS\n");
+  return {Join(kMeshVertex, define), Join(kMeshFragment, define)};
+}
+
+ShaderSource ShadowShaderSource() { return {Join(kShadowVertex), Join(kShadowFragment)}; }
+ShaderSource ParticleShaderSource() { return {Join(kParticleVertex), Join(kParticleFragment)}; }
+ShaderSource UiShaderSource() { return {Join(kUiVertex), Join(kUiFragment)}; }
+
+}  // namespace tare::render

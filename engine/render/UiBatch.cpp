@@ -1,0 +1,160 @@
+// Gathers the user interface into vertex batches for the UI shader: screen
+// canvases in pixels, world canvases (the weight badges) placed in 3D on
+// their object's plane, readable from the side their forward axis points away
+// from.
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/RenderLocal.h"
+
+namespace tare::render {
+
+namespace {
+
+constexpr float kTextWeightBold = 0.05f;  // distance-field edge shift: thicker strokes
+constexpr float kCornerRadius = 36.f;     // reference units, for rounded panels and buttons
+
+struct CanvasFrame {
+  const Object* canvasObject = nullptr;
+  bool world = false;
+  float unitScale = 1.f;    // rect units per reference unit
+  Mat4 pageToWorld{1.f};    // world canvases: page units (y down) to world
+};
+
+// The product of the UI objects' own scales between a graphic and its canvas,
+// which screenRect() also applies.
+float ChainScale(const Object& o, const Object* canvasObject) {
+  float s = 1.f;
+  for (const Object* p = &o; p && p != canvasObject; p = p->parent()) s *= std::abs(p->transform().localScale().y);
+  return s;
+}
+
+void Emit(const std::vector<UIVertex>& tris, Vec4 shape, Vec4 cell, const CanvasFrame& f, UiCanvasBatch& batch) {
+  for (const UIVertex& v : tris) {
+    UiVertex out;
+    out.position = f.world ? Vec3(f.pageToWorld * Vec4(v.position.x, v.position.y, 0.f, 1.f)) : v.position;
+    out.color = v.color;
+    out.uv = v.uv;
+    out.shape = shape;
+    out.cell = cell;
+    batch.vertices.push_back(out);
+  }
+}
+
+void RunModifiers(const Object& o, std::vector<UIVertex>& tris) {
+  for (const auto& c : o.components()) {
+    auto* modifier = dynamic_cast<MeshModifier*>(c.get());
+    if (modifier && modifier->enabled()) modifier->ModifyMesh(tris);
+  }
+}
+
+bool HasModifier(const Object& o) {
+  return std::any_of(o.components().begin(), o.components().end(),
+                     [](const auto& c) { return dynamic_cast<MeshModifier*>(c.get()) != nullptr; });
+}
+
+void AddImage(const Image& image, const CanvasFrame& f, const UiSources& src, UiCanvasBatch& batch) {
+  const RectTransform* rt = image.object().Get<RectTransform>();
+  if (!rt || (image.color.a <= 0.f && !HasModifier(image.object()))) return;
+  const std::vector<UIVertex> tris = image.BuildMesh();
+  if (tris.empty()) return;
+  const Rect r = rt->screenRect();
+  SpriteInfo info;
+  if (src.sprites) info = src.sprites->Find(image.sprite);
+  if (!info.known && src.unknownSprites) src.unknownSprites->push_back(image.sprite);
+  float param = std::min(0.25f * std::min(r.w, r.h), kCornerRadius * f.unitScale * ChainScale(image.object(), f.canvasObject));
+  Vec4 cell{0.f};
+  if (info.mode == SpriteMode::Atlas) {
+    const float n = float(SpriteAtlas::kSize);
+    param = float(info.cell.w) / float(info.cell.h);
+    cell = Vec4(float(info.cell.x) / n, float(info.cell.y) / n, float(info.cell.w) / n, float(info.cell.h) / n);
+  }
+  Emit(tris, Vec4(float(info.mode), param, r.w, r.h), cell, f, batch);
+}
+
+void AddText(const Text& text, const CanvasFrame& f, const UiSources& src, UiCanvasBatch& batch) {
+  const RectTransform* rt = text.object().Get<RectTransform>();
+  if (!rt || !src.font || text.text.empty()) return;
+  const Rect r = rt->screenRect();
+  const float pixelSize = text.fontSize * f.unitScale * ChainScale(text.object(), f.canvasObject);
+  std::vector<UIVertex> tris;
+  LayoutText(*src.font, text.text, r, pixelSize, text.align, text.color, &tris);
+  RunModifiers(text.object(), tris);
+  if (tris.empty()) return;
+  Emit(tris, Vec4(float(SpriteMode::Text), text.bold ? kTextWeightBold : 0.f, r.w, r.h), Vec4(0.f), f, batch);
+}
+
+CanvasFrame FrameFor(const Canvas& canvas) {
+  CanvasFrame f;
+  f.canvasObject = &canvas.object();
+  f.world = canvas.worldSpace;
+  f.unitScale = canvas.worldSpace ? 1.f : canvas.scaleFactor();
+  if (!f.world) return f;
+  // The page is the canvas's own rect, centred on its pivot at the object.
+  Vec2 page = Canvas().referenceResolution, pivot{0.5f};
+  if (const RectTransform* own = canvas.object().Get<RectTransform>()) page = own->sizeDelta, pivot = own->pivot;
+  const float upp = canvas.worldUnitsPerPixel;
+  f.pageToWorld = canvas.object().transform().localToWorld() * glm::scale(Mat4(1.f), Vec3(upp, -upp, 1.f)) *
+                  glm::translate(Mat4(1.f), Vec3(-pivot.x * page.x, -(1.f - pivot.y) * page.y, 0.f));
+  return f;
+}
+
+class Collector {
+ public:
+  Collector(const UiSources& src) : src_(src) {}
+
+  void Walk(const Object& o, const CanvasFrame* frame, UiCanvasBatch* batch) {
+    if (!o.activeSelf()) return;
+    CanvasFrame own;
+    if (const Canvas* canvas = o.Get<Canvas>()) {
+      if (!canvas->enabled()) return;
+      own = FrameFor(*canvas);
+      frame = &own;
+      batch = &batches_.emplace_back();
+      batch->worldSpace = canvas->worldSpace;
+      batch->sortOrder = canvas->sortOrder;
+      batch->depth = glm::length(o.transform().position() - src_.cameraPosition);
+    }
+    if (frame) AddGraphics(o, *frame, *batch);
+    for (const Object* child : o.children()) Walk(*child, frame, batch);
+  }
+
+  std::vector<UiCanvasBatch> Finish() {
+    std::vector<UiCanvasBatch> out;
+    std::stable_sort(batches_.begin(), batches_.end(), [](const UiCanvasBatch& a, const UiCanvasBatch& b) {
+      if (a.worldSpace != b.worldSpace) return !a.worldSpace;
+      return a.worldSpace ? a.depth > b.depth : a.sortOrder < b.sortOrder;
+    });
+    for (UiCanvasBatch& b : batches_)
+      if (!b.vertices.empty()) out.push_back(std::move(b));
+    return out;
+  }
+
+ private:
+  void AddGraphics(const Object& o, const CanvasFrame& f, UiCanvasBatch& batch) {
+    for (const auto& c : o.components()) {
+      if (!c->enabled()) continue;
+      if (auto* image = dynamic_cast<const Image*>(c.get()))
+        AddImage(*image, f, src_, batch);
+      else if (auto* text = dynamic_cast<const Text*>(c.get()))
+        AddText(*text, f, src_, batch);
+    }
+  }
+
+  const UiSources& src_;
+  std::deque<UiCanvasBatch> batches_;  // stable addresses while walking
+};
+
+}  // namespace
+
+std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources) {
+  Collector collector(sources);
+  for (const Object* root : world.roots()) collector.Walk(*root, nullptr, nullptr);
+  return collector.Finish();
+}
+
+}  // namespace tare::render

@@ -1,0 +1,39 @@
+#include "game/props/fire_tools/Wood.h"
+
+#include "game/core/DataManager.h"
+#include "game/props/fire_tools/BurnLocal.h"
+#include "game/props/liquids/InteractionLocal.h"
+
+namespace tare {
+
+namespace {
+constexpr int32_t kIgniteWeight = 10;
+constexpr double kBurnSeconds = 5.0;
+}  // namespace
+
+void Wood::Declare(Fields& f) {
+  Prop::Declare(f);
+  f("effect_Fire", effect_Fire);
+  f("isFire", isFire);
+}
+
+bool Wood::Interact(Object& /*other*/) { return false; }
+
+// Runs alongside play: the game is not held while the wood burns.
+Routine Wood::Ignite() {
+  isFire = true;
+  burn::SetFlame(effect_Fire.get(), true);
+  WeightReduce(kIgniteWeight);
+  interaction::PlayCue(DataManager::audio_Ignite1);
+  co_await Wait(kBurnSeconds);
+  Extinguish();
+  interaction::StopCue(DataManager::audio_Ignite1);
+}
+
+void Wood::Extinguish() {
+  isFire = false;
+  burn::SetFlame(effect_Fire.get(), false);
+  burn::Char(*this);
+}
+
+}  // namespace tare

@@ -1,0 +1,47 @@
+#include "game/props/fire_tools/Wood_Entirety.h"
+
+#include "game/core/DataManager.h"
+#include "game/props/fire_tools/FruitKnife.h"
+#include "game/props/fire_tools/Wood_Half.h"
+#include "game/props/liquids/InteractionLocal.h"
+
+namespace tare {
+
+namespace {
+constexpr double kFitSeconds = 1.0;
+}  // namespace
+
+void Wood_Entirety::Declare(Fields& f) {
+  Prop::Declare(f);
+  f("wood_HalfLeft", wood_HalfLeft);
+  f("wood_HalfRight", wood_HalfRight);
+  f("effect_fix", effect_fix);
+  f("fruitKnife", fruitKnife);
+}
+
+bool Wood_Entirety::Interact(Object& other) {
+  if (other.name != DataManager::name_FruitKnife) return false;
+  if (interaction::Missing(*this, "InteractionFruitKnife",
+                           {{"fruitKnife", bool(fruitKnife)},
+                            {"fruitKnife.hilt", fruitKnife && fruitKnife->hilt}}))
+    return false;  // the protocol puts the wood back
+  StartRoutine(InteractionFruitKnife());
+  return true;
+}
+
+// Hiding its own object ends the routine after this step, which is why the
+// ending comes in the same step as the hiding.
+Routine Wood_Entirety::InteractionFruitKnife() {
+  if (ParticleEffect* fix = effect_fix.get()) fix->Play();
+  interaction::PlayCue(DataManager::audio_Fix);
+  co_await Wait(kFitSeconds);
+  if (ParticleEffect* fix = effect_fix.get()) fix->Stop();
+  interaction::StopCue(DataManager::audio_Fix);
+  FruitKnife* knife = fruitKnife.get();
+  if (knife) knife->WeightAdd(FruitKnife::kHiltWeight);
+  object().SetActive(false);
+  if (Object* hilt = knife ? knife->hilt.get() : nullptr) hilt->SetActive(true);
+  EndInteraction();
+}
+
+}  // namespace tare

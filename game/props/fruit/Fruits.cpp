@@ -1,0 +1,7 @@
+#include "game/props/fruit/Fruits.h"
+
+namespace tare {
+
+bool Fruits::Interact(Object& /*other*/) { return false; }
+
+}  // namespace tare

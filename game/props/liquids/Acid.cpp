@@ -1,0 +1,68 @@
+#include "game/props/liquids/Acid.h"
+
+#include "engine/tween/Tween.h"
+#include "game/core/DataManager.h"
+#include "game/props/liquids/InteractionLocal.h"
+
+namespace tare {
+
+namespace {
+constexpr float kPoseSeconds = 0.5f;  // the bottle's move and turn over the ore
+constexpr float kFizzScale = 0.95f;   // the ore shrinks to this while the acid works
+constexpr float kFizzSeconds = 1.f;
+constexpr double kSwapSeconds = 1.6;  // from the contact to the treated ore
+}  // namespace
+
+void Acid::Declare(Fields& f) {
+  Prop::Declare(f);
+  f("target_GoldmineBefore", target_GoldmineBefore);
+  f("acidFlow", acidFlow);
+  f("effect_Compound", effect_Compound);
+  f("effect_Steam", effect_Steam);
+  f("goldmine_Before", goldmine_Before);
+  f("goldmine_After", goldmine_After);
+}
+
+bool Acid::Interact(Object& other) {
+  if (other.name != DataManager::name_GoldmineBefore) return false;
+  if (interaction::Missing(*this, "InteractionGoldmineBefore",
+                           {{"target_GoldmineBefore", bool(target_GoldmineBefore)},
+                            {"acidFlow", bool(acidFlow)},
+                            {"effect_Compound", bool(effect_Compound)},
+                            {"effect_Steam", bool(effect_Steam)},
+                            {"goldmine_Before", bool(goldmine_Before)},
+                            {"goldmine_After", bool(goldmine_After)}}))
+    return false;  // the protocol puts the bottle back
+  StartRoutine(InteractionGoldmineBefore());
+  return true;
+}
+
+// Nothing is tested first: once treated, the hidden ore can no longer be
+// touched, so this runs at most once per level.
+Routine Acid::InteractionGoldmineBefore() {
+  Transform& t = object().transform();
+  const Transform& over = target_GoldmineBefore->transform();
+  world().tweens().Move(t, over.position(), kPoseSeconds).SetEase(Ease::Linear);
+  world().tweens().Rotate(t, over.rotation(), kPoseSeconds).SetEase(Ease::Linear).OnComplete([this] {
+    if (WaterFlow* flow = acidFlow.get()) flow->object().SetActive(true);
+    interaction::PlayCue(DataManager::audio_Acid);
+    interaction::Pulse();
+    if (ParticleEffect* steam = effect_Steam.get()) steam->Play();
+    if (Object* ore = goldmine_Before.get())
+      world().tweens().Scale(ore->transform(), kFizzScale, kFizzSeconds).SetEase(Ease::Linear);
+  });
+
+  co_await Wait(kSwapSeconds);
+
+  effect_Compound->Play();
+  effect_Steam->Stop();
+  interaction::PlayCue(DataManager::audio_Compound);
+  acidFlow->object().SetActive(false);
+  interaction::StopCue(DataManager::audio_Acid);
+  // The ore keeps its shrunken scale while hidden.
+  goldmine_Before->SetActive(false);
+  goldmine_After->SetActive(true);
+  EndInteraction();
+}
+
+}  // namespace tare

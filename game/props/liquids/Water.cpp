@@ -1,0 +1,240 @@
+#include "game/props/liquids/Water.h"
+
+#include <string>
+
+#include "engine/tween/Tween.h"
+#include "game/effects/WaterFlow.h"
+#include "game/play/PourLocal.h"
+#include "game/props/liquids/CocoHalf.h"
+#include "game/props/liquids/ConcreteBlock.h"
+#include "game/props/liquids/LiquidsLocal.h"
+#include "game/props/liquids/Sponge.h"
+#include "game/props/liquids/WaterMid.h"
+#include "game/props/liquids/WaterSmall.h"
+
+namespace tare {
+
+namespace {
+constexpr float kTiltSeconds = 0.2f;
+constexpr float kConcreteTiltSeconds = 0.5f;
+constexpr double kBurnerSeconds = 1.0;
+constexpr double kPourSeconds = 1.0;
+constexpr double kEmptySeconds = 0.5;
+constexpr double kConcreteSeconds = 1.0;
+}  // namespace
+
+void Water::Declare(Fields& f) {
+  Prop::Declare(f);
+  f("weightReduce_AlcoholBurner", weightReduce_AlcoholBurner);
+  f("target_AlcoholBurner", target_AlcoholBurner);
+  f("effect_Fire", effect_Fire);
+  f("effect_Steam", effect_Steam);
+  f("weightReduce_Sponge", weightReduce_Sponge);
+  f("target_Sponge", target_Sponge);
+  f("waterFlow", waterFlow);
+  f("sponge", sponge);
+  f("weightReduce_CocoHalfs", weightReduce_CocoHalfs);
+  f("weightReduce_CocoHalf", weightReduce_CocoHalf);
+  f("target_CocoHalfs", target_CocoHalfs);
+  f("target_CocoHalf", target_CocoHalf);
+  f("cocoHalfs", cocoHalfs);
+  f("cocoHalf", cocoHalf);
+  f("coconutJuiceFlows", coconutJuiceFlows);
+  f("coconutJuiceFlow", coconutJuiceFlow);
+  f("weightReduce_WaterMid", weightReduce_WaterMid);
+  f("target_WaterMid", target_WaterMid);
+  f("waterFlow_Mid", waterFlow_Mid);
+  f("waterMid", waterMid);
+  f("weightReduce_WaterSmall", weightReduce_WaterSmall);
+  f("target_WaterSmall", target_WaterSmall);
+  f("waterFlow_Small", waterFlow_Small);
+  f("waterSmall", waterSmall);
+  f("weightReduce_ConcreteGrey", weightReduce_ConcreteGrey);
+  f("target_ConcreteGrey", target_ConcreteGrey);
+  f("waterFlow_ConcreteGrey", waterFlow_ConcreteGrey);
+  f("effect_Compound", effect_Compound);
+  f("concreteGrey", concreteGrey);
+  f("concreteBlock", concreteBlock);
+}
+
+// The receiver is always the prop of the link, never the object touched:
+// the touched name only selects the link.
+bool Water::Interact(Object& other) {
+  const std::string& name = other.name;
+  if (name == DataManager::name_AlcoholBurner) {
+    StartRoutine(InteractionAlcoholBurner());
+    return true;
+  }
+  if (name == DataManager::name_Sponge) {
+    StartRoutine(InteractionSponge());
+    return true;
+  }
+  if (name == DataManager::name_CocoHalf) {
+    if (!ChooseCocoHalf(other)) {
+      EndInteraction();
+      return true;
+    }
+    StartRoutine(PowerWater(target_CocoHalf, coconutJuiceFlow, cocoHalf.get(), weightReduce_CocoHalf));
+    return true;
+  }
+  if (name == DataManager::name_WaterMid) {
+    StartRoutine(PowerWater(target_WaterMid, waterFlow_Mid, waterMid.get(), weightReduce_WaterMid));
+    return true;
+  }
+  if (name == DataManager::name_WaterSmall) {
+    StartRoutine(PowerWater(target_WaterSmall, waterFlow_Small, waterSmall.get(), weightReduce_WaterSmall));
+    return true;
+  }
+  if (name == DataManager::name_ConcreteGrey) {
+    StartRoutine(InteractionConcreteGrey());
+    return true;
+  }
+  return false;
+}
+
+// The chosen fields keep their values until the next such contact. A half
+// whose id has no entry in all four arrays would index past them: refused.
+bool Water::ChooseCocoHalf(const Object& other) {
+  const Prop* half = other.Get<Prop>();
+  if (!half) {
+    LogError("'" + object().name + "': the touched CocoHalf carries no prop; the glass is put back");
+    return false;
+  }
+  const int32_t i = half->id;
+  const auto fits = [i](size_t n) { return i >= 0 && static_cast<size_t>(i) < n; };
+  if (!fits(weightReduce_CocoHalfs.size()) || !fits(target_CocoHalfs.size()) || !fits(cocoHalfs.size()) ||
+      !fits(coconutJuiceFlows.size())) {
+    LogError("'" + object().name + "': no coconut link for CocoHalf id " + std::to_string(i) +
+             " (weightReduce_CocoHalfs, target_CocoHalfs, cocoHalfs and coconutJuiceFlows need an entry);"
+             " the glass is put back");
+    return false;
+  }
+  const size_t at = static_cast<size_t>(i);
+  weightReduce_CocoHalf = weightReduce_CocoHalfs[at];
+  target_CocoHalf = target_CocoHalfs[at];
+  cocoHalf = cocoHalfs[at];
+  coconutJuiceFlow = coconutJuiceFlows[at];
+  return true;
+}
+
+Routine Water::InteractionAlcoholBurner() {
+  return liquids::BoilOnBurner(
+      *this, {weightReduce_AlcoholBurner, target_AlcoholBurner, effect_Fire, effect_Steam});
+}
+
+// The pour's timeline, into the sponge: the sponge shows wet and only the
+// glass's level is redrawn.
+Routine Water::InteractionSponge() {
+  if (pour::ReportMissing(object(), "pour into the sponge",
+                          {{"target_Sponge", static_cast<bool>(target_Sponge)},
+                           {"waterFlow", static_cast<bool>(waterFlow)},
+                           {"sponge", static_cast<bool>(sponge)}})) {
+    EndInteraction();
+    co_return;
+  }
+  const int32_t n = WeightChangeValue(*sponge, weightReduce_Sponge);
+  pour::TiltLiquid(*this);
+
+  Transform& self = object().transform();
+  const Transform& pose = target_Sponge->transform();
+  Tweens& tweens = world().tweens();
+  tweens.Move(self, pose.position(), kTiltSeconds).SetEase(Ease::Linear);
+  tweens.Rotate(self, pose.rotation(), kTiltSeconds).SetEase(Ease::Linear).OnComplete([this, n] {
+    if (n <= 0) return;
+    pour::SetShown(waterFlow.get(), true);
+    pour::PlayCue(DataManager::audio_PourWater);
+    pour::Pulse();
+    pour::SetLiquidLevel(*this, pour::kTiltedLevel);
+  });
+
+  co_await Wait(n > 0 ? kPourSeconds : kEmptySeconds);
+
+  Sponge* receiver = sponge.get();
+  if (n > 0 && receiver) {
+    receiver->HumidityChange(true);
+    WeightReduce(n);
+    receiver->WeightAdd(n);
+    SetLiquidHeight();
+  }
+  pour::SetShown(waterFlow.get(), false);
+  pour::StopCue(DataManager::audio_PourWater);
+  pour::ShowLiquid(*this, true);
+  EndInteraction();
+}
+
+// The concrete sets whatever the glass held; only a glass above its minimum
+// pours and loses weight (the whole amount, unclamped).
+Routine Water::InteractionConcreteGrey() {
+  if (pour::ReportMissing(object(), "pour over the concrete",
+                          {{"target_ConcreteGrey", static_cast<bool>(target_ConcreteGrey)},
+                           {"waterFlow_ConcreteGrey", static_cast<bool>(waterFlow_ConcreteGrey)},
+                           {"effect_Compound", static_cast<bool>(effect_Compound)},
+                           {"concreteGrey", static_cast<bool>(concreteGrey)},
+                           {"concreteBlock", static_cast<bool>(concreteBlock)}})) {
+    EndInteraction();
+    co_return;
+  }
+  pour::TiltLiquid(*this);
+
+  Transform& self = object().transform();
+  const Transform& pose = target_ConcreteGrey->transform();
+  Tweens& tweens = world().tweens();
+  tweens.Move(self, pose.position(), kConcreteTiltSeconds).SetEase(Ease::Linear);
+  tweens.Rotate(self, pose.rotation(), kConcreteTiltSeconds).SetEase(Ease::Linear).OnComplete([this] {
+    if (weight <= minWeight) return;
+    pour::SetShown(waterFlow_ConcreteGrey.get(), true);
+    pour::PlayCue(DataManager::audio_PourWater);
+    pour::Pulse();
+    pour::SetLiquidLevel(*this, pour::kTiltedLevel);
+  });
+
+  co_await Wait(kConcreteSeconds);
+
+  if (weight > minWeight) {
+    WeightReduce(weightReduce_ConcreteGrey);
+    SetLiquidHeight();
+  }
+  if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
+  pour::PlayCue(DataManager::audio_Compound);
+  pour::SetShown(concreteGrey, false);
+  pour::SetShown(concreteBlock.get(), true);
+
+  pour::SetShown(waterFlow_ConcreteGrey.get(), false);
+  pour::StopCue(DataManager::audio_PourWater);
+  pour::ShowLiquid(*this, true);
+  EndInteraction();
+}
+
+namespace liquids {
+
+Routine BoilOnBurner(Prop& glass, BurnerLink link) {
+  if (pour::ReportMissing(glass.object(), "boil",
+                          {{"target_AlcoholBurner", static_cast<bool>(link.target)},
+                           {"effect_Fire", static_cast<bool>(link.fire)},
+                           {"effect_Steam", static_cast<bool>(link.steam)}})) {
+    EndOf(glass);
+    co_return;
+  }
+  // The level is redrawn only at the end, so it still tells whether the
+  // glass held liquid before this boiling.
+  glass.WeightReduce(link.weightReduce);
+  glass.object().transform().SetPosition(link.target->transform().position());
+  pour::Pulse();
+  pour::SetShown(link.fire.get(), false);
+  if (pour::LiquidLevel(glass) > 0.f) {
+    pour::PlayCue(DataManager::audio_BoilWater);
+    link.steam->Play();
+  }
+
+  co_await Wait(kBurnerSeconds);
+
+  glass.SetLiquidHeight();
+  pour::SetShown(link.fire.get(), true);
+  if (ParticleEffect* steam = link.steam.get()) steam->Stop();
+  pour::StopCue(DataManager::audio_BoilWater);
+  EndOf(glass);
+}
+
+}  // namespace liquids
+
+}  // namespace tare

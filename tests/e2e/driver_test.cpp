@@ -1,0 +1,569 @@
+// End-to-end: the real game binary under its automation driver, driven
+// through pipes one command line at a time (one JSON answer per line).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kAnswerTimeoutMs = 60000;
+
+// A fresh data folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tare-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One run of `tare --headless --driver`: commands on its standard input,
+// answers from its standard output; its diagnostics go to a log file in the
+// data folder.
+class Game {
+ public:
+  explicit Game(const std::string& dataDir, const std::vector<std::string>& extra = {}) {
+    // No GL renderer: these runs check the game, not its pictures.
+    std::vector<std::string> args = {TARE_BINARY, "--headless", "--driver", "--no-gl", "--data-dir", dataDir,
+                                     "--content", std::string(TARE_SOURCE_DIR) + "/content"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0) return;
+    if (::pipe(fromChild) != 0) {
+      ::close(toChild[0]);
+      ::close(toChild[1]);
+      return;
+    }
+    const std::string log = dataDir + "/stderr.log";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(toChild[0], STDIN_FILENO);
+      ::dup2(fromChild[1], STDOUT_FILENO);
+      const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (err >= 0) ::dup2(err, STDERR_FILENO);
+      ::close(toChild[0]);
+      ::close(toChild[1]);
+      ::close(fromChild[0]);
+      ::close(fromChild[1]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    if (pid_ < 0) Close();
+  }
+
+  ~Game() {
+    if (pid_ > 0) {
+      Send("quit");
+      Wait();
+    }
+    Close();
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool running() const { return pid_ > 0 && in_ >= 0; }
+
+  // One command, one answer. A broken pipe or a silent game gives an answer
+  // with ok false, so a test fails instead of hanging.
+  json Send(const std::string& line) {
+    if (in_ < 0) return Broken("the game is not running");
+    const std::string text = line + "\n";
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+      if (n <= 0) return Broken("cannot write '" + line + "' to the game");
+      done += static_cast<size_t>(n);
+    }
+    std::string answer;
+    if (!ReadLine(&answer)) return Broken("no answer to '" + line + "'");
+    json j = json::parse(answer, nullptr, false);
+    if (j.is_discarded()) return Broken("not JSON: " + answer);
+    return j;
+  }
+
+  // Sends quit and returns the exit status (-1 when it did not exit normally).
+  int Quit() {
+    const json j = Send("quit");
+    EXPECT_TRUE(j.value("ok", false)) << j.dump();
+    return Wait();
+  }
+
+  json State() { return Send("state"); }
+  json Inspect(const std::string& name) { return Send("inspect " + name); }
+  double Time() { return State()["time"].get<double>(); }
+
+ private:
+  static json Broken(const std::string& why) { return json{{"ok", false}, {"error", why}}; }
+
+  bool ReadLine(std::string* line) {
+    while (true) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        *line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, kAnswerTimeoutMs) <= 0) return false;
+      char chunk[65536];
+      const ssize_t n = ::read(out_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void Close() {
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+    in_ = out_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+bool Ok(const json& j) { return j.is_object() && j.value("ok", false); }
+
+// Names of the props on the scale.
+std::vector<std::string> OnScale(const json& state) {
+  return state["scale"]["props"].get<std::vector<std::string>>();
+}
+
+const json* FindProp(const json& state, const std::string& name) {
+  for (const json& p : state["props"])
+    if (p["name"] == name || p["path"] == name) return &p;
+  return nullptr;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::signal(SIGPIPE, SIG_IGN);  // a game that died must fail the test, not kill it
+    ASSERT_FALSE(data_.path().empty());
+  }
+
+  std::unique_ptr<Game> Launch(const std::vector<std::string>& extra = {}) {
+    auto game = std::make_unique<Game>(data_.path(), extra);
+    EXPECT_TRUE(game->running());
+    return game;
+  }
+
+  // Loading panel for 3 s, then the start panel; its start button runs the
+  // 1 s covered transition to the play view, which ends in state Start.
+  static void StartPlaying(Game& game) {
+    ASSERT_TRUE(Ok(game.Send("step 1")));  // the first frame opens the loading panel
+    json s = game.State();
+    ASSERT_EQ(s["panel"], "LoadingPanel") << s.dump();
+    ASSERT_EQ(s["state"], "Prepare");
+    const double opened = s["time"];
+    ASSERT_TRUE(Ok(game.Send("wait 2.98")));
+    ASSERT_EQ(game.State()["panel"], "LoadingPanel");
+    // The hand-over comes 3 s after the panel opened, give or take the
+    // frames its timer needs to start and to sum up its float steps.
+    for (int i = 0; i < 5 && s["panel"] != "StartPanel"; ++i) {
+      ASSERT_TRUE(Ok(game.Send("step 1")));
+      s = game.State();
+    }
+    EXPECT_NEAR(s["time"].get<double>() - opened, 3.0, 0.0201);
+    ASSERT_EQ(s["panel"], "StartPanel");
+    ASSERT_EQ(s["state"], "Prepare");
+    ASSERT_TRUE(Ok(game.Send("tap StartPanel/btn_ClickStart")));
+    ASSERT_TRUE(Ok(game.Send("wait 0.99")));
+    EXPECT_NE(game.State()["panel"], "MainPanel");
+    ASSERT_TRUE(Ok(game.Send("step 1")));
+    s = game.State();
+    ASSERT_EQ(s["panel"], "MainPanel");
+    ASSERT_EQ(s["state"], "Start");
+  }
+
+  // Play is released by the main panel's tap-to-start overlay after a
+  // replay or a next level.
+  static void ReleasePlay(Game& game) {
+    if (game.State()["state"] == "Start") return;
+    ASSERT_TRUE(Ok(game.Send("tap MainPanel/btn_ClickStart")));
+    ASSERT_EQ(game.State()["state"], "Start");
+  }
+
+  // Replays the current level's recorded solution through `drag`.
+  static void PlaySolution(Game& game) {
+    const json solution = game.State()["level"]["solution"];
+    ASSERT_TRUE(solution.is_array() && !solution.empty()) << solution.dump();
+    for (const json& move : solution) {
+      if (move.size() > 2) {
+        ASSERT_TRUE(Ok(game.Send("wait " + move[2].dump())));
+      }
+      const json j = game.Send("drag " + move[0].get<std::string>() + " " + move[1].get<std::string>());
+      ASSERT_TRUE(Ok(j)) << move.dump() << " -> " << j.dump();
+    }
+  }
+
+  // Drags a prop to the scale by hand, one pointer move per frame, and
+  // returns the game time of the frame in which the scale took it (NAN when
+  // it never did). The finger is released afterwards.
+  static double PutOnScale(Game& game, const std::string& prop) {
+    const json before = game.State();
+    const json* p = FindProp(before, prop);
+    const json scale = game.Inspect("ElectronicScale");
+    if (!p || !Ok(scale)) return NAN;
+    const double x0 = (*p)["screen"][0], y0 = (*p)["screen"][1];
+    const double x1 = scale["screen"][0], y1 = scale["screen"][1];
+    const size_t count = OnScale(before).size();
+    double landed = NAN;
+    game.Send("press " + std::to_string(x0) + " " + std::to_string(y0));
+    game.Send("step 1");
+    for (int i = 1; i <= 30 && std::isnan(landed); ++i) {
+      const double t = i / 30.0;
+      game.Send("move " + std::to_string(x0 + (x1 - x0) * t) + " " + std::to_string(y0 + (y1 - y0) * t));
+      game.Send("step 1");
+      const json s = game.State();
+      if (OnScale(s).size() > count) landed = s["time"].get<double>();
+    }
+    game.Send("release");
+    game.Send("step 1");
+    return landed;
+  }
+
+  // Waits until one frame before `seconds` have passed since `from`.
+  static void WaitUntilJustBefore(Game& game, double from, double seconds) {
+    const double left = from + seconds - 0.01 - game.Time();
+    if (left > 0) {
+      ASSERT_TRUE(Ok(game.Send("wait " + std::to_string(left))));
+    }
+  }
+
+  TempDir data_;
+};
+
+// ---------------------------------------------------------------- protocol
+
+TEST_F(DriverTest, AnswersEveryCommandWithOneJsonLine) {
+  auto game = Launch();
+  const struct {
+    const char* command;
+    const char* errorHas;  // null: the answer is ok
+  } cases[] = {
+      {"fly 3", "unknown command"},
+      {"tap btn_ClickStart", "more than one"},  // the start and main panels both have one
+      {"tap btn_Back", "more than one"},
+      {"tap NoSuchThing", "no object"},
+      {"inspect NoSuchThing", "no object"},
+      {"drag NoSuchThing scale", "no object"},
+      {"step x", "step"},
+      {"wait", "wait"},
+      {"tap StartPanel/btn_ClickStart", nullptr},
+      {"inspect MainPanel/btn_ClickStart", nullptr},
+  };
+  for (const auto& c : cases) {
+    const json j = game->Send(c.command);
+    ASSERT_TRUE(j.is_object() && j.contains("ok")) << c.command;
+    if (!c.errorHas) {
+      EXPECT_TRUE(Ok(j)) << c.command << " -> " << j.dump();
+      continue;
+    }
+    EXPECT_FALSE(Ok(j)) << c.command;
+    EXPECT_NE(j.value("error", "").find(c.errorHas), std::string::npos) << c.command << " -> " << j.dump();
+  }
+  EXPECT_EQ(game->Quit(), 0);
+}
+
+TEST_F(DriverTest, StepAndWaitAdvanceTheFixedClock) {
+  auto game = Launch();
+  const json a = game->Send("step 5");
+  ASSERT_TRUE(Ok(a));
+  const json b = game->Send("wait 0.5");
+  ASSERT_TRUE(Ok(b));
+  EXPECT_EQ(b["frame"].get<int>() - a["frame"].get<int>(), 50);
+  EXPECT_NEAR(b["time"].get<double>() - a["time"].get<double>(), 0.5, 1e-9);
+  EXPECT_NEAR(a["time"].get<double>(), 0.01 * a["frame"].get<double>(), 1e-9);
+}
+
+TEST_F(DriverTest, StateAndInspectCarryTheDocumentedKeys) {
+  auto game = Launch();
+  ASSERT_TRUE(Ok(game->Send("wait 3.1")));
+  const json s = game->State();
+  ASSERT_TRUE(Ok(s));
+  for (const char* key : {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio", "vibrations",
+                          "analytics", "prefs", "switches", "views", "camera"})
+    EXPECT_TRUE(s.contains(key)) << key;
+  for (const char* key : {"number", "map", "count", "target", "solution"}) EXPECT_TRUE(s["level"].contains(key)) << key;
+  for (const char* key : {"visible", "broken", "display", "color", "props"}) EXPECT_TRUE(s["scale"].contains(key));
+  for (const char* key : {"playing", "played"}) EXPECT_TRUE(s["audio"].contains(key)) << key;
+  for (const char* key : {"sound", "vibration"}) EXPECT_TRUE(s["switches"].contains(key)) << key;
+  for (const char* key : {"win", "fail"}) EXPECT_TRUE(s["views"].contains(key)) << key;
+  for (const char* key : {"fov", "position", "rotation"}) EXPECT_TRUE(s["camera"].contains(key)) << key;
+  ASSERT_FALSE(s["props"].empty());
+  for (const char* key : {"path", "name", "class", "active", "weight", "minWeight", "maxWeight", "isOnScale",
+                          "isCanMove", "position", "screen"})
+    EXPECT_TRUE(s["props"][0].contains(key)) << key;
+  EXPECT_EQ(s["props"][0]["class"], "Prop");
+  EXPECT_TRUE(s["held"].is_null());
+  // Both switches are on after start-up, whatever their authored value.
+  EXPECT_EQ(s["switches"]["sound"], true);
+  EXPECT_EQ(s["switches"]["vibration"], true);
+
+  const json label = game->Inspect("StartPanel/text_Level");
+  ASSERT_TRUE(Ok(label)) << label.dump();
+  for (const char* key : {"path", "parent", "active", "position", "screen", "components", "text", "color",
+                          "anchoredPosition", "scale"})
+    EXPECT_TRUE(label.contains(key)) << key;
+  EXPECT_EQ(label["parent"], "UI/StartPanel");
+  EXPECT_EQ(label["text"], "LEVEL  1");
+  const json hand = game->Inspect("image_Hand");
+  ASSERT_TRUE(Ok(hand));
+  EXPECT_TRUE(hand.contains("sprite"));
+  EXPECT_TRUE(hand.contains("color"));
+  // Touch targets: the start button is far larger than a finger's 48 px.
+  const json start = game->Inspect("StartPanel/btn_ClickStart");
+  ASSERT_TRUE(Ok(start));
+  EXPECT_GE(start["rect"][2].get<double>(), 48);
+  EXPECT_GE(start["rect"][3].get<double>(), 48);
+}
+
+// ---------------------------------------------------------------- play
+
+// Launch, play level 1 by its recorded solution, win, go on to level 2, quit;
+// a relaunch continues with level 2.
+TEST_F(DriverTest, WinsTheFirstLevelAndKeepsProgressAcrossRestarts) {
+  {
+    auto game = Launch();
+    StartPlaying(*game);
+    json s = game->State();
+    EXPECT_EQ(s["level"]["map"], 0);
+    EXPECT_EQ(s["level"]["number"], 1);
+    const int target = s["level"]["target"];
+    const json solution = s["level"]["solution"];
+    ASSERT_EQ(solution.size(), 1u);
+
+    // Play the recorded move by hand to time the ending from the landing.
+    const double landed = PutOnScale(*game, solution[0][0]);
+    ASSERT_FALSE(std::isnan(landed));
+    s = game->State();
+    EXPECT_EQ(s["state"], "Ending");
+    EXPECT_EQ(s["panel"], "OverPanel");
+    EXPECT_EQ(s["views"]["win"], false);
+    WaitUntilJustBefore(*game, landed, 0.9);
+    EXPECT_EQ(game->State()["views"]["win"], false);
+    ASSERT_TRUE(Ok(game->Send("step 1")));
+    s = game->State();
+    EXPECT_EQ(s["views"]["win"], true);
+    EXPECT_EQ(s["views"]["fail"], false);
+    EXPECT_EQ(s["scale"]["display"], std::to_string(target));
+    EXPECT_EQ(s["scale"]["color"], json::array({0, 1, 0, 1}));
+    const auto played = s["audio"]["played"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(played.begin(), played.end(), "Win"), played.end());
+
+    ASSERT_TRUE(Ok(game->Send("tap btn_NextLevel")));
+    ASSERT_TRUE(Ok(game->Send("wait 0.19")));
+    EXPECT_EQ(game->State()["prefs"].value("Level", 0), 0);
+    ASSERT_TRUE(Ok(game->Send("step 1")));
+    s = game->State();
+    EXPECT_EQ(s["panel"], "MainPanel");
+    EXPECT_EQ(s["prefs"]["Level"], 1);
+    EXPECT_EQ(s["prefs"]["Map"], 1);
+    EXPECT_EQ(s["level"]["map"], 1);
+    EXPECT_EQ(s["level"]["number"], 2);
+    EXPECT_EQ(s["scale"]["display"], "0");
+    EXPECT_TRUE(OnScale(s).empty());
+    // The state stays Ending until the overlay releases play.
+    EXPECT_EQ(s["state"], "Ending");
+    ReleasePlay(*game);
+    EXPECT_EQ(game->Quit(), 0);
+  }
+  auto game = Launch();
+  ASSERT_TRUE(Ok(game->Send("wait 3.1")));
+  const json label = game->Inspect("StartPanel/text_Level");
+  EXPECT_EQ(label["text"], "LEVEL  2");
+  const json s = game->State();
+  EXPECT_EQ(s["level"]["map"], 1);
+  EXPECT_EQ(s["level"]["number"], 2);
+}
+
+// Overloading the scale bursts it and shows the fail view at 2 s; a replay
+// rebuilds the same level from its template.
+TEST_F(DriverTest, OverloadFailsAndReplayRebuildsTheLevel) {
+  auto game = Launch({"--map", "2"});
+  StartPlaying(*game);
+  json s = game->State();
+  ASSERT_EQ(s["level"]["map"], 2);
+  const int target = s["level"]["target"];
+  // Heaviest first: each prop alone stays below the target, two overshoot.
+  std::vector<std::pair<int, std::string>> props;
+  for (const json& p : s["props"]) props.push_back({p["weight"].get<int>(), p["name"].get<std::string>()});
+  std::sort(props.rbegin(), props.rend());
+  ASSERT_GE(props.size(), 2u);
+  ASSERT_LT(props[0].first, target);
+  ASSERT_GT(props[0].first + props[1].first, target);
+
+  ASSERT_FALSE(std::isnan(PutOnScale(*game, props[0].second)));
+  EXPECT_EQ(game->State()["state"], "Start");
+  const double landed = PutOnScale(*game, props[1].second);
+  ASSERT_FALSE(std::isnan(landed));
+  s = game->State();
+  EXPECT_EQ(s["state"], "Ending");
+  EXPECT_EQ(s["panel"], "OverPanel");
+
+  WaitUntilJustBefore(*game, landed, 1.0);
+  EXPECT_EQ(game->State()["scale"]["visible"], true);
+  ASSERT_TRUE(Ok(game->Send("step 1")));
+  s = game->State();
+  EXPECT_EQ(s["scale"]["visible"], false);
+  EXPECT_EQ(s["scale"]["broken"], true);
+  EXPECT_EQ(s["vibrations"], 1);
+  WaitUntilJustBefore(*game, landed, 2.0);
+  EXPECT_EQ(game->State()["views"]["fail"], false);
+  ASSERT_TRUE(Ok(game->Send("step 1")));
+  s = game->State();
+  EXPECT_EQ(s["views"]["fail"], true);
+  EXPECT_EQ(s["views"]["win"], false);
+  const auto played = s["audio"]["played"].get<std::vector<std::string>>();
+  for (const char* cue : {"ElectronicScale_Broken", "Blast", "Fail"})
+    EXPECT_NE(std::find(played.begin(), played.end(), cue), played.end()) << cue;
+
+  ASSERT_TRUE(Ok(game->Send("tap btn_Replays0")));
+  ASSERT_TRUE(Ok(game->Send("wait 0.2")));
+  s = game->State();
+  EXPECT_EQ(s["panel"], "MainPanel");
+  EXPECT_EQ(s["level"]["map"], 2);
+  EXPECT_EQ(s["prefs"]["Map"], 2);
+  EXPECT_EQ(s["scale"]["visible"], true);
+  EXPECT_EQ(s["scale"]["broken"], false);
+  EXPECT_EQ(s["scale"]["display"], "0");
+  EXPECT_TRUE(OnScale(s).empty());
+  EXPECT_EQ(s["props"].size(), props.size());  // the old copy is gone
+  for (const json& p : s["props"]) EXPECT_FALSE(p["isOnScale"].get<bool>()) << p.dump();
+  bool failedEvent = false;
+  for (const json& e : s["analytics"]) failedEvent = failedEvent || e["event"] == "mission failed";
+  EXPECT_TRUE(failedEvent);
+
+  // The rebuilt level plays again.
+  ReleasePlay(*game);
+  PlaySolution(*game);
+  ASSERT_TRUE(Ok(game->Send("wait 1")));
+  EXPECT_EQ(game->State()["views"]["win"], true);
+}
+
+// The main panel's back button returns to the menu mid-level; starting again
+// sets the level up afresh.
+TEST_F(DriverTest, BackToTheMenuMidLevelAndStartAgain) {
+  auto game = Launch({"--map", "1"});
+  StartPlaying(*game);
+  const json solution = game->State()["level"]["solution"];
+  ASSERT_GE(solution.size(), 2u);
+  ASSERT_FALSE(std::isnan(PutOnScale(*game, solution[0][0])));
+  EXPECT_EQ(OnScale(game->State()).size(), 1u);
+
+  ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Back")));
+  ASSERT_TRUE(Ok(game->Send("wait 0.2")));
+  json s = game->State();
+  EXPECT_EQ(s["state"], "Pause");
+  EXPECT_EQ(s["panel"], "BigSceneryPanel");
+  EXPECT_TRUE(OnScale(s).empty());
+  ASSERT_TRUE(Ok(game->Send("wait 1.1")));
+  s = game->State();
+  EXPECT_EQ(s["panel"], "StartPanel");
+  EXPECT_EQ(game->Inspect("StartPanel/text_Level")["text"], "LEVEL  1");
+
+  ASSERT_TRUE(Ok(game->Send("tap StartPanel/btn_ClickStart")));
+  ASSERT_TRUE(Ok(game->Send("wait 1")));
+  s = game->State();
+  EXPECT_EQ(s["panel"], "MainPanel");
+  EXPECT_EQ(s["state"], "Start");
+  EXPECT_EQ(s["level"]["map"], 1);
+  PlaySolution(*game);
+  ASSERT_TRUE(Ok(game->Send("wait 1")));
+  EXPECT_EQ(game->State()["views"]["win"], true);
+}
+
+// Every level template, at the widest and at the narrowest aspect class:
+// its props and the scale stand inside the play view, below the main panel's
+// top bar, and its recorded solution wins.
+TEST_F(DriverTest, EveryLevelFitsThePlayViewAndItsSolutionWins) {
+  int count = 0;
+  {
+    auto game = Launch();
+    ASSERT_TRUE(Ok(game->Send("step 1")));
+    count = game->State()["level"]["count"];
+  }
+  ASSERT_GT(count, 0);
+  const struct {
+    int width, height;
+  } screens[] = {{1536, 2048}, {1080, 2400}};  // 4:3 at 22 degrees, 20:9 at 27 degrees
+  for (const auto& screen : screens) {
+    for (int map = 0; map < count; ++map) {
+      const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+      SCOPED_TRACE(size + ", level template " + std::to_string(map));
+      TempDir data;
+      Game game(data.path(), {"--map", std::to_string(map), "--size", size});
+      ASSERT_TRUE(game.running());
+      StartPlaying(game);
+      json s = game.State();
+      ASSERT_EQ(s["level"]["map"], map);
+
+      // The top bar (back, target, replay) ends 250 reference px down.
+      const double ui = std::min(screen.width / 1080.0, screen.height / 1920.0);
+      const double top = 250 * ui, margin = 60 * ui;
+      std::vector<std::pair<std::string, json>> points;
+      for (const json& p : s["props"]) points.push_back({p["name"], p["screen"]});
+      points.push_back({"the scale", game.Inspect("ElectronicScale")["screen"]});
+      for (const auto& [name, at] : points) {
+        ASSERT_TRUE(at.is_array()) << name;
+        const double x = at[0], y = at[1];
+        EXPECT_GE(x, margin) << name;
+        EXPECT_LE(x, screen.width - margin) << name;
+        EXPECT_GE(y, top + margin) << name;
+        EXPECT_LE(y, screen.height - margin) << name;
+      }
+
+      PlaySolution(game);
+      ASSERT_TRUE(Ok(game.Send("wait 1")));
+      s = game.State();
+      EXPECT_EQ(s["views"]["win"], true) << s["scale"].dump();
+      EXPECT_EQ(s["scale"]["display"], std::to_string(s["level"]["target"].get<int>()));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Cue recipe files: one clip per recipe, named and timed; bad entries named.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/Audio.h"
+
+namespace tare {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kShot = R"({"duration": 0.08, "kind": "shot", "layers": [{"wave": "sine", "freq": 1200}]})";
+
+class ClipRecipesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tare-recipes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Write(const std::string& text) {
+    const std::string file = dir_ + "/cues.json";
+    std::ofstream(file) << text;
+    return file;
+  }
+  RecordingAudio audio_;
+  std::string dir_;
+};
+
+TEST_F(ClipRecipesTest, AddsOneTimedClipPerRecipe) {
+  const std::string file = Write(R"({"Button": )" + std::string(kShot) + R"(, "Win": {"duration": 1.5, "kind": "loop",
+      "layers": [{"wave": "sine", "freq": 523}]}})");
+  std::string error;
+  ASSERT_TRUE(LoadClipRecipes(audio_, file, &error)) << error;
+  ASSERT_TRUE(audio_.FindClip("Button"));
+  EXPECT_FLOAT_EQ(audio_.FindClip("Button")->duration, 0.08f);
+  EXPECT_FLOAT_EQ(audio_.FindClip("Win")->duration, 1.5f);
+  EXPECT_FALSE(audio_.FindClip("Fail"));
+}
+
+TEST_F(ClipRecipesTest, NamesTheFirstBadEntryAndKeepsTheGoodOnes) {
+  const struct {
+    const char* win;    // the bad recipe
+    const char* error;  // a part of the message
+  } cases[] = {
+      {R"({"kind": "shot"})", ":/Win: \"duration\""},
+      {R"({"duration": -1, "kind": "shot"})", ":/Win: \"duration\" must be more than 0"},
+      {"3", ":/Win: a recipe is an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.win);
+    RecordingAudio audio;
+    std::string error;
+    const std::string text = R"({"Win": )" + std::string(c.win) + R"(, "Button": )" + kShot + "}";
+    EXPECT_FALSE(LoadClipRecipes(audio, Write(text), &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_TRUE(audio.FindClip("Button"));
+    EXPECT_FALSE(audio.FindClip("Win"));
+  }
+}
+
+TEST_F(ClipRecipesTest, AnUnreadableFileAddsNothing) {
+  const struct {
+    const char* json;  // null: no file at all
+    const char* error;
+  } cases[] = {{nullptr, "cannot read"}, {"{\"Button\": ", "not valid JSON"}, {"[1, 2]", "expected an object"}};
+  for (const auto& c : cases) {
+    RecordingAudio audio;
+    std::string error;
+    const std::string file = c.json ? Write(c.json) : dir_ + "/missing.json";
+    EXPECT_FALSE(LoadClipRecipes(audio, file, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(file, 0), 0u) << error;
+    EXPECT_FALSE(audio.FindClip("Button"));
+  }
+}
+
+}  // namespace
+}  // namespace tare

@@ -1,0 +1,716 @@
+// The renderer: procedural meshes and blend shapes, sprites, text layout, UI
+// batches and particles without a GPU; then pictures through an EGL
+// surfaceless context (skipped where none can be made).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/platform/Platform.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UI.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace tare {
+namespace {
+
+using nlohmann::json;
+using render::MeshData;
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+MeshData Generate(const json& j) {
+  MeshData m;
+  std::string error;
+  EXPECT_TRUE(render::GenerateMesh(j, &m, &error)) << j.dump() << ": " << error;
+  return m;
+}
+
+void ExpectNear(Vec3 a, Vec3 b, float tol, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tol) << what;
+  EXPECT_NEAR(a.y, b.y, tol) << what;
+  EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+
+// ---------------------------------------------------------------- meshes
+
+struct ShapeCase {
+  const char* description;
+  Vec3 boundsMin, boundsMax;
+  bool convex;  // every face points away from the centre
+};
+
+const ShapeCase kShapes[] = {
+    {R"({"shape":"box","size":[1,2,3]})", {-0.5f, -1, -1.5f}, {0.5f, 1, 1.5f}, true},
+    {R"({"shape":"rounded_box","size":[1,0.5,2],"radius":0.1})", {-0.5f, -0.25f, -1}, {0.5f, 0.25f, 1}, true},
+    {R"({"shape":"rounded_box","size":[1,1,1],"radius":0.5})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    {R"({"shape":"cylinder","radius":0.5,"height":2})", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+    {R"({"shape":"cylinder","radiusBottom":0.5,"radiusTop":0.25,"height":1})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    {R"({"shape":"cone","radius":0.5,"height":1})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    {R"({"shape":"sphere","radius":0.7})", {-0.7f, -0.7f, -0.7f}, {0.7f, 0.7f, 0.7f}, true},
+    {R"({"shape":"capsule","radius":0.25,"height":1.5})", {-0.25f, -0.75f, -0.25f}, {0.25f, 0.75f, 0.25f}, true},
+    {R"({"shape":"torus","radius":0.5,"tube":0.15})", {-0.65f, -0.15f, -0.65f}, {0.65f, 0.15f, 0.65f}, false},
+    {R"({"shape":"plane","size":[2,1]})", {-1, 0, -0.5f}, {1, 0, 0.5f}, false},
+    {R"({"shape":"disc","radius":0.4})", {-0.4f, 0, -0.4f}, {0.4f, 0, 0.4f}, false},
+};
+
+// Every triangle's winding agrees with its vertices' normals (front faces are
+// what culling keeps), and on convex shapes points away from the centre.
+void ExpectOutward(const MeshData& m, bool convex, const std::string& what) {
+  const Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+  int bad = 0;
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+               c = m.vertices[m.indices[t + 2]].position;
+    const Vec3 n = glm::cross(b - a, c - a);
+    if (glm::length(n) < 1e-9f) continue;  // poles and tips
+    const Vec3 avg = m.vertices[m.indices[t]].normal + m.vertices[m.indices[t + 1]].normal +
+                     m.vertices[m.indices[t + 2]].normal;
+    if (glm::dot(n, avg) <= 0.f) ++bad;
+    if (convex && glm::dot(n, (a + b + c) / 3.f - centre) <= 0.f) ++bad;
+  }
+  EXPECT_EQ(bad, 0) << what;
+}
+
+TEST(MeshShapes, BoundsNormalsAndWindingOfEveryShape) {
+  for (const ShapeCase& c : kShapes) {
+    const MeshData m = Generate(json::parse(c.description));
+    ASSERT_FALSE(m.vertices.empty()) << c.description;
+    ASSERT_EQ(m.indices.size() % 3, 0u) << c.description;
+    for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << c.description;
+    ExpectNear(m.boundsMin, c.boundsMin, 1e-4f, c.description);
+    ExpectNear(m.boundsMax, c.boundsMax, 1e-4f, c.description);
+    for (const auto& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-4f) << c.description;
+    ExpectOutward(m, c.convex, c.description);
+  }
+}
+
+TEST(MeshShapes, BoxHasFlatFacesAndSegmentsControlTheDetail) {
+  const MeshData box = Generate(json::parse(R"({"shape":"box"})"));
+  EXPECT_EQ(box.vertices.size(), 24u);
+  EXPECT_EQ(box.triangleCount(), 12u);
+  const MeshData coarse = Generate(json::parse(R"({"shape":"cylinder","segments":8})"));
+  const MeshData fine = Generate(json::parse(R"({"shape":"cylinder","segments":32})"));
+  EXPECT_EQ(coarse.triangleCount(), 8u * 2 + 8 * 2);  // side quads and two caps
+  const MeshData cone = Generate(json::parse(R"({"shape":"cone","segments":8})"));
+  EXPECT_EQ(cone.triangleCount(), 8u + 8);  // no slivers at the tip
+  EXPECT_EQ(fine.triangleCount(), 4 * coarse.triangleCount());
+}
+
+TEST(MeshShapes, PartsComposeWithTheirOwnPoseAndColour) {
+  const MeshData m = Generate(json::parse(R"({"parts":[
+      {"shape":"box","size":[1,1,1],"offset":[2,0,0],"color":[1,0,0,1]},
+      {"shape":"box","size":[2,1,1],"rotation":[0,0,90],"offset":[-2,0,0]},
+      {"shape":"sphere","radius":0.5,"scale":[1,3,1],"offset":[0,0,1],"color":[0,0,1]}]})"));
+  ExpectNear(m.boundsMin, {-2.5f, -1.5f, -0.5f}, 1e-4f, "min");
+  ExpectNear(m.boundsMax, {2.5f, 1.5f, 1.5f}, 1e-4f, "max");
+  int red = 0, blue = 0;
+  for (const auto& v : m.vertices) {
+    if (v.color == Color(1, 0, 0, 1)) {
+      ++red;
+      EXPECT_NEAR(v.position.x, 2.f, 0.51f);
+    }
+    if (v.color == Color(0, 0, 1, 1)) ++blue;
+  }
+  EXPECT_EQ(red, 24);
+  EXPECT_GT(blue, 0);
+  for (const auto& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-4f);
+  ExpectOutward(m, false, "parts");
+}
+
+TEST(MeshShapes, MirroringScaleKeepsFacesOutward) {
+  ExpectOutward(Generate(json::parse(R"({"shape":"cylinder","scale":[-1,1,1]})")), true, "mirrored cylinder");
+  ExpectOutward(Generate(json::parse(R"({"parts":[{"shape":"box","scale":[1,-2,1]}]})")), true, "mirrored part");
+}
+
+TEST(MeshShapes, BadDescriptionsSayWhereAndWhat) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"shape":"pyramid"})", "/shape"},
+      {R"({"shape":"box","size":[1,2]})", "/size"},
+      {R"({"shape":"sphere","radius":"big"})", "/radius"},
+      {R"({"parts":{"shape":"box"}})", "/parts"},
+      {R"({"parts":[{"shape":"box"},{"size":[1,1,1]}]})", "/parts/1/shape"},
+      {R"({"shape":"box","blendShapes":["wobble"]})", "/blendShapes/0/kind"},
+      {R"({"shape":"cylinder","segments":1})", "/segments"},
+      {R"([1,2,3])", "/"},
+  };
+  for (const auto& [text, where] : cases) {
+    std::string error;
+    EXPECT_FALSE(ValidateMeshDescription(json::parse(text), &error)) << text;
+    EXPECT_NE(error.find(where), std::string::npos) << text << " -> " << error;
+  }
+}
+
+// ---------------------------------------------------------------- blend shapes
+
+TEST(BlendShapes, WeightsMorphBetweenTheBaseAndTheTarget) {
+  const MeshData m = Generate(json::parse(
+      R"({"shape":"cylinder","radius":0.5,"height":1,"blendShapes":["shrink",{"kind":"squeeze","amount":0.5}]})"));
+  ASSERT_EQ(m.blendShapes.size(), 2u);
+  auto bounds = [&](std::vector<float> weights) {
+    std::vector<render::MeshVertex> out;
+    render::ApplyBlendShapes(m, weights, &out);
+    MeshData copy;
+    copy.vertices = out;
+    copy.ComputeBounds();
+    for (const auto& v : out) EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-4f);
+    return std::pair{copy.boundsMin, copy.boundsMax};
+  };
+  // Shrink keeps the base on the ground and lowers the top (0.6 of the height).
+  EXPECT_NEAR(bounds({100}).second.y, -0.5f + 0.4f, 1e-4f);
+  EXPECT_NEAR(bounds({50}).second.y, -0.5f + 0.7f, 1e-4f);
+  EXPECT_NEAR(bounds({100}).first.y, -0.5f, 1e-4f);
+  EXPECT_NEAR(bounds({0}).second.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(bounds({}).second.y, 0.5f, 1e-5f);
+  // Squeeze presses it down and bulges it out.
+  const auto squeezed = bounds({0, 100});
+  EXPECT_NEAR(squeezed.second.y, 0.f, 1e-4f);
+  EXPECT_GT(squeezed.second.x, 0.54f);
+}
+
+// ---------------------------------------------------------------- sprites
+
+class SpriteAtlasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    atlas_ = new render::SpriteAtlas;
+    atlas_->Build();
+  }
+  static void TearDownTestSuite() { delete atlas_; }
+  // Fraction of a cell's texels that are opaque, and that are clear.
+  static std::pair<float, float> Coverage(const render::SpriteCell& c) {
+    int opaque = 0, clear = 0;
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) {
+        const uint8_t a = atlas_->pixels()[(size_t(y) * render::SpriteAtlas::kSize + size_t(x)) * 4 + 3];
+        opaque += a == 255, clear += a == 0;
+      }
+    const float n = float(c.w * c.h);
+    return {opaque / n, clear / n};
+  }
+  static render::SpriteAtlas* atlas_;
+};
+render::SpriteAtlas* SpriteAtlasTest::atlas_ = nullptr;
+
+TEST_F(SpriteAtlasTest, EveryNamedSpriteResolvesAndIconsAreRealShapes) {
+  for (const std::string& name : render::SpriteAtlas::Names()) {
+    const render::SpriteInfo info = atlas_->Find(name);
+    EXPECT_TRUE(info.known) << name;
+    if (info.mode != render::SpriteMode::Atlas) continue;
+    const auto [opaque, clear] = Coverage(info.cell);
+    EXPECT_GT(opaque, 0.05f) << name;
+    EXPECT_GT(clear, 0.1f) << name;
+  }
+  for (const char* name : {"music_on", "music_off", "vibrate_on", "vibrate_off", "switch_on", "switch_off", "hand",
+                           "logo", "back", "replay", "next", "badge", "rounded", "circle", "button", "white"})
+    EXPECT_TRUE(atlas_->Find(name).known) << name;
+}
+
+TEST_F(SpriteAtlasTest, IconPrefixAndUnknownNames) {
+  const render::SpriteInfo plain = atlas_->Find("back"), prefixed = atlas_->Find("icon_back");
+  EXPECT_EQ(prefixed.mode, render::SpriteMode::Atlas);
+  EXPECT_EQ(prefixed.cell.x, plain.cell.x);
+  EXPECT_EQ(prefixed.cell.y, plain.cell.y);
+  const render::SpriteInfo unknown = atlas_->Find("no_such_sprite");
+  EXPECT_FALSE(unknown.known);
+  EXPECT_EQ(unknown.mode, render::SpriteMode::Solid);
+}
+
+TEST_F(SpriteAtlasTest, OnAndOffIconsDifferAndCellsDoNotOverlap) {
+  auto pixels = [&](const char* name) {
+    const render::SpriteCell c = atlas_->Find(name).cell;
+    std::vector<uint8_t> out;
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x)
+        for (int k = 0; k < 4; ++k)
+          out.push_back(atlas_->pixels()[(size_t(y) * render::SpriteAtlas::kSize + size_t(x)) * 4 + size_t(k)]);
+    return out;
+  };
+  EXPECT_NE(pixels("switch_on"), pixels("switch_off"));
+  EXPECT_NE(pixels("music_on"), pixels("music_off"));
+  EXPECT_NE(pixels("vibrate_on"), pixels("vibrate_off"));
+  std::vector<render::SpriteCell> cells;
+  for (const std::string& name : render::SpriteAtlas::Names())
+    if (atlas_->Find(name).mode == render::SpriteMode::Atlas) cells.push_back(atlas_->Find(name).cell);
+  for (size_t i = 0; i < cells.size(); ++i)
+    for (size_t j = i + 1; j < cells.size(); ++j) {
+      const auto& a = cells[i];
+      const auto& b = cells[j];
+      const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+}
+
+// ---------------------------------------------------------------- text
+
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    font_ = new render::FontAtlas;
+    std::string error;
+    if (!font_->Load(kFont, &error)) font_ = (delete font_, nullptr);
+  }
+  static void TearDownTestSuite() { delete font_; }
+  void SetUp() override {
+    if (!font_) GTEST_SKIP() << "no font at " << kFont;
+  }
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  };
+  static Box Layout(const std::string& text, Rect r, float size, const std::string& align) {
+    std::vector<UIVertex> v;
+    render::LayoutText(*font_, text, r, size, align, Color(1.f), &v);
+    Box b;
+    for (const UIVertex& p : v) {
+      b.x0 = std::min(b.x0, p.position.x), b.x1 = std::max(b.x1, p.position.x);
+      b.y0 = std::min(b.y0, p.position.y), b.y1 = std::max(b.y1, p.position.y);
+    }
+    return b;
+  }
+  static render::FontAtlas* font_;
+};
+render::FontAtlas* TextLayoutTest::font_ = nullptr;
+
+TEST_F(TextLayoutTest, AlignmentPlacesTheLineInsideTheRect) {
+  const Rect r{100, 50, 400, 100};
+  const Box centre = Layout("TARE", r, 48, "center");
+  EXPECT_NEAR((centre.x0 - r.x) - (r.x + r.w - centre.x1), 0.f, 6.f);
+  EXPECT_NEAR((centre.y0 + centre.y1) * 0.5f, r.y + r.h * 0.5f, 6.f);
+  EXPECT_NEAR(Layout("TARE", r, 48, "left").x0, r.x, 6.f);
+  EXPECT_NEAR(Layout("TARE", r, 48, "right").x1, r.x + r.w, 6.f);
+}
+
+TEST_F(TextLayoutTest, SizeScalesAndLinesStack) {
+  const Rect r{0, 0, 1000, 1000};
+  const Box small = Layout("LEVEL 1", r, 30, "center"), big = Layout("LEVEL 1", r, 60, "center");
+  EXPECT_NEAR(big.x1 - big.x0, 2.f * (small.x1 - small.x0), 2.f);
+  const Box two = Layout("A\nA", r, 40, "center");
+  EXPECT_GT(two.y1 - two.y0, 1.8f * (Layout("A", r, 40, "center").y1 - Layout("A", r, 40, "center").y0));
+  std::vector<UIVertex> v;
+  render::LayoutText(*font_, "A B", r, 40, "center", Color(1.f), &v);
+  EXPECT_EQ(v.size(), 12u);  // a space draws nothing
+  v.clear();
+  render::LayoutText(*font_, "", r, 40, "center", Color(1.f), &v);
+  EXPECT_TRUE(v.empty());
+}
+
+TEST(Utf8, DecodesAndReplacesBadBytes) {
+  EXPECT_EQ(render::DecodeUtf8("A\xC3\xA9\xE2\x80\xA6"), (std::vector<uint32_t>{'A', 0xE9, 0x2026}));
+  EXPECT_EQ(render::DecodeUtf8("\xFF" "B\xC3"), (std::vector<uint32_t>{0xFFFD, 'B', 0xFFFD}));
+}
+
+// ---------------------------------------------------------------- UI batches
+
+class PaintRed : public MeshModifier {
+  TARE_COMPONENT(PaintRed)
+  void ModifyMesh(std::vector<UIVertex>& tris) override {
+    for (UIVertex& v : tris) v.color = Color(1, 0, 0, 1);
+  }
+};
+
+Object& UiElement(World& w, Object& parent, const std::string& name, Vec2 pos, Vec2 size) {
+  Object& o = w.CreateObject(name, &parent);
+  auto& rt = o.Add<RectTransform>();
+  rt.anchoredPosition = pos;
+  rt.sizeDelta = size;
+  return o;
+}
+
+TEST(UiBatches, TreeOrderActiveEnabledAndModifiers) {
+  World w;
+  w.screen() = Screen{540, 960};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  Object& panel = UiElement(w, ui, "Panel", {0, 0}, {400, 400});
+  panel.Add<Image>().sprite = "rounded";
+  Object& hidden = UiElement(w, panel, "Hidden", {0, 0}, {50, 50});
+  hidden.Add<Image>();
+  hidden.SetActive(false);
+  Object& disabled = UiElement(w, panel, "Disabled", {0, 0}, {50, 50});
+  disabled.Add<Image>().SetEnabled(false);
+  Object& icon = UiElement(w, panel, "Icon", {0, 0}, {100, 100});
+  icon.Add<Image>().sprite = "back";
+  icon.Add<PaintRed>();
+  render::SpriteAtlas atlas;
+  atlas.Build();
+  std::vector<std::string> unknown;
+  const auto batches = render::CollectUi(w, {&atlas, nullptr, Vec3(0.f), &unknown});
+  ASSERT_EQ(batches.size(), 1u);
+  const auto& v = batches[0].vertices;
+  ASSERT_EQ(v.size(), 12u);  // the panel, then the icon
+  EXPECT_EQ(int(v[0].shape.x), int(render::SpriteMode::Rounded));
+  EXPECT_EQ(int(v[6].shape.x), int(render::SpriteMode::Atlas));
+  EXPECT_EQ(v[6].color, Color(1, 0, 0, 1));
+  // The rect's size in pixels travels with every vertex (540 / 1080 = 0.5).
+  EXPECT_FLOAT_EQ(v[0].shape.z, 200.f);
+  EXPECT_TRUE(unknown.empty());
+}
+
+TEST(UiBatches, WorldCanvasesArePlacedOnTheirObjectAfterTheScreen) {
+  World w;
+  w.screen() = Screen{540, 960};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  UiElement(w, ui, "Dot", {0, 0}, {10, 10}).Add<Image>().sprite = "mystery";
+  Object& badge = w.CreateObject("Badge");
+  badge.transform().SetLocalPosition({3, 4, 5});
+  auto& canvas = badge.Add<Canvas>();
+  canvas.worldSpace = true;
+  canvas.worldUnitsPerPixel = 0.01f;
+  badge.Add<RectTransform>().sizeDelta = {200, 100};
+  Object& back = w.CreateObject("Back", &badge);
+  auto& rt = back.Add<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  back.Add<Image>();
+  const render::SpriteAtlas notBuilt;  // knows the shader's own shapes only
+  std::vector<std::string> unknown;
+  const auto batches = render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), &unknown});
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_FALSE(batches[0].worldSpace);
+  ASSERT_TRUE(batches[1].worldSpace);
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (const auto& v : batches[1].vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+  // The page (200 x 100 units at 0.01) is centred on the object, in its plane.
+  ExpectNear(lo, {2, 3.5f, 5}, 1e-4f, "low corner");
+  ExpectNear(hi, {4, 4.5f, 5}, 1e-4f, "high corner");
+  EXPECT_EQ(unknown, std::vector<std::string>{"mystery"});
+}
+
+// ---------------------------------------------------------------- particles
+
+TEST(Particles, BurstsAtPlayContinuousWhilePlayingAllDie) {
+  const render::ParticleStyle burst = render::ParticleStyle{};
+  render::ParticleSystem a, b;
+  a.Update(burst, false, 0, Mat4(1.f), 0.01f);
+  EXPECT_TRUE(a.particles().empty());
+  a.Update(burst, true, 1, Mat4(1.f), 0.01f);
+  b.Update(burst, true, 1, Mat4(1.f), 0.01f);
+  EXPECT_EQ(a.particles().size(), size_t(burst.count));
+  a.Update(burst, true, 1, Mat4(1.f), 0.01f);
+  EXPECT_EQ(a.particles().size(), size_t(burst.count));  // one burst per Play
+  b.Update(burst, true, 1, Mat4(1.f), 0.01f);
+  for (size_t i = 0; i < a.particles().size(); ++i)
+    ASSERT_EQ(a.particles()[i].position, b.particles()[i].position);  // deterministic
+  for (int i = 0; i < 150; ++i) a.Update(burst, true, 1, Mat4(1.f), 0.01f);
+  EXPECT_TRUE(a.particles().empty());
+
+  const render::ParticleStyle steam = render::ParseParticleStyle(json::parse(R"({"kind":"steam","count":50,"life":2})"));
+  render::ParticleSystem s;
+  for (int i = 0; i < 100; ++i) s.Update(steam, true, 1, Mat4(1.f), 0.01f);
+  EXPECT_NEAR(double(s.particles().size()), 50.0, 1.0);
+  for (int i = 0; i < 300; ++i) s.Update(steam, false, 1, Mat4(1.f), 0.01f);
+  EXPECT_TRUE(s.particles().empty());
+}
+
+TEST(Particles, StyleKeysAndTheirDefaults) {
+  const auto s = render::ParseParticleStyle(json::parse(
+      R"({"kind":"burst","count":12,"lifetime":0.5,"speed":2,"size":0.3,"gravity":4,"color":[1,0,0,1],
+          "colors":[[0,1,0]],"shape":"square"})"));
+  EXPECT_EQ(s.count, 12);
+  EXPECT_FLOAT_EQ(s.life, 0.5f);
+  EXPECT_FLOAT_EQ(s.speed, 2.f);
+  EXPECT_FLOAT_EQ(s.gravity, 4.f);
+  EXPECT_EQ(s.colors, (std::vector<Color>{Color(1, 0, 0, 1), Color(0, 1, 0, 1)}));
+  EXPECT_TRUE(s.square);
+  EXPECT_TRUE(render::ParseParticleStyle(json::parse(R"({"kind":"confetti"})")).square);
+  EXPECT_FALSE(render::ParseParticleStyle(json::parse(R"({"kind":"smoke"})")).burst());
+  const auto junk = render::ParseParticleStyle(json::parse(R"({"count":"many","colors":5})"));
+  EXPECT_EQ(junk.count, render::ParticleStyle{}.count);
+  EXPECT_EQ(junk.colors.size(), 1u);
+}
+
+// ---------------------------------------------------------------- pictures (EGL)
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  glm::ivec3 At(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  template <class Pred>
+  int Count(Pred pred, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    int n = 0;
+    for (int y = y0; y < (y1 < 0 ? h : y1); ++y)
+      for (int x = x0; x < (x1 < 0 ? w : x1); ++x) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+bool Reddish(glm::ivec3 c) { return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool Bluish(glm::ivec3 c) { return c.b > 90 && c.b > c.r + 40 && c.b > c.g + 10; }
+
+// A small world with a camera at (0, 0, -5) looking along +Z and a light.
+class RenderImages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context_ = HeadlessGLContext::Create(&error).release();
+    if (!context_) skipReason_ = new std::string("no EGL context: " + error);
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    if (!context_) GTEST_SKIP() << *skipReason_;
+    ASSERT_TRUE(context_->MakeCurrent());
+    world_.screen() = Screen{160, 240};
+    Object& cam = world_.CreateObject("Camera");
+    cam.transform().SetLocalPosition({0, 0, -5});
+    camera_ = &cam.Add<Camera>();
+    camera_->background = Color(0.2f, 0.6f, 0.2f, 1.f);
+    world_.CreateObject("Light").Add<Light>().object().transform().SetLocalEulerAngles({50, 20, 0});
+    GLRendererOptions options;
+    options.fontPath = kFont;
+    std::string error;
+    renderer_ = CreateGLRenderer(options, &error);
+    ASSERT_TRUE(renderer_) << error;
+    world_.SetRenderer(renderer_.get());
+  }
+  void TearDown() override {
+    world_.SetRenderer(nullptr);
+    renderer_.reset();
+  }
+  MeshRenderer& AddMesh(const std::string& name, const char* mesh, Color color, Vec3 pos = Vec3(0.f)) {
+    Object& o = world_.CreateObject(name);
+    o.transform().SetLocalPosition(pos);
+    auto& r = o.Add<MeshRenderer>();
+    r.mesh = json::parse(mesh);
+    r.material.color = color;
+    return r;
+  }
+  Picture Shoot() {
+    world_.Frame(0.01);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tare_render_" + std::to_string(::getpid()) + ".png")).string();
+    std::string error;
+    Picture p;
+    EXPECT_TRUE(renderer_->Capture(path, &error)) << error;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+    std::remove(path.c_str());
+    if (!data) return p;
+    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
+    stbi_image_free(data);
+    return p;
+  }
+  static HeadlessGLContext* context_;
+  static std::string* skipReason_;
+  World world_;
+  Camera* camera_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+HeadlessGLContext* RenderImages::context_ = nullptr;
+std::string* RenderImages::skipReason_ = nullptr;
+
+TEST_F(RenderImages, ABoxShowsItsColourWhereItStandsAndTheRowsRunTopDown) {
+  AddMesh("Box", R"({"shape":"box","size":[1,1,1]})", Color(0.9f, 0.1f, 0.1f, 1.f), {0, 1, 0});
+  const Picture p = Shoot();
+  ASSERT_EQ(p.w, 160);
+  ASSERT_EQ(p.h, 240);
+  // The box sits above the centre: about a third of the way down the picture.
+  EXPECT_TRUE(Reddish(p.At(80, 80))) << p.At(80, 80).r << "," << p.At(80, 80).g << "," << p.At(80, 80).b;
+  EXPECT_EQ(p.At(80, 180), glm::ivec3(51, 153, 51));  // the background colour, exactly
+  EXPECT_EQ(p.At(2, 2), glm::ivec3(51, 153, 51));
+  EXPECT_GT(p.Count(Reddish, 0, 0, 160, 120), 300);
+  EXPECT_EQ(p.Count(Reddish, 0, 130, 160, 240), 0);
+}
+
+TEST_F(RenderImages, TheLiquidLevelFollowsItsMaterialFloat) {
+  MeshRenderer& liquid = AddMesh("Water", R"({"shape":"cylinder","radius":0.8,"height":2.5})", Color(0.2f, 0.4f, 0.95f, 1.f));
+  liquid.material.shader = "liquid";
+  auto blueRows = [&](float level, int* topRow) {
+    liquid.material.SetFloat("_liquid_high", level);
+    const Picture p = Shoot();
+    *topRow = p.h;
+    for (int y = 0; y < p.h; ++y)
+      if (Bluish(p.At(80, y))) {
+        *topRow = y;
+        break;
+      }
+    return p.Count(Bluish);
+  };
+  int topEmpty = 0, topLow = 0, topHigh = 0;
+  EXPECT_EQ(blueRows(0.f, &topEmpty), 0);
+  const int low = blueRows(0.25f, &topLow);
+  const int high = blueRows(0.75f, &topHigh);
+  EXPECT_GT(low, 200);
+  EXPECT_GT(high, 2 * low);
+  EXPECT_LT(topHigh, topLow - 20);  // the surface stands higher in the picture
+  // A wobble tilts the surface: the picture changes, the amount of liquid barely.
+  liquid.material.SetFloat("_WobbleX", 0.4f);
+  int topTilted = 0;
+  const int tilted = blueRows(0.75f, &topTilted);
+  EXPECT_NE(tilted, high);
+  EXPECT_NEAR(double(tilted), double(high), 0.25 * high);
+}
+
+// Each effect shader reads its named float: a table of (shader, float, a, b)
+// with the expected change between the pictures at a and at b.
+TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
+  enum class Expect { AppearsAtB, DarkerAtB, DiffersAtB };
+  struct Case {
+    const char* shader;
+    const char* property;
+    float a, b;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"puddle", "_is_wet", 0.f, 1.f, Expect::AppearsAtB},   {"stream", "_high", 0.f, 2.f, Expect::AppearsAtB},
+      {"sponge", "_Humidity", 0.f, 1.f, Expect::DarkerAtB},  {"wood", "_is_burnning", 0.f, 1.f, Expect::DarkerAtB},
+      {"ice", "_freeze_to_liquid", 0.f, 1.f, Expect::DiffersAtB},
+  };
+  MeshRenderer& r = AddMesh("Thing", R"({"shape":"box","size":[1.5,1.5,1.5]})", Color(0.9f, 0.8f, 0.6f, 1.f));
+  r.object().transform().SetLocalEulerAngles({-30, 30, 0});
+  const Picture empty = [&] {
+    r.SetEnabled(false);
+    Picture p = Shoot();
+    r.SetEnabled(true);
+    return p;
+  }();
+  auto luminance = [](const Picture& p) {
+    double sum = 0;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) sum += p.At(x, y).r + p.At(x, y).g + p.At(x, y).b;
+    return sum;
+  };
+  for (const Case& c : cases) {
+    r.material.shader = c.shader;
+    r.material.floats.clear();
+    r.material.SetFloat(c.property, c.a);
+    const Picture pa = Shoot();
+    r.material.SetFloat(c.property, c.b);
+    const Picture pb = Shoot();
+    EXPECT_NE(pa.rgba, pb.rgba) << c.shader;
+    if (c.expect == Expect::AppearsAtB) {
+      EXPECT_EQ(pa.rgba, empty.rgba) << c.shader << " shows at " << c.property << " = " << c.a;
+    } else if (c.expect == Expect::DarkerAtB) {
+      EXPECT_LT(luminance(pb), luminance(pa) - 1000.0) << c.shader;
+    }
+  }
+}
+
+TEST_F(RenderImages, BlendShapeWeightsChangeTheShape) {
+  Object& o = world_.CreateObject("Candle");
+  auto& s = o.Add<SkinnedMesh>();
+  s.mesh = json::parse(R"({"shape":"cylinder","radius":0.6,"height":2,"blendShapes":["shrink"]})");
+  s.material.color = Color(0.9f, 0.1f, 0.1f, 1.f);
+  const int whole = Shoot().Count(Reddish);
+  s.SetBlendShapeWeight(0, 100);
+  const int melted = Shoot().Count(Reddish);
+  s.SetBlendShapeWeight(0, 0);
+  EXPECT_EQ(Shoot().Count(Reddish), whole);
+  EXPECT_GT(whole, 500);
+  EXPECT_LT(melted, whole * 6 / 10);
+}
+
+TEST_F(RenderImages, ScreenTextDrawsInsideItsRect) {
+  world_.screen() = Screen{270, 480};  // reference 1080 x 1920 at a quarter
+  Object& ui = world_.CreateObject("UI");
+  ui.Add<Canvas>();
+  Object& label = UiElement(world_, ui, "Label", {0, 400}, {800, 200});
+  auto& text = label.Add<Text>();
+  text.text = "HELLO";
+  text.fontSize = 120;
+  text.color = Color(1.f);
+  const Rect rect = label.Get<RectTransform>()->screenRect();
+  const Picture p = Shoot();
+  auto white = [](glm::ivec3 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  const int inside = p.Count(white, int(rect.x), int(rect.y), int(rect.x + rect.w), int(rect.y + rect.h));
+  EXPECT_GT(inside, 400);
+  EXPECT_EQ(p.Count(white), inside);  // nothing outside the rect
+}
+
+TEST_F(RenderImages, ParticlesShowAfterPlay) {
+  Object& o = world_.CreateObject("Burst");
+  auto& effect = o.Add<ParticleEffect>();
+  effect.style = json::parse(R"({"kind":"burst","count":60,"speed":2,"size":0.4,"life":2,"colors":[[1,0,0,1]]})");
+  const int before = Shoot().Count(Reddish);
+  effect.Play();
+  for (int i = 0; i < 5; ++i) world_.Frame(0.01);
+  EXPECT_EQ(before, 0);
+  EXPECT_GT(Shoot().Count(Reddish), 100);
+}
+
+// ---------------------------------------------------------------- headless screenshots
+
+class HeadlessScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("tare_shot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "content");
+    std::ofstream(dir_ / "content" / "scene.json") << R"({"objects":[
+      {"name":"Main Camera","position":[0,0,-5],"components":[{"type":"Camera","background":[0,0,0,1]}]},
+      {"name":"Box","components":[{"type":"MeshRenderer","mesh":{"shape":"box"},"color":[1,0,0,1]}]}]})";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::unique_ptr<App> Boot(bool noGl) {
+    LaunchOptions o;
+    o.headless = o.driver = true;
+    o.noGl = noGl;
+    o.width = 90;
+    o.height = 160;
+    o.contentDir = (dir_ / "content").string();
+    o.dataDir = (dir_ / "data").string();
+    GameHooks hooks;
+    hooks.clipRecipes.clear();
+    auto app = std::make_unique<App>(o, hooks);
+    EXPECT_TRUE(app->Boot());
+    return app;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(HeadlessScreenshot, TheDriverWritesThePictureWhenEglWorks) {
+  {
+    std::string error;
+    if (!HeadlessGLContext::Create(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  }
+  auto app = Boot(false);
+  Driver driver(*app);
+  const std::string png = (dir_ / "shot.png").string();
+  EXPECT_EQ(json::parse(driver.Handle("screenshot " + png))["ok"], false);  // nothing drawn yet
+  driver.Handle("step 2");
+  const json answer = json::parse(driver.Handle("screenshot " + png));
+  EXPECT_EQ(answer["ok"], true) << answer.dump();
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(w, 90);
+  EXPECT_EQ(h, 160);
+  const unsigned char* centre = data + (size_t(80) * 90 + 45) * 4;
+  EXPECT_GT(centre[0], 120);
+  EXPECT_LT(centre[1], 60);
+  stbi_image_free(data);
+}
+
+TEST_F(HeadlessScreenshot, NoGlKeepsTheNullRendererAndAnswersAnError) {
+  auto app = Boot(true);
+  Driver driver(*app);
+  driver.Handle("step 2");
+  const json answer = json::parse(driver.Handle("screenshot " + (dir_ / "shot.png").string()));
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_TRUE(answer.contains("error"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shot.png"));
+}
+
+}  // namespace
+}  // namespace tare

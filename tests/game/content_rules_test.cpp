@@ -1,0 +1,194 @@
+// The content checker's game rules, on a copy of the shipped content with
+// one fault put in at a time.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Content.h"
+#include "game/Game.h"
+#include "game/core/GameState.h"
+
+namespace tare {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+class ContentRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameState::CurrentState = StateList::None;
+    std::string pattern = (fs::temp_directory_path() / "tare-rules-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy(fs::path(TARE_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    GameState::CurrentState = StateList::None;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  json Read(const std::string& file) const {
+    std::ifstream in(dir_ + "/" + file);
+    return json::parse(in, nullptr, false);
+  }
+  void Write(const std::string& file, const json& j) const { std::ofstream(dir_ + "/" + file) << j.dump(1); }
+  void Edit(const std::string& file, const std::function<void(json&)>& change) const {
+    json j = Read(file);
+    ASSERT_FALSE(j.is_discarded()) << file;
+    change(j);
+    Write(file, j);
+  }
+
+  // Loads the scene as the checker does and runs the game's rules.
+  std::vector<std::string> Check() const {
+    ComponentRegistry registry;
+    RegisterEngineComponents(registry);
+    RegisterGameComponents(registry);
+    World world;
+    ContentLoader loader(world, registry, dir_);
+    std::vector<std::string> problems;
+    if (!loader.LoadScene("scene.json")) {
+      for (const ContentError& e : loader.errors()) problems.push_back("load: " + e.ToString());
+      return problems;
+    }
+    CheckGameContent(world, loader, problems);
+    return problems;
+  }
+
+  std::string dir_;
+};
+
+json& SceneObject(json& scene, const std::string& name) {
+  for (json& o : scene["objects"])
+    if (o["name"] == name) return o;
+  static json none;
+  return none;
+}
+
+json& MapOf(json& level) { return level["objects"][0]["components"][0]; }
+json& PropOverride(json& level, size_t child) { return level["objects"][0]["children"][child]["override"][""]["Prop"]; }
+
+TEST_F(ContentRulesTest, ShippedContentHolds) {
+  const std::vector<std::string> problems = Check();
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+}
+
+struct Fault {
+  const char* what;
+  const char* file;
+  std::function<void(json&)> change;
+  const char* expected;  // a part of one problem line
+};
+
+TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
+  const Fault faults[] = {
+      {"parallel arrays differ", "levels/level03.json", [](json& l) { MapOf(l)["propsRotate"].erase(0); },
+       "levels/level03.json:/objects/0/components/0/propsRotate: propsRotate has 3 entries and propsPos 4"},
+      {"id beyond the layout", "levels/level03.json", [](json& l) { PropOverride(l, 2)["id"] = 9; },
+       "levels/level03.json:/objects/0/children/2/override//Prop/id: prop 'Shoe' has id 9"},
+      {"weight above its maximum", "levels/level01.json", [](json& l) { PropOverride(l, 0)["weight"] = 2000; },
+       "prop 'Book' weighs 2000, outside its bounds [0, 1000]"},
+      {"bounds the wrong way round", "levels/level01.json",
+       [](json& l) {
+         PropOverride(l, 1)["minWeight"] = 500;
+         PropOverride(l, 1)["maxWeight"] = 100;
+       },
+       "prop 'Cup' has minWeight 500 above maxWeight 100"},
+      {"props overlap at rest", "levels/level02.json",
+       [](json& l) { l["objects"][0]["children"][1]["position"] = {9.2, 4.5, 13.4}; },
+       "levels/level02.json:/objects/0/children/0: at rest the trigger of 'Jar' overlaps that of 'Pear'"},
+      {"prop inside the scale's trigger", "levels/level00.json",
+       [](json& l) { l["objects"][0]["children"][0]["position"] = {10, 4.5, 15.2}; },
+       "at rest the trigger of 'Apple' overlaps the scale's trigger"},
+      {"solution names no object", "levels/level01.json",
+       [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Spoon", "scale"]])"); },
+       "components/0/solution/0/0: 'Spoon' names no object of the level"},
+      {"solution names a scene object", "levels/level01.json",
+       [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Book", "Plate"]])"); },
+       "solution/0/1: 'Plate' names the scene's 'ElectronicScale/Plate'"},
+      {"prop name shared with the scene", "levels/level00.json",
+       [](json& l) {
+         l["objects"][0]["children"][0]["name"] = "Body";
+         MapOf(l)["solution"] = json::parse(R"([["Body", "scale"]])");
+       },
+       "'Body' names more than one object"},
+      {"malformed move", "levels/level04.json",
+       [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Mug"], ["Can", "scale", -1]])"); },
+       "solution/0: a move is [\"Mug\"]"},
+      {"no solution", "levels/level04.json", [](json& l) { MapOf(l)["solution"] = json::array(); },
+       "levels/level04.json:/objects/0/components/0/solution: the level has no recorded solution"},
+      {"slot off the plate", "levels/level01.json", [](json& l) { MapOf(l)["propsPos"][0] = {12, 4.66, 15.7}; },
+       "propsPos/0: slot (12, 4.66, 15.7) is off the scale's plate"},
+      {"slots overlap", "levels/level01.json",
+       [](json& l) { MapOf(l)["propsPos"][1] = MapOf(l)["propsPos"][0]; },
+       "on the scale 'Book' (slot 0) and 'Cup' (slot 1) overlap"},
+      {"loop index past the list", "scene.json",
+       [](json& s) { SceneObject(s, "MapManager")["components"][0]["noJoinInCirc"] = 6; },
+       "components/0/noJoinInCirc: is 6 but the list holds 6 templates; expected an index from 0 to 5"},
+      {"a cue without an entry", "scene.json",
+       [](json& s) {
+         json& cues = SceneObject(s, "AudioManager")["components"][0]["audioTypes"];
+         for (size_t i = 0; i < cues.size(); ++i)
+           if (cues[i]["name"] == "Win") cues.erase(i);
+       },
+       "scene.json:/objects/0/components/0/audioTypes: has no entry named 'Win'"},
+      {"a clip without a recipe", "audio/cues.json", [](json& c) { c.erase("Fix"); },
+       "plays the clip 'Fix', which has no recipe in audio/cues.json"},
+      {"a malformed recipe", "audio/cues.json", [](json& c) { c["Fix"] = {{"kind", "click"}}; },
+       "audio/cues.json:/Fix: \"duration\" (seconds, a number) is missing"},
+      {"tagged without a prop", "prefabs/prop_box.json",
+       [](json& p) { p["objects"][0]["children"][0]["tag"] = "Prop"; },
+       "prefabs/prop_box.json:/objects/0/children/0: 'Mesh' is tagged Prop but has no Prop component"},
+      {"a prop without the tag", "prefabs/prop_coin.json", [](json& p) { p["objects"][0]["tag"] = ""; },
+       "the root 'Prop' carries a Prop but is not tagged Prop"},
+      {"the scale tagged as a prop", "scene.json",
+       [](json& s) { SceneObject(s, "ElectronicScale")["tag"] = "Prop"; },
+       "the scale 'ElectronicScale' is tagged Prop"},
+      {"a view that looks level", "scene.json",
+       [](json& s) { SceneObject(s, "BigScenery")["components"][0]["cameraRotate"][1] = {0, 0, 0}; },
+       "cameraRotate/1: the view (0, 0, 0) looks level"},
+      {"an unset manager reference", "scene.json",
+       [](json& s) { SceneObject(s, "GameManager")["components"][0].erase("player"); },
+       "scene.json:/objects/1/components/0/player: GameManager.player of 'GameManager' is not set"},
+      {"audio manager after the game manager", "scene.json",
+       [](json& s) { std::swap(s["objects"][0], s["objects"][1]); },
+       "the AudioManager comes after the GameManager"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    TearDown();  // a fresh copy for each fault
+    SetUp();
+    Edit(f.file, f.change);
+    const std::vector<std::string> problems = Check();
+    std::string all;
+    bool found = false;
+    for (const std::string& p : problems) {
+      all += p + "\n";
+      found = found || p.find(f.expected) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "expected a line with: " << f.expected << "\ngot:\n" << all;
+  }
+}
+
+TEST_F(ContentRulesTest, ReportsALevelFileOutsideThePlayList) {
+  Write("levels/level99.json", Read("levels/level00.json"));
+  const std::vector<std::string> problems = Check();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("levels/level99.json:/: this level file is not in MapManager.maps", 0), 0u)
+      << problems[0];
+}
+
+}  // namespace
+}  // namespace tare
