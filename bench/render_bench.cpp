@@ -74,7 +74,7 @@ void BuildScene(World& w) {
   for (int i = 0; i < 36; ++i) {
     const Vec3 pos{6.8f + float(i % 6) * 1.25f, 4.8f, 12.6f + float(i / 6) * 1.25f};
     const Color color{0.3f + 0.1f * float(i % 7), 0.4f + 0.08f * float(i % 5), 0.5f + 0.07f * float(i % 3), 1};
-    Object& prop = AddMesh(w, "Prop", kShapes[i % 5], pos, color);
+    Object& prop = AddMesh(w, i == 0 ? "Mover" : "Prop", kShapes[i % 5], pos, color);
     if (i % 6 == 0) Badge(w, prop);
   }
   Object& ui = w.CreateObject("UI");
@@ -112,7 +112,11 @@ void BM_RenderBusyScene(benchmark::State& state) {
   world.Frame(0.01);
   glFinish();
   const double firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // With range(2) set a prop turns every frame, so the shadow map is redrawn
+  // each frame too (a static scene reuses it): the cost while dragging.
+  Object* mover = state.range(2) ? world.Find("Mover") : nullptr;
   for (auto _ : state) {
+    if (mover) mover->transform().Rotate({0, 1, 0});
     world.Frame(0.01);
     glFinish();  // the frame is really drawn, not just queued
   }
@@ -121,8 +125,11 @@ void BM_RenderBusyScene(benchmark::State& state) {
   world.SetRenderer(nullptr);
 }
 BENCHMARK(BM_RenderBusyScene)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->ArgNames({"w", "h", "moving"})
+    ->Args({540, 960, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
     ->Iterations(300)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -60,7 +60,6 @@ class QuietStderr {
   std::FILE* capture_ = nullptr;
   int saved_ = -1;
 };
-#endif
 
 // "AL lib: (EE) ALCplaybackAlsa_open: Could not open playback device 'default': No such file or directory"
 // -> "Could not open playback device 'default': No such file or directory".
@@ -72,6 +71,7 @@ std::string Tidy(std::string line) {
   if (colon != std::string::npos && line.find(' ') > colon) line = line.substr(colon + 2);
   return line;
 }
+#endif
 
 class OpenALAudio : public AudioSystem {
  public:

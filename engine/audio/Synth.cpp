@@ -24,10 +24,10 @@ using nlohmann::json;
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxDuration = 3.0;
-constexpr double kPeak = 0.7079;          // -3 dBFS
-constexpr double kLoopSeam = 0.05;        // crossfade of a sustained layer into its own start
-constexpr double kShotFadeIn = 0.002;     // against a click at the very start
-constexpr double kShotFadeOut = 0.015;    // and at the very end
+constexpr double kPeak = 0.7079;        // -3 dBFS
+constexpr double kLoopSeam = 0.05;      // crossfade of a sustained layer into its own start
+constexpr double kShotFadeIn = 0.002;   // against a click at the very start
+constexpr double kShotFadeOut = 0.015;  // and at the very end
 
 // ---------------------------------------------------------------- random numbers
 
@@ -43,7 +43,7 @@ class Rng {
     return z ^ (z >> 31);
   }
   double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-  double Signed() { return Uniform() * 2.0 - 1.0; }                                          // [-1, 1)
+  double Signed() { return Uniform() * 2.0 - 1.0; }                                            // [-1, 1)
 
  private:
   uint64_t state_;
@@ -53,7 +53,9 @@ class Rng {
 
 enum class Wave { kSine, kTriangle, kSquare, kSaw, kWhite, kPink, kBrown };
 
-bool IsNoise(Wave w) { return w == Wave::kWhite || w == Wave::kPink || w == Wave::kBrown; }
+bool IsNoise(Wave w) {
+  return w == Wave::kWhite || w == Wave::kPink || w == Wave::kBrown;
+}
 
 struct Lfo {
   double rate = 0.0;   // Hz
@@ -79,8 +81,8 @@ struct Envelope {
 };
 
 struct GrainSpec {
-  double rate = 0.0;  // grains per second, at random (Poisson) times
-  double span = -1.0;  // seconds from the layer's start; < 0: to the clip's end
+  double rate = 0.0;                  // grains per second, at random (Poisson) times
+  double span = -1.0;                 // seconds from the layer's start; < 0: to the clip's end
   double freqLo = 0.0, freqHi = 0.0;  // 0: the layer's own frequency
   double gainLo = 1.0, gainHi = 1.0;
 };
@@ -225,7 +227,8 @@ bool ReadWave(Reader& r, Wave* out) {
   static const std::pair<const char*, Wave> kWaves[] = {
       {"sine", Wave::kSine},   {"triangle", Wave::kTriangle}, {"square", Wave::kSquare}, {"saw", Wave::kSaw},
       {"white", Wave::kWhite}, {"pink", Wave::kPink},         {"brown", Wave::kBrown}};
-  const char* kExpected = "expected \"sine\", \"triangle\", \"square\", \"saw\", \"white\", \"pink\" or \"brown\"";
+  const char* kExpected =
+      "expected \"sine\", \"triangle\", \"square\", \"saw\", \"white\", \"pink\" or \"brown\"";
   if (!r.Has("wave")) return r.Fail(r.At("wave"), std::string("missing; ") + kExpected);
   const json& j = r.Get("wave");
   if (j.is_string())
@@ -244,7 +247,8 @@ bool ReadGrains(Reader& layer, GrainSpec* g) {
   if (!r.OnlyKeys({"rate", "span", "freq", "gain"})) return false;
   if (!r.Has("rate")) return r.Fail(r.At("rate"), "missing; expected grains per second");
   return r.Number("rate", 0.1, 3000.0, &g->rate) && r.Number("span", 0.0, kMaxDuration, &g->span) &&
-         r.Range("freq", 20.0, kMaxHz, &g->freqLo, &g->freqHi) && r.Range("gain", 0.0, 4.0, &g->gainLo, &g->gainHi);
+         r.Range("freq", 20.0, kMaxHz, &g->freqLo, &g->freqHi) &&
+         r.Range("gain", 0.0, 4.0, &g->gainLo, &g->gainHi);
 }
 
 bool ReadNotes(Reader& r, std::vector<double>* notes) {
@@ -262,22 +266,28 @@ bool ReadNotes(Reader& r, std::vector<double>* notes) {
 bool ReadLayer(const json& j, const std::string& path, Layer* l, std::string* error) {
   Reader r(j, path, error);
   if (!j.is_object()) return r.Fail(path, "expected a layer object like {\"wave\": \"sine\", \"freq\": 440}");
-  if (!r.OnlyKeys({"wave", "freq", "bend", "vibrato", "tremolo", "start", "length", "gain", "attack", "decay",
-                   "sustain", "release", "highpass", "bandpass", "lowpass", "notes", "repeat", "every", "jitter",
-                   "grains"}))
+  if (!r.OnlyKeys({"wave",    "freq",   "bend",   "vibrato", "tremolo", "start",    "length",
+                   "gain",    "attack", "decay",  "sustain", "release", "highpass", "bandpass",
+                   "lowpass", "notes",  "repeat", "every",   "jitter",  "grains"}))
     return false;
   if (!ReadWave(r, &l->wave)) return false;
   const bool noise = IsNoise(l->wave);
   if (!noise && !r.Has("freq")) return r.Fail(r.At("freq"), "missing; an oscillator needs a frequency in Hz");
-  if (noise && r.Has("freq")) return r.Fail(r.At("freq"), "noise has no pitch; shape it with a filter instead");
+  if (noise && r.Has("freq"))
+    return r.Fail(r.At("freq"), "noise has no pitch; shape it with a filter instead");
   if (noise && (r.Has("notes") || r.Has("bend") || r.Has("vibrato")))
-    return r.Fail(r.At(r.Has("notes") ? "notes" : r.Has("bend") ? "bend" : "vibrato"), "only an oscillator has a pitch");
+    return r.Fail(r.At(r.Has("notes")  ? "notes"
+                       : r.Has("bend") ? "bend"
+                                       : "vibrato"),
+                  "only an oscillator has a pitch");
   double repeat = 0.0;
   if (!r.Number("freq", 20.0, kMaxHz, &l->freq) || !r.Number("bend", -48.0, 48.0, &l->bend) ||
       !ReadLfo(r, "vibrato", 30.0, 12.0, &l->vibrato) || !ReadLfo(r, "tremolo", 60.0, 1.0, &l->tremolo) ||
-      !r.Number("start", 0.0, kMaxDuration, &l->start) || !r.Number("length", 0.001, kMaxDuration, &l->length) ||
-      !r.Number("gain", 0.0, 4.0, &l->gain) || !r.Number("attack", 0.0, kMaxDuration, &l->env.attack) ||
-      !r.Number("decay", 0.0, kMaxDuration, &l->env.decay) || !r.Number("sustain", 0.0, 1.0, &l->env.sustain) ||
+      !r.Number("start", 0.0, kMaxDuration, &l->start) ||
+      !r.Number("length", 0.001, kMaxDuration, &l->length) || !r.Number("gain", 0.0, 4.0, &l->gain) ||
+      !r.Number("attack", 0.0, kMaxDuration, &l->env.attack) ||
+      !r.Number("decay", 0.0, kMaxDuration, &l->env.decay) ||
+      !r.Number("sustain", 0.0, 1.0, &l->env.sustain) ||
       !r.Number("release", 0.0, kMaxDuration, &l->env.release) ||
       !ReadFilter(r, "highpass", FilterType::kHighpass, &l->filters) ||
       !ReadFilter(r, "bandpass", FilterType::kBandpass, &l->filters) ||
@@ -296,22 +306,23 @@ bool ReadLayer(const json& j, const std::string& path, Layer* l, std::string* er
   const bool hasBand = std::any_of(l->filters.begin(), l->filters.end(),
                                    [](const FilterSpec& f) { return f.type == FilterType::kBandpass; });
   if (noise && l->grains.freqLo > 0.0 && !hasBand)
-    return r.Fail(r.At("grains") + "/freq", "a noise grain's frequency tunes the layer's band pass; add \"bandpass\"");
+    return r.Fail(r.At("grains") + "/freq",
+                  "a noise grain's frequency tunes the layer's band pass; add \"bandpass\"");
   return true;
 }
 
 bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
   Reader r(j, "", error);
-  if (!j.is_object()) return r.Fail("", "expected a recipe object like {\"duration\": 0.5, \"kind\": \"shot\", ...}");
+  if (!j.is_object())
+    return r.Fail("", "expected a recipe object like {\"duration\": 0.5, \"kind\": \"shot\", ...}");
   if (!r.OnlyKeys({"duration", "kind", "seed", "volume", "layers"})) return false;
   if (!r.Has("duration")) return r.Fail("/duration", "missing; expected the clip's length in seconds");
   if (!r.Number("duration", 0.01, kMaxDuration, &out->duration)) return false;
-  if (!r.Has("kind") || !r.Get("kind").is_string() ||
-      (r.Get("kind") != "shot" && r.Get("kind") != "loop"))
+  if (!r.Has("kind") || !r.Get("kind").is_string() || (r.Get("kind") != "shot" && r.Get("kind") != "loop"))
     return r.Fail("/kind", "expected \"shot\" (plays once) or \"loop\" (repeats seamlessly)");
   out->loop = r.Get("kind") == "loop";
   double seed = 1.0;
-  if (!r.Number("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.0, 1.0, &out->volume)) return false;
+  if (!r.Number("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.01, 1.0, &out->volume)) return false;
   if (seed != std::floor(seed)) return r.Fail("/seed", "expected a whole number");
   out->seed = static_cast<uint64_t>(seed);
   if (!r.Has("layers") || !r.Get("layers").is_array() || r.Get("layers").empty())
@@ -480,11 +491,15 @@ double EnvelopeAt(const Envelope& e, double t, double len) {
 }
 
 // Seconds from the layer's start to the clip's end.
-double SpanOf(const Recipe& r, const Layer& l) { return std::max(0.0, r.duration - l.start); }
+double SpanOf(const Recipe& r, const Layer& l) {
+  return std::max(0.0, r.duration - l.start);
+}
 
 // A layer that is one note lasting to the clip's end. In a loop it runs on
 // past the end by the seam's length, and that tail is crossfaded into its start.
-bool Sustained(const Layer& l) { return !l.grained && l.repeat <= 1 && l.notes.size() <= 1 && l.length < 0.0; }
+bool Sustained(const Layer& l) {
+  return !l.grained && l.repeat <= 1 && l.notes.size() <= 1 && l.length < 0.0;
+}
 
 std::vector<Note> NotesOf(const Recipe& r, const Layer& l, Rng& rng) {
   std::vector<Note> out;
@@ -512,6 +527,7 @@ std::vector<Note> NotesOf(const Recipe& r, const Layer& l, Rng& rng) {
     Note n{l.start + i * every, length, l.freq, 1.0};
     if (l.jitter > 0.0) n.onset = std::max(0.0, n.onset + l.jitter * rng.Signed());
     if (!l.notes.empty()) n.freq *= std::exp2(l.notes[i % l.notes.size()] / 12.0);
+    if (n.onset >= r.duration) continue;  // past the clip's end: dropped, which also bounds the work
     out.push_back(n);
   }
   return out;
@@ -583,7 +599,8 @@ bool Finish(const Recipe& r, std::vector<double>* mix, std::string* error) {
     const size_t in = std::min(mix->size(), static_cast<size_t>(kShotFadeIn * kRate));
     const size_t out = std::min(mix->size(), static_cast<size_t>(kShotFadeOut * kRate));
     for (size_t i = 0; i < in; ++i) (*mix)[i] *= static_cast<double>(i) / static_cast<double>(in);
-    for (size_t i = 0; i < out; ++i) (*mix)[mix->size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
+    for (size_t i = 0; i < out; ++i)
+      (*mix)[mix->size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
   }
   double peak = 0.0;
   for (double s : *mix) {

@@ -516,6 +516,12 @@ void ContentLoader::Builder::AddComponent(Object& o, const json& j, const std::s
 void ContentLoader::Builder::ApplyFields(Component& c, const json& fields, const std::string& ptr,
                                          FileCtx& ctx) {
   DropDeferred(c, fields);
+  if (const auto en = fields.find("enabled"); en != fields.end()) {
+    if (en->is_boolean())
+      c.SetEnabled(en->get<bool>());  // the object is still inactive: no hook runs
+    else
+      Error(ctx.file, PointerTo(ptr, "enabled"), "expected true or false, got " + Shown(*en));
+  }
   std::vector<content::RefRequest> refs;
   std::vector<content::FieldError> errors;
   content::AssignFields(c, fields, ptr, &refs, &errors);

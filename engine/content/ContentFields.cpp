@@ -139,7 +139,7 @@ class Assigner {
     for (auto item = v.begin(); item != v.end(); ++item) {
       const std::string& key = item.key();
       const json& value = item.value();
-      if (skipType && key == "type") continue;
+      if (skipType && (key == "type" || key == "enabled")) continue;  // component-level keys
       const std::string kptr = PointerTo(ptr, key);
       const auto it =
           std::find_if(declared.begin(), declared.end(), [&](const auto& d) { return d.first == key; });

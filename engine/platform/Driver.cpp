@@ -81,10 +81,14 @@ void Driver::StepFrames(int n) {
   for (int i = 0; i < n; ++i) app_.Frame(kStep);
 }
 
-bool Driver::ScreenPointOf(const std::string& rawName, Vec2* out, std::string* error) {
-  std::string name = rawName;
+std::string Driver::Resolve(const std::string& name) const {
   for (const auto& [alias, target] : app_.hooks().aliases)
-    if (alias == rawName) name = target;
+    if (alias == name) return target;
+  return name;
+}
+
+bool Driver::ScreenPointOf(const std::string& rawName, Vec2* out, std::string* error) {
+  const std::string name = Resolve(rawName);
   bool ambiguous = false;
   Object* o = app_.world().Find(name, &ambiguous);
   if (!o) {
@@ -144,7 +148,7 @@ json Driver::Run(const std::vector<std::string>& a) {
   if (cmd == "inspect") {
     if (a.size() < 2) return Error("inspect wants a NAME");
     bool ambiguous = false;
-    Object* o = w.Find(a[1], &ambiguous);
+    Object* o = w.Find(Resolve(a[1]), &ambiguous);
     if (!o) return Error(ambiguous ? "'" + a[1] + "' names more than one object" : "no object named '" + a[1] + "'");
     return Inspect(*o);
   }

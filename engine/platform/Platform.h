@@ -111,6 +111,7 @@ class Driver {
   nlohmann::json Drag(const std::vector<std::string>& args);
   nlohmann::json Tap(const std::string& name);
   bool ScreenPointOf(const std::string& name, Vec2* out, std::string* error);
+  std::string Resolve(const std::string& name) const;  // driver aliases
   void StepFrames(int n);
   App& app_;
   bool quit_ = false;

@@ -248,8 +248,8 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
 // ---------------------------------------------------------------- the renderer
 
 constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2;
-const Vec3 kSky{0.5f, 0.53f, 0.58f};
-const Vec3 kGround{0.3f, 0.28f, 0.26f};
+const Vec3 kSky{0.46f, 0.48f, 0.53f};
+const Vec3 kGround{0.28f, 0.26f, 0.25f};
 
 struct ParticleState {
   nlohmann::json styleJson;
@@ -305,7 +305,7 @@ class GLRenderer : public Renderer {
   void UpdateParticles(World& world);
   void DrawParticles(const Mat4& viewProj, const Camera& cam);
   void DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera);
-  void DrawUiVertices(const std::vector<UiVertex>& vertices);
+  void DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform);
   void Purge();
 
   GLRendererOptions options_;
@@ -319,7 +319,8 @@ class GLRenderer : public Renderer {
   GLuint spriteTex_ = 0, fontTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
   std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
-  Program shadowProgram_, uiProgram_, particleProgram_;
+  Program shadowProgram_, particleProgram_;
+  Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
   SpriteAtlas sprites_;
   FontAtlas font_;
@@ -340,10 +341,18 @@ bool GLRenderer::Init(std::string* error) {
     return false;
   }
   std::string err;
-  if (!shadowProgram_.Build(ShadowShaderSource(), &err) || !uiProgram_.Build(UiShaderSource(), &err) ||
-      !particleProgram_.Build(ParticleShaderSource(), &err)) {
+  if (!shadowProgram_.Build(ShadowShaderSource(), &err) || !particleProgram_.Build(ParticleShaderSource(), &err)) {
     if (error) *error = err;
     return false;
+  }
+  for (int f = 0; f < kUiFamilies; ++f) {
+    if (!uiPrograms_[f].Build(UiShaderSource(f), &err)) {
+      if (error) *error = err;
+      return false;
+    }
+    uiPrograms_[f].Use();
+    uiPrograms_[f].Set("uSprites", kSpriteUnit);
+    uiPrograms_[f].Set("uFont", kFontUnit);
   }
   shadowSize_ = std::max(1, options_.shadowMapSize);
   glGenTextures(1, &shadowTex_);
@@ -467,9 +476,6 @@ void GLRenderer::EnsureUiResources() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  uiProgram_.Use();
-  uiProgram_.Set("uSprites", kSpriteUnit);
-  uiProgram_.Set("uFont", kFontUnit);
 }
 
 // The component's mesh, regenerated only when its description changes;
@@ -754,9 +760,21 @@ void GLRenderer::DrawParticles(const Mat4& viewProj, const Camera& cam) {
 
 // ---------------------------------------------------------------- UI
 
-void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices) {
+// One upload per canvas, then one draw per run of vertices of the same shader
+// family, in order.
+void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform) {
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+  size_t start = 0;
+  while (start < vertices.size()) {
+    const int family = UiFamily(int(vertices[start].shape.x));
+    size_t end = start + 1;
+    while (end < vertices.size() && UiFamily(int(vertices[end].shape.x)) == family) ++end;
+    Program& p = uiPrograms_[family];
+    p.Use();
+    p.Set("uTransform", transform);
+    glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(end - start));
+    start = end;
+  }
 }
 
 void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera) {
@@ -777,7 +795,6 @@ void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPo
       LogWarning("unknown sprite '" + name + "'; drawn as a plain rectangle");
     }
   if (batches.empty()) return;
-  uiProgram_.Use();
   glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
   glBindTexture(GL_TEXTURE_2D, spriteTex_);
   glActiveTexture(GL_TEXTURE0 + kFontUnit);
@@ -791,17 +808,15 @@ void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPo
   // World canvases first (depth-tested, far to near), then the screen on top.
   if (haveCamera) {
     glEnable(GL_DEPTH_TEST);
-    uiProgram_.Set("uTransform", viewProj);
     for (const UiCanvasBatch& b : batches)
-      if (b.worldSpace) DrawUiVertices(b.vertices);
+      if (b.worldSpace) DrawUiVertices(b.vertices, viewProj);
   }
   glDisable(GL_DEPTH_TEST);
   // Pixels (origin top-left, y down) to clip space.
   const Mat4 screen = glm::translate(Mat4(1.f), Vec3(-1.f, 1.f, 0.f)) *
                       glm::scale(Mat4(1.f), Vec3(2.f / float(width_), -2.f / float(height_), 1.f));
-  uiProgram_.Set("uTransform", screen);
   for (const UiCanvasBatch& b : batches)
-    if (!b.worldSpace) DrawUiVertices(b.vertices);
+    if (!b.worldSpace) DrawUiVertices(b.vertices, screen);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

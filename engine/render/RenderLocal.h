@@ -249,7 +249,10 @@ struct ShaderSource {
 ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
 ShaderSource ShadowShaderSource();
 ShaderSource ParticleShaderSource();
-ShaderSource UiShaderSource();
+// The UI shader comes in one variant per family of sprite modes.
+inline constexpr int kUiFamilies = 5;
+int UiFamily(int spriteMode);
+ShaderSource UiShaderSource(int family);
 
 // ---------------------------------------------------------------- images
 

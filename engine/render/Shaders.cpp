@@ -2,6 +2,8 @@
 // every material kind, specialised by a #define; the kind-specific material
 // floats arrive in uParams (see KindParams in GLRenderer.cpp).
 
+#include <algorithm>
+
 #include "engine/render/RenderLocal.h"
 
 namespace tare::render {
@@ -90,7 +92,7 @@ vec3 Light(vec3 albedo, vec3 n, float gloss, float shadow) {
   spec *= spec;
   spec *= spec;
   spec *= spec * gloss * lit;
-  return albedo * (ambient + uLightColor * wrap * mix(0.35, 1.0, lit) * 0.72) + uLightColor * spec * 0.5;
+  return albedo * (ambient + uLightColor * wrap * mix(0.35, 1.0, lit) * 0.62) + uLightColor * spec * 0.5;
 }
 
 float Hash(vec3 p) {
@@ -146,17 +148,19 @@ void main() {
   outColor = vec4(Light(albedo, n, mix(0.55, 0.9, f), Shadow()), base.a * mix(0.88, 0.7, f));
 #elif defined(KIND_SPONGE)
   float wet = clamp(uParams.x, 0.0, 1.0);
-  float pores = smoothstep(0.62, 0.78, Noise(vLocal * 28.0));
-  vec3 albedo = base.rgb * (1.0 - 0.22 * pores) * mix(1.0, 0.55, wet);
+  float pores = smoothstep(0.6, 0.85, Noise(vLocal * 16.0));
+  vec3 albedo = base.rgb * (1.0 - 0.15 * pores) * mix(1.0, 0.55, wet);
   outColor = vec4(Light(albedo, n, mix(0.08, 0.5, wet), Shadow()), base.a);
 #elif defined(KIND_WOOD)
   float burn = clamp(uParams.x, 0.0, 1.0);
-  float grain = 0.88 + 0.12 * sin(vLocal.x * 38.0 + Noise(vLocal * 6.0) * 6.0);
+  float grain = 0.9 + 0.1 * sin(vLocal.x * 30.0 + Noise(vLocal * 5.0) * 5.0);
   vec3 wood = base.rgb * grain;
-  float cracks = smoothstep(0.55, 0.75, Noise(vLocal * 16.0 + vec3(3.1)));
-  vec3 charred = vec3(0.09, 0.075, 0.065) * (0.8 + 0.4 * Noise(vLocal * 30.0));
+  // Char: near black, with thin glowing cracks along the ridges of a noise.
+  float ridge = abs(Noise(vLocal * 7.0 + vec3(3.1)) - 0.5);
+  float cracks = 1.0 - smoothstep(0.015, 0.05, ridge);
+  vec3 charred = vec3(0.1, 0.085, 0.075) * (0.85 + 0.3 * Noise(vLocal * 12.0));
   vec3 albedo = mix(wood, charred, burn);
-  vec3 ember = vec3(0.75, 0.22, 0.04) * cracks * burn * (0.75 + 0.25 * sin(uTime * 3.0 + vLocal.y * 9.0));
+  vec3 ember = vec3(0.8, 0.25, 0.05) * cracks * burn * (0.55 + 0.15 * sin(uTime * 3.0 + vLocal.y * 9.0));
   outColor = vec4(Light(albedo, n, 0.12, Shadow()) + ember, base.a);
 #else
   outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);
@@ -254,39 +258,42 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
+// One program per family of modes (software GL runs every branch of a shader,
+// so each pixel pays only for its own shape).
 void main() {
-  int mode = int(vShape.x + 0.5);
   vec2 size = max(vShape.zw, vec2(1e-4));
   vec4 c = vColor;
   float a = 1.0;
   vec3 shade = vec3(1.0);
-  if (mode == 1 || mode == 5 || mode == 6) {
-    vec2 p = (vUV - 0.5) * size;
-    float r = mode == 5 ? min(size.x, size.y) * 0.5 : min(vShape.y, min(size.x, size.y) * 0.5);
-    a = Cover(RoundedBox(p, size * 0.5, r));
-    if (mode == 6) {
-      float lip = size.y * 0.1;
-      shade = vec3(mix(0.78, 1.0, clamp((p.y + size.y * 0.5 - lip) / max(fwidth(p.y), 1e-5) + 0.5, 0.0, 1.0)));
-    }
-  } else if (mode == 2) {
-    vec2 q = (vUV - 0.5) * 2.0;
-    a = Cover((length(q) - 1.0) * min(size.x, size.y) * 0.5);
-  } else if (mode == 3) {
-    // Aspect-fit the icon into the rect, centred.
-    float rectAspect = size.x / size.y;
-    float iconAspect = vShape.y;
-    vec2 scale = rectAspect > iconAspect ? vec2(iconAspect / rectAspect, 1.0) : vec2(1.0, rectAspect / iconAspect);
-    vec2 t = (vUV - 0.5) / scale + 0.5;
-    vec4 tex = texture(uSprites, vCell.xy + vec2(t.x, 1.0 - t.y) * vCell.zw);
-    if (t.x < 0.0 || t.x > 1.0 || t.y < 0.0 || t.y > 1.0) tex = vec4(0.0);
-    outColor = vec4(tex.rgb * c.rgb * c.a, tex.a * c.a);
-    return;
-  } else if (mode == 4) {
-    float d = texture(uFont, vUV).r;
-    float w = max(fwidth(d) * 0.7, 1e-3);
-    float edge = 0.5 - vShape.y;
-    a = smoothstep(edge - w, edge + w, d);
+#if defined(UI_ROUNDED)
+  int mode = int(vShape.x + 0.5);
+  vec2 p = (vUV - 0.5) * size;
+  float r = mode == 5 ? min(size.x, size.y) * 0.5 : min(vShape.y, min(size.x, size.y) * 0.5);
+  a = Cover(RoundedBox(p, size * 0.5, r));
+  if (mode == 6) {
+    float lip = size.y * 0.1;
+    shade = vec3(mix(0.78, 1.0, clamp((p.y + size.y * 0.5 - lip) / max(fwidth(p.y), 1e-5) + 0.5, 0.0, 1.0)));
   }
+#elif defined(UI_ELLIPSE)
+  vec2 q = (vUV - 0.5) * 2.0;
+  a = Cover((length(q) - 1.0) * min(size.x, size.y) * 0.5);
+#elif defined(UI_ICON)
+  // Aspect-fit the icon into the rect, centred.
+  float rectAspect = size.x / size.y;
+  float iconAspect = vShape.y;
+  vec2 scale = rectAspect > iconAspect ? vec2(iconAspect / rectAspect, 1.0) : vec2(1.0, rectAspect / iconAspect);
+  vec2 t = (vUV - 0.5) / scale + 0.5;
+  vec4 tex = texture(uSprites, vCell.xy + vec2(t.x, 1.0 - t.y) * vCell.zw);
+  vec2 inside = step(vec2(0.0), t) * step(t, vec2(1.0));
+  tex *= inside.x * inside.y;
+  outColor = vec4(tex.rgb * c.rgb * c.a, tex.a * c.a);
+  return;
+#elif defined(UI_TEXT)
+  float d = texture(uFont, vUV).r;
+  float w = max(fwidth(d) * 0.7, 1e-3);
+  float edge = 0.5 - vShape.y;
+  a = smoothstep(edge - w, edge + w, d);
+#endif
   a *= c.a;
   outColor = vec4(c.rgb * shade * a, a);
 }
@@ -320,6 +327,22 @@ ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
 
 ShaderSource ShadowShaderSource() { return {Join(kShadowVertex), Join(kShadowFragment)}; }
 ShaderSource ParticleShaderSource() { return {Join(kParticleVertex), Join(kParticleFragment)}; }
-ShaderSource UiShaderSource() { return {Join(kUiVertex), Join(kUiFragment)}; }
+int UiFamily(int mode) {
+  switch (SpriteMode(mode)) {
+    case SpriteMode::Rounded:
+    case SpriteMode::Pill:
+    case SpriteMode::Button: return 1;
+    case SpriteMode::Ellipse: return 2;
+    case SpriteMode::Atlas: return 3;
+    case SpriteMode::Text: return 4;
+    default: return 0;
+  }
+}
+
+ShaderSource UiShaderSource(int family) {
+  static const char* kDefines[kUiFamilies] = {"UI_SOLID", "UI_ROUNDED", "UI_ELLIPSE", "UI_ICON", "UI_TEXT"};
+  const std::string define = std::string("#define ") + kDefines[std::clamp(family, 0, kUiFamilies - 1)] + "\n";
+  return {Join(kUiVertex, define), Join(kUiFragment, define)};
+}
 
 }  // namespace tare::render

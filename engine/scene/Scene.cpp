@@ -613,26 +613,71 @@ Object* World::FindByPath(std::string_view path) const {
   return found;
 }
 
+namespace {
+
+std::vector<std::string_view> Segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    out.push_back(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return out;
+}
+
+// The segment of `o`'s path for itself ("Name" or "Name#2"), and whether a
+// wanted segment names it: by that segment or by its bare name.
+bool SegmentNames(const Object& o, std::string_view wanted) {
+  if (o.name == wanted) return true;
+  const std::string path = o.Path();
+  const size_t slash = path.rfind('/');
+  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1) == wanted;
+}
+
+// "A/B/C" names C when its own path ends in those segments (a suffix), or,
+// failing that, when C has an ancestor B that has an ancestor A.
+bool MatchesSuffix(const Object& o, const std::vector<std::string_view>& segs) {
+  const Object* cur = &o;
+  for (size_t i = segs.size(); i-- > 0; cur = cur->parent()) {
+    if (!cur || !SegmentNames(*cur, segs[i])) return false;
+  }
+  return true;
+}
+
+bool MatchesDescendant(const Object& o, const std::vector<std::string_view>& segs) {
+  if (!SegmentNames(o, segs.back())) return false;
+  const Object* cur = o.parent();
+  for (size_t i = segs.size() - 1; i-- > 0;) {
+    while (cur && !SegmentNames(*cur, segs[i])) cur = cur->parent();
+    if (!cur) return false;
+    cur = cur->parent();
+  }
+  return true;
+}
+
+}  // namespace
+
 Object* World::Find(std::string_view nameOrPath, bool* ambiguous) const {
   if (ambiguous) *ambiguous = false;
   if (nameOrPath.empty()) return nullptr;
   if (Object* exact = FindByPath(nameOrPath)) return exact;
-  Object* match = nullptr;
-  int count = 0;
-  const std::string suffix = "/" + std::string(nameOrPath);
-  ForEachObject([&](Object& o) {
-    const std::string path = o.Path();
-    const bool hit = o.name == nameOrPath || path == nameOrPath ||
-                     (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
-    if (!hit) return;
-    ++count;
-    if (!match) match = &o;
-  });
-  if (count > 1) {
-    if (ambiguous) *ambiguous = true;
-    return nullptr;
+  const std::vector<std::string_view> segs = Segments(nameOrPath);
+  if (segs.empty()) return nullptr;
+  for (auto matches : {&MatchesSuffix, &MatchesDescendant}) {
+    Object* match = nullptr;
+    int count = 0;
+    ForEachObject([&](Object& o) {
+      if (!matches(o, segs)) return;
+      ++count;
+      if (!match) match = &o;
+    });
+    if (count > 1) {
+      if (ambiguous) *ambiguous = true;
+      return nullptr;
+    }
+    if (match) return match;
   }
-  return match;
+  return nullptr;
 }
 
 }  // namespace tare

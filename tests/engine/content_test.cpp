@@ -321,6 +321,18 @@ TEST_F(ContentLoad, ErrorStringsReadFileThenPointerThenMessage) {
             "component; 'B' has Label");
 }
 
+TEST_F(ContentLoad, ComponentsCanBeAuthoredDisabled) {
+  ASSERT_TRUE(loader.LoadScene("enabled.json")) << Errors();
+  const auto& comps = Find("Off").components();
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_FALSE(comps[0]->enabled());
+  EXPECT_TRUE(comps[1]->enabled());
+  EXPECT_FALSE(loader.LoadScene("errors/enabled.json"));
+  ASSERT_FALSE(loader.errors().empty());
+  EXPECT_EQ(loader.errors().back().path, "/objects/0/components/0/enabled");
+  EXPECT_NE(loader.errors().back().message.find("true or false"), std::string::npos);
+}
+
 TEST_F(ContentLoad, AFailedSceneLeavesTheWorldAsItWas) {
   Object& before = world.CreateObject("Before");
   EXPECT_FALSE(loader.LoadScene("errors/override.json"));

@@ -26,9 +26,8 @@ std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   std::string error;
-  const json recipe = {{"duration", seconds},
-                       {"kind", "shot"},
-                       {"layers", json::array({{{"wave", "sine"}, {"freq", 440}}})}};
+  const json recipe = {
+      {"duration", seconds}, {"kind", "shot"}, {"layers", json::array({{{"wave", "sine"}, {"freq", 440}}})}};
   EXPECT_TRUE(SynthesizeClip(recipe, clip.get(), &error)) << error;
   return clip;
 }
@@ -160,7 +159,7 @@ Wav ReadFloatWav(const std::string& file) {
     test::Step(world);
     s.Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the driver mixes in real time
-  }  // closing the device completes the file
+  }                                                               // closing the device completes the file
   std::_Exit(0);  // skips exit-time handlers: the parent judges the file
 }
 
@@ -201,7 +200,9 @@ TEST_P(OpenALWaveTest, PlayedClipReachesTheMixUnlessMuted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mute, OpenALWaveTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Muted" : "Audible"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Muted" : "Audible";
+                         });
 
 }  // namespace
 }  // namespace tare

@@ -245,6 +245,12 @@ TEST(Paths, DuplicateSiblingsGetNumberedAndFindResolvesSuffixes) {
   EXPECT_EQ(w.Find("Level/CocoHalf#2"), &second);
   EXPECT_EQ(w.Find("OverPanel/btn_Replays1"), &btn);
   EXPECT_EQ(w.Find("btn_Replays1"), &btn);
+  // A shortened path skips levels in between: the view holding the button.
+  Object& view = w.CreateObject("overPanels1", &panel);
+  Object& nested = w.CreateObject("btn_NextLevel", &view);
+  EXPECT_EQ(w.Find("OverPanel/btn_NextLevel"), &nested);
+  EXPECT_EQ(w.Find("UI/btn_NextLevel"), &nested);
+  EXPECT_EQ(w.Find("Level/btn_NextLevel"), nullptr);
   bool ambiguous = false;
   EXPECT_EQ(w.Find("CocoHalf", &ambiguous), nullptr);
   EXPECT_TRUE(ambiguous);

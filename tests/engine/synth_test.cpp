@@ -124,7 +124,8 @@ TEST_F(SynthTest, CuesSoundDistinct) {
       double contour = 0.0;
       for (int k = 0; k < 10; ++k) contour = std::max(contour, std::fabs(a.envelope[k] - b.envelope[k]));
       const bool differ = std::fabs(a.duration - b.duration) > 0.05 ||
-                          std::fabs(std::log(a.crossingsPerSecond / b.crossingsPerSecond)) > 0.1 || contour > 0.3;
+                          std::fabs(std::log(a.crossingsPerSecond / b.crossingsPerSecond)) > 0.1 ||
+                          contour > 0.3;
       EXPECT_TRUE(differ) << all[i].first << " and " << all[j].first << " sound alike";
     }
 }
@@ -142,9 +143,10 @@ TEST_F(SynthTest, SameRecipeGivesSameSamplesAndTheSeedVariesNoise) {
 // The notes of a layer land where the recipe puts them: a loop's last note
 // wraps around to its start; a shot's is cut at its end.
 TEST_F(SynthTest, NotesFallOnTheirBeatsAndLoopsWrap) {
-  const json beeps = json::parse(R"({"duration": 1.0, "kind": "loop", "layers": [
-      {"wave": "sine", "freq": 1000, "repeat": 4, "start": 0.2, "length": 0.1, "attack": 0, "release": 0}]})");
-  // Beats at 0.2, 0.45, 0.7 and 0.95 s: the last runs 0.05 s past the end, into the first tenth.
+  const json beeps = json::parse(R"({"duration": 1.0, "kind": "loop", "layers": [{"wave": "sine",
+      "freq": 1000, "repeat": 4, "start": 0.2, "length": 0.1, "attack": 0, "release": 0}]})");
+  // Beats at 0.2, 0.45, 0.7 and 0.95 s: the last runs 0.05 s past the end,
+  // into the first tenth.
   const Features loop = Measure(Synth(beeps));
   EXPECT_GT(loop.envelope[0], 0.5);
   EXPECT_LT(loop.envelope[1], 0.01);
@@ -157,38 +159,35 @@ TEST_F(SynthTest, NotesFallOnTheirBeatsAndLoopsWrap) {
   EXPECT_GT(cut.envelope[9], 0.3);
 }
 
+// Each case patches a good recipe (a JSON merge patch: lists are replaced whole).
 TEST(SynthErrors, NameTheField) {
+  const json good =
+      json::parse(R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sine", "freq": 440}]})");
   const struct {
-    const char* recipe;
+    const char* patch;
     const char* path;
   } cases[] = {
-      {R"({"duration": 5, "kind": "shot", "layers": [{"wave": "sine", "freq": 440}]})", "/duration"},
-      {R"({"duration": 1, "kind": "forever", "layers": [{"wave": "sine", "freq": 440}]})", "/kind"},
-      {R"({"duration": 1, "kind": "shot", "layers": []})", "/layers"},
-      {R"({"duration": 1, "kind": "shot", "lyers": []})", "/lyers"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sinus", "freq": 440}]})", "/layers/0/wave"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "saw"}]})", "/layers/0/freq"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "pink", "freq": 440}]})", "/layers/0/freq"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sine", "freq": 440}, {"wave": "sine", "frq": 1}]})",
-       "/layers/1/frq"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "white", "bandpass": {"freq": 900, "q": 90}}]})",
-       "/layers/0/bandpass/q"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "white", "lowpass": {"freq": 900, "q": 2}}]})",
-       "/layers/0/lowpass/q"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sine", "freq": 440, "notes": [0, "E"]}]})",
-       "/layers/0/notes/1"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "white", "grains": {"rate": 9}}]})",
-       "/layers/0/length"},
-      {R"({"duration": 1, "kind": "loop", "layers": [{"wave": "white", "length": 0.1, "grains": {"rte": 9}}]})",
-       "/layers/0/grains/rte"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sine", "freq": 440, "tremolo": {"rate": 5,
-          "depth": 2}}]})",
+      {R"({"duration": 5})", "/duration"},
+      {R"({"kind": "forever"})", "/kind"},
+      {R"({"layers": []})", "/layers"},
+      {R"({"lyers": []})", "/lyers"},
+      {R"({"layers": [{"wave": "sinus", "freq": 440}]})", "/layers/0/wave"},
+      {R"({"layers": [{"wave": "saw"}]})", "/layers/0/freq"},
+      {R"({"layers": [{"wave": "pink", "freq": 440}]})", "/layers/0/freq"},
+      {R"({"layers": [{"wave": "sine", "freq": 440}, {"wave": "sine", "frq": 1}]})", "/layers/1/frq"},
+      {R"({"layers": [{"wave": "white", "bandpass": {"freq": 900, "q": 90}}]})", "/layers/0/bandpass/q"},
+      {R"({"layers": [{"wave": "white", "lowpass": {"freq": 900, "q": 2}}]})", "/layers/0/lowpass/q"},
+      {R"({"layers": [{"wave": "sine", "freq": 440, "notes": [0, "E"]}]})", "/layers/0/notes/1"},
+      {R"({"layers": [{"wave": "white", "grains": {"rate": 9}}]})", "/layers/0/length"},
+      {R"({"layers": [{"wave": "white", "length": 0.1, "grains": {"rte": 9}}]})", "/layers/0/grains/rte"},
+      {R"({"layers": [{"wave": "sine", "freq": 440, "tremolo": {"rate": 5, "depth": 2}}]})",
        "/layers/0/tremolo/depth"},
-      {R"({"duration": 1, "kind": "shot", "layers": [{"wave": "sine", "freq": 440, "gain": 0}]})", "/layers"},
+      {R"({"layers": [{"wave": "sine", "freq": 440, "gain": 0}]})", "/layers"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.recipe);
-    const json recipe = json::parse(c.recipe);
+    SCOPED_TRACE(c.patch);
+    json recipe = good;
+    recipe.merge_patch(json::parse(c.patch));
     AudioClip clip;
     clip.name = "Cue";
     std::string error;
@@ -197,6 +196,9 @@ TEST(SynthErrors, NameTheField) {
     EXPECT_TRUE(clip.samples.empty());
     EXPECT_EQ(clip.name, "Cue");
   }
+  AudioClip clip;
+  std::string error;
+  EXPECT_TRUE(SynthesizeClip(good, &clip, &error)) << error;
 }
 
 // The recipe file gives every good cue its samples when the backend plays
@@ -217,8 +219,9 @@ TEST(SynthErrors, LoadingKeepsARejectedCueSilentWithItsLength) {
     SCOPED_TRACE(audio == &sampled ? "sampled" : "recording");
     std::string error;
     EXPECT_FALSE(LoadClipRecipes(*audio, file, &error));
-    EXPECT_EQ(error, file + ":/Odd/layers/0/wave: expected \"sine\", \"triangle\", \"square\", \"saw\", "
-                            "\"white\", \"pink\" or \"brown\"");
+    EXPECT_EQ(error, file +
+                         ":/Odd/layers/0/wave: expected \"sine\", \"triangle\", \"square\", \"saw\", "
+                         "\"white\", \"pink\" or \"brown\"");
     const auto tick = audio->FindClip("Tick");
     ASSERT_NE(tick, nullptr);
     EXPECT_FLOAT_EQ(tick->duration, 0.1f);
