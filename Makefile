@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench format check clean
+.PHONY: play test build deps bench format check clean screenshots web serve
 
 deps:
 	@bash scripts/deps
@@ -25,11 +25,23 @@ test: build
 bench: build
 	./$(BUILD)/tare_bench
 
+screenshots: build
+	@bash scripts/screenshots
+
 check: build
 	./$(BUILD)/tare --check content
 
 format:
 	@find engine game apps tools tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+# The browser build (em++) into build-web/, and a loopback server for it.
+web:
+	@TARE_WEB=1 bash scripts/deps
+	@$(MAKE) --no-print-directory -f apps/web/web.mk -j $(JOBS)
+
+serve: web
+	@echo "serving build-web on http://127.0.0.1:8080/"
+	@cd build-web && python3 -m http.server --bind 127.0.0.1 8080
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

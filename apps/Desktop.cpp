@@ -28,9 +28,13 @@ std::string& LastGlfwError() {
   return message;
 }
 
-void OnGlfwError(int, const char* description) { LastGlfwError() = description ? description : "unknown error"; }
+void OnGlfwError(int, const char* description) {
+  LastGlfwError() = description ? description : "unknown error";
+}
 
-double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(SteadyClock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 // Key names as the game reads them ("M", "Escape"); keys without one are ignored.
 std::string KeyName(int key) {
@@ -38,20 +42,32 @@ std::string KeyName(int key) {
   if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return std::string(1, char('0' + (key - GLFW_KEY_0)));
   if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
   switch (key) {
-    case GLFW_KEY_SPACE: return "Space";
-    case GLFW_KEY_ESCAPE: return "Escape";
-    case GLFW_KEY_ENTER: return "Enter";
-    case GLFW_KEY_TAB: return "Tab";
-    case GLFW_KEY_BACKSPACE: return "Backspace";
-    case GLFW_KEY_LEFT: return "Left";
-    case GLFW_KEY_RIGHT: return "Right";
-    case GLFW_KEY_UP: return "Up";
-    case GLFW_KEY_DOWN: return "Down";
-    default: return "";
+    case GLFW_KEY_SPACE:
+      return "Space";
+    case GLFW_KEY_ESCAPE:
+      return "Escape";
+    case GLFW_KEY_ENTER:
+      return "Enter";
+    case GLFW_KEY_TAB:
+      return "Tab";
+    case GLFW_KEY_BACKSPACE:
+      return "Backspace";
+    case GLFW_KEY_LEFT:
+      return "Left";
+    case GLFW_KEY_RIGHT:
+      return "Right";
+    case GLFW_KEY_UP:
+      return "Up";
+    case GLFW_KEY_DOWN:
+      return "Down";
+    default:
+      return "";
   }
 }
 
-App* AppOf(GLFWwindow* window) { return static_cast<App*>(glfwGetWindowUserPointer(window)); }
+App* AppOf(GLFWwindow* window) {
+  return static_cast<App*>(glfwGetWindowUserPointer(window));
+}
 
 // The cursor in framebuffer pixels (top-left origin): the world's screen is the
 // framebuffer, which is larger than the window on high-density displays.
@@ -79,7 +95,9 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int) {
   QueuePointer(window, action == GLFW_PRESS ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp);
 }
 
-void OnCursor(GLFWwindow* window, double, double) { QueuePointer(window, InputEvent::Type::PointerMove); }
+void OnCursor(GLFWwindow* window, double, double) {
+  QueuePointer(window, InputEvent::Type::PointerMove);
+}
 
 void OnKey(GLFWwindow* window, int key, int, int action, int) {
   App* app = AppOf(window);

@@ -20,7 +20,8 @@ const char* kShapes[] = {
     R"({"shape":"rounded_box","size":[0.5,0.5,0.5],"radius":0.05})",
     R"({"shape":"cylinder","radius":0.25,"height":0.6})",
     R"({"shape":"sphere","radius":0.28})",
-    R"({"parts":[{"shape":"cylinder","radius":0.22,"height":0.5},{"shape":"torus","radius":0.22,"tube":0.04,"offset":[0,0.25,0]}]})",
+    R"({"parts":[{"shape":"cylinder","radius":0.22,"height":0.5},
+                 {"shape":"torus","radius":0.22,"tube":0.04,"offset":[0,0.25,0]}]})",
     R"({"shape":"capsule","radius":0.15,"height":0.7,"rotation":[0,0,90]})",
 };
 
@@ -70,18 +71,22 @@ void BuildScene(World& w) {
   AddMesh(w, "Table", R"({"shape":"box","size":[9,0.4,9]})", {10, 4.3f, 16}, Color(0.72f, 0.52f, 0.34f, 1));
   AddMesh(w, "Scale", R"({"shape":"rounded_box","size":[2,0.12,2.3],"radius":0.06})", {10, 4.56f, 15.55f},
           Color(0.9f, 0.9f, 0.92f, 1));
-  AddMesh(w, "Plate", R"({"shape":"box","size":[1.8,0.04,1.8]})", {10, 4.64f, 15.7f}, Color(0.78f, 0.8f, 0.83f, 1));
+  AddMesh(w, "Plate", R"({"shape":"box","size":[1.8,0.04,1.8]})", {10, 4.64f, 15.7f},
+          Color(0.78f, 0.8f, 0.83f, 1));
   for (int i = 0; i < 36; ++i) {
     const Vec3 pos{6.8f + float(i % 6) * 1.25f, 4.8f, 12.6f + float(i / 6) * 1.25f};
-    const Color color{0.3f + 0.1f * float(i % 7), 0.4f + 0.08f * float(i % 5), 0.5f + 0.07f * float(i % 3), 1};
+    const Color color{0.3f + 0.1f * float(i % 7), 0.4f + 0.08f * float(i % 5), 0.5f + 0.07f * float(i % 3),
+                      1};
     Object& prop = AddMesh(w, i == 0 ? "Mover" : "Prop", kShapes[i % 5], pos, color);
     if (i % 6 == 0) Badge(w, prop);
   }
   Object& ui = w.CreateObject("UI");
   ui.Add<Canvas>();
-  const char* sprites[] = {"rounded", "badge", "icon_back", "icon_replay", "white", "switch_on", "hand", "circle"};
+  const char* sprites[] = {"rounded", "badge",     "icon_back", "icon_replay",
+                           "white",   "switch_on", "hand",      "circle"};
   for (int i = 0; i < 40; ++i) {
-    auto& img = UiRect(w, ui, {-450.f + float(i % 8) * 130.f, -800.f + float(i / 8) * 140.f}, {120, 120}).Add<Image>();
+    auto& img = UiRect(w, ui, {-450.f + float(i % 8) * 130.f, -800.f + float(i / 8) * 140.f}, {120, 120})
+                    .Add<Image>();
     img.sprite = sprites[i % 8];
     img.color = Color(1, 1, 1, 0.9f);
   }
@@ -111,7 +116,8 @@ void BM_RenderBusyScene(benchmark::State& state) {
   world.SetRenderer(renderer.get());
   world.Frame(0.01);
   glFinish();
-  const double firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double firstFrameMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // With range(2) set a prop turns every frame, so the shadow map is redrawn
   // each frame too (a static scene reuses it): the cost while dragging.
   Object* mover = state.range(2) ? world.Find("Mover") : nullptr;

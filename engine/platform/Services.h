@@ -84,6 +84,14 @@ class RecordingVibrator : public VibratorBridge {
   std::vector<BridgeCall> calls;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's bridges: the vibrator maps to navigator.vibrate (present when
+// the page has it); the SDK dispatches a "tare-analytics" DOM event on window
+// whose detail is {event, mission, params}.
+std::unique_ptr<VibratorBridge> CreateWebVibrator();
+std::unique_ptr<PublishingSdk> CreateWebSdk();
+#endif
+
 class Services {
  public:
   Services();  // recording SDK and recording vibrator

@@ -36,7 +36,9 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
   return true;
 }
 
-uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  return (uint64_t(a) << 32) | b;
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ void FontAtlas::Bake(uint32_t cp) {
   g.advance = float(advance) * m.scale;
   g.present = true;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetCodepointSDF(&m.info, m.scale, int(cp), kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetCodepointSDF(&m.info, m.scale, int(cp), kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
   if (sdf) {
     if (m.penX + w + 1 > kSize) m.penX = 1, m.penY += m.rowHeight + 1, m.rowHeight = 0;
     if (m.penY + h + 1 > kSize) {
@@ -95,7 +98,8 @@ void FontAtlas::Bake(uint32_t cp) {
       glyphs_[cp] = missing_;
       return;
     }
-    for (int r = 0; r < h; ++r) std::copy_n(sdf + r * w, w, &pixels_[size_t(m.penY + r) * kSize + size_t(m.penX)]);
+    for (int r = 0; r < h; ++r)
+      std::copy_n(sdf + r * w, w, &pixels_[size_t(m.penY + r) * kSize + size_t(m.penX)]);
     stbtt_FreeSDF(sdf, nullptr);
     g.u0 = float(m.penX) / kSize, g.v0 = float(m.penY) / kSize;
     g.u1 = float(m.penX + w) / kSize, g.v1 = float(m.penY + h) / kSize;
@@ -187,7 +191,9 @@ void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, floa
   float baseline = rect.y + (rect.h - blockHeight) * 0.5f + font.ascent() * s;
   for (const auto& line : lines) {
     const float width = LineWidth(font, line) * s;
-    float pen = align == "left" ? rect.x : align == "right" ? rect.x + rect.w - width : rect.x + (rect.w - width) * 0.5f;
+    float pen = align == "left"    ? rect.x
+                : align == "right" ? rect.x + rect.w - width
+                                   : rect.x + (rect.w - width) * 0.5f;
     for (size_t i = 0; i < line.size(); ++i) {
       const GlyphInfo& g = font.Glyph(line[i]);
       if (g.x1 > g.x0) {

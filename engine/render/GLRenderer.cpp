@@ -143,11 +143,14 @@ void SetupMeshVao(GpuMesh& m) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   const GLsizei stride = sizeof(GpuVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, color)));
   glBindVertexArray(0);
 }
 
@@ -161,8 +164,8 @@ std::shared_ptr<GpuMesh> UploadMesh(const MeshData& data) {
   glGenBuffers(1, &m->ibo);
   m->Upload(data.vertices, GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
   SetupMeshVao(*m);
   if (!data.blendShapes.empty()) m->data = std::make_shared<MeshData>(data);
   return m;
@@ -183,7 +186,9 @@ std::unique_ptr<GpuMesh> MakeMorphCopy(const GpuMesh& base) {
   return m;
 }
 
-uint64_t SlotKey(SlotId id) { return (uint64_t(id.index) << 32) | id.gen; }
+uint64_t SlotKey(SlotId id) {
+  return (uint64_t(id.index) << 32) | id.gen;
+}
 
 // ---------------------------------------------------------------- draw lists
 
@@ -221,7 +226,8 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
       Vec3 lo, hi;
       WorldBounds(mesh, item.model, &lo, &hi);
       const Vec3 centre{item.model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.f)};
-      item.params = Vec4(lo.y + std::min(level, 1.f) * (hi.y - lo.y), mat.GetFloat("_WobbleX"), mat.GetFloat("_WobbleZ"), 0);
+      item.params = Vec4(lo.y + std::min(level, 1.f) * (hi.y - lo.y), mat.GetFloat("_WobbleX"),
+                         mat.GetFloat("_WobbleZ"), 0);
       item.params2 = Vec4(centre.x, centre.z, 0, 0);
       item.caster = false;
       return true;
@@ -239,9 +245,14 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
       item.flatten = 0.85f * item.params.x;
       item.transparent = true, item.caster = false;
       return true;
-    case MeshKind::Sponge: item.params.x = mat.GetFloat("_Humidity"); return true;
-    case MeshKind::Wood: item.params.x = mat.GetFloat("_is_burnning"); return true;
-    default: return true;
+    case MeshKind::Sponge:
+      item.params.x = mat.GetFloat("_Humidity");
+      return true;
+    case MeshKind::Wood:
+      item.params.x = mat.GetFloat("_is_burnning");
+      return true;
+    default:
+      return true;
   }
 }
 
@@ -295,12 +306,12 @@ class GLRenderer : public Renderer {
   GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
   void GatherObject(const Object& o, const Vec3& cameraPos);
-  void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat, const std::vector<float>* weights,
-               const Vec3& cameraPos);
+  void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
+               const std::vector<float>* weights, const Vec3& cameraPos);
   LightSetup FindLight(World& world) const;
   Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
-  void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light, const Vec3& cameraPos,
-                 float texelWorld, float time);
+  void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
+                 const Vec3& cameraPos, float texelWorld, float time);
   void DrawOne(Program& p, const DrawItem& item);
   void UpdateParticles(World& world);
   void DrawParticles(const Mat4& viewProj, const Camera& cam);
@@ -337,11 +348,13 @@ bool GLRenderer::Init(std::string* error) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version || std::string(version).find("OpenGL ES 3") == std::string::npos) {
     // WebGL 2 reports "OpenGL ES 3.0 (WebGL 2.0 ...)"; anything else lacks the subset.
-    if (error) *error = std::string("the GL context is not OpenGL ES 3 (") + (version ? version : "none") + ")";
+    if (error)
+      *error = std::string("the GL context is not OpenGL ES 3 (") + (version ? version : "none") + ")";
     return false;
   }
   std::string err;
-  if (!shadowProgram_.Build(ShadowShaderSource(), &err) || !particleProgram_.Build(ParticleShaderSource(), &err)) {
+  if (!shadowProgram_.Build(ShadowShaderSource(), &err) ||
+      !particleProgram_.Build(ParticleShaderSource(), &err)) {
     if (error) *error = err;
     return false;
   }
@@ -395,7 +408,8 @@ bool GLRenderer::Init(std::string* error) {
   size_t offset = 0;
   for (GLuint i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, psizes[i], GL_FLOAT, GL_FALSE, 11 * sizeof(float), reinterpret_cast<void*>(offset));
+    glVertexAttribPointer(i, psizes[i], GL_FLOAT, GL_FALSE, 11 * sizeof(float),
+                          reinterpret_cast<void*>(offset));
     offset += size_t(psizes[i]) * sizeof(float);
   }
   glBindVertexArray(0);
@@ -481,7 +495,8 @@ void GLRenderer::EnsureUiResources() {
 // The component's mesh, regenerated only when its description changes;
 // equal descriptions share one upload. Skinned meshes with non-zero weights
 // get a morphed copy of their own.
-GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights) {
+GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& description,
+                             const std::vector<float>* weights) {
   MeshSlot& slot = slots_[SlotKey(c.id())];
   slot.lastSeen = frame_;
   if (!slot.set || slot.description != description) {
@@ -746,10 +761,11 @@ void GLRenderer::DrawParticles(const Mat4& viewProj, const Camera& cam) {
       float alpha = p.color.a * std::min(1.f, (1.f - k) / 0.3f);
       if (!s.style.burst()) alpha *= std::min(1.f, k / 0.1f);
       for (const auto& c : corners)
-        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r, p.color.g,
-                                         p.color.b, alpha, size, p.angle});
+        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r,
+                                         p.color.g, p.color.b, alpha, size, p.angle});
     }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
     glBlendFunc(GL_ONE, s.style.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     particleProgram_.Set("uSquare", s.style.square ? 1.f : 0.f);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch_.size() / 11));
@@ -763,7 +779,8 @@ void GLRenderer::DrawParticles(const Mat4& viewProj, const Camera& cam) {
 // One upload per canvas, then one draw per run of vertices of the same shader
 // family, in order.
 void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform) {
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(),
+               GL_STREAM_DRAW);
   size_t start = 0;
   while (start < vertices.size()) {
     const int family = UiFamily(int(vertices[start].shape.x));
@@ -844,7 +861,8 @@ void GLRenderer::Render(World& world) {
     const LightSetup light = FindLight(world);
     float texelWorld = 0.f;
     const Mat4 lightViewProj = ShadowPass(light, &texelWorld);
-    const Mat4 proj = glm::perspectiveLH_NO(cam->fieldOfView * kDegToRad, cam->aspect(), cam->nearClip, cam->farClip);
+    const Mat4 proj =
+        glm::perspectiveLH_NO(cam->fieldOfView * kDegToRad, cam->aspect(), cam->nearClip, cam->farClip);
     viewProj = proj * cam->view();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);

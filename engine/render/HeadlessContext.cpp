@@ -21,15 +21,13 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
 }
 
 HeadlessGLContext::~HeadlessGLContext() = default;
-bool HeadlessGLContext::MakeCurrent() { return false; }
+bool HeadlessGLContext::MakeCurrent() {
+  return false;
+}
 
 #else
 
 namespace {
-
-// Contexts alive on the display: it is terminated with the last one, so that
-// one context ending does not pull the display from under another.
-int liveContexts = 0;
 
 std::string EglError(const char* what) {
   char buf[96];
@@ -43,8 +41,9 @@ EGLDisplay OpenDisplay() {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  const bool surfaceless = clientExtensions && std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") !=
-                                                   std::string::npos;
+  const bool surfaceless =
+      clientExtensions &&
+      std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") != std::string::npos;
   if (getPlatformDisplay && surfaceless)
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   return eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -62,7 +61,6 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
   }
   std::unique_ptr<HeadlessGLContext> ctx(new HeadlessGLContext);
   ctx->display_ = display;
-  ++liveContexts;
   const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
@@ -71,8 +69,8 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(std::string* error)
     return nullptr;
   }
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-  EGLContext context = eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                        contextAttribs);
+  EGLContext context =
+      eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {
     if (error) *error = EglError("creating a GL ES 3 context");
     return nullptr;
@@ -95,7 +93,9 @@ HeadlessGLContext::~HeadlessGLContext() {
   EGLDisplay display = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
-  if (--liveContexts == 0) eglTerminate(display);
+  // The display stays initialised for the life of the process: terminating it
+  // unloads the driver, whose leftover allocations then read as leaks, and it
+  // would pull the display from under any other context.
 }
 
 #endif

@@ -59,7 +59,8 @@ class Desc {
     const json* v = Find(key);
     if (!v) return fallback;
     if (!IsNumbers(*v, 3, 4)) return Fail(key, "[r, g, b] or [r, g, b, a] in 0..1"), fallback;
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() > 3 ? (*v)[3].get<float>() : 1.f};
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
+            v->size() > 3 ? (*v)[3].get<float>() : 1.f};
   }
   std::string Str(const char* key, const std::string& fallback) const {
     const json* v = Find(key);
@@ -152,9 +153,10 @@ struct Face {
   int axisN, axisU, axisV;
 };
 // cross(u, v) = n for each.
-const Face kFaces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, 1, 2},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, 2, 1},
-                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1, 2, 0},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 1, 0, 2},
-                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2, 0, 1},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 2, 1, 0}};
+const Face kFaces[6] = {
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, 1, 2}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0, 2, 1},
+    {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1, 2, 0}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 1, 0, 2},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2, 0, 1}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 2, 1, 0}};
 
 void Box(Sink& s, Vec3 size) {
   const Vec3 h = size * 0.5f;
@@ -296,20 +298,20 @@ bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
   if (shape == "box") {
     Box(s, d.Vector("size", Vec3(1.f)));
   } else if (shape == "rounded_box") {
-    RoundedBox(s, d.Vector("size", Vec3(1.f)), d.Num("radius", 0.1f, 0.f), d.Int("segments", 3, 1, 16));
+    RoundedBox(s, d.Vector("size", Vec3(1.f)), d.Num("radius", 0.1f, 0.f), d.Int("segments", 2, 1, 16));
   } else if (shape == "cylinder") {
     const float r = d.Num("radius", 0.5f, 0.f);
     Cylinder(s, d.Num("radiusBottom", r, 0.f), d.Num("radiusTop", r, 0.f), d.Num("height", 1.f, 0.f), seg,
              !d.Find("open") || !d.Find("open")->is_boolean() || !d.Find("open")->get<bool>(), true);
   } else if (shape == "cone") {
-    Cylinder(s, d.Num("radius", 0.5f, 0.f), d.Num("radiusTop", 0.f, 0.f), d.Num("height", 1.f, 0.f), seg, true,
-             true);
+    Cylinder(s, d.Num("radius", 0.5f, 0.f), d.Num("radiusTop", 0.f, 0.f), d.Num("height", 1.f, 0.f), seg,
+             true, true);
   } else if (shape == "sphere") {
-    Sphere(s, d.Num("radius", 0.5f, 0.f), 0.f, seg, d.Int("rings", 16, 2, 128));
+    Sphere(s, d.Num("radius", 0.5f, 0.f), 0.f, seg, d.Int("rings", 12, 2, 128));
   } else if (shape == "capsule") {
     const float r = d.Num("radius", 0.25f, 0.f);
     const float height = std::max(d.Num("height", 1.f, 0.f), 2.f * r);
-    Sphere(s, r, height - 2.f * r, seg, d.Int("rings", 12, 2, 128));
+    Sphere(s, r, height - 2.f * r, seg, d.Int("rings", 10, 2, 128));
   } else if (shape == "torus") {
     Torus(s, d.Num("radius", 0.5f, 0.f), d.Num("tube", 0.15f, 0.f), seg, d.Int("sides", 12, 3, 128));
   } else if (shape == "plane") {
@@ -356,11 +358,13 @@ bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color
       return false;
     }
     for (size_t i = 0; i < parts->size(); ++i)
-      ok = BuildNode((*parts)[i], path + "/parts/" + std::to_string(i), m, color, depth + 1, out, error) && ok;
+      ok =
+          BuildNode((*parts)[i], path + "/parts/" + std::to_string(i), m, color, depth + 1, out, error) && ok;
   }
   if (!d.Find("shape") && !d.Find("parts")) d.Fail("shape", "a \"shape\" or \"parts\"");
   if (out->vertices.size() > kMaxVertices) {
-    if (error->empty()) *error = (path.empty() ? "/" : path) + ": the mesh is too large (over 400000 vertices)";
+    if (error->empty())
+      *error = (path.empty() ? "/" : path) + ": the mesh is too large (over 400000 vertices)";
     return false;
   }
   return ok && error->empty();
@@ -371,8 +375,8 @@ bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color
 // A morph as a map of each base vertex to its target position, with the
 // target's normal from the map's local stretch (sx, sy, sz at the vertex).
 struct Morph {
-  Vec3 pivot;  // fixed point (the base centre of the bounds unless given)
-  Vec3 scale;  // uniform part of the stretch
+  Vec3 pivot;          // fixed point (the base centre of the bounds unless given)
+  Vec3 scale;          // uniform part of the stretch
   float bulge = 0.f;   // extra x/z growth at mid-height (squeeze)
   float spread = 0.f;  // extra x/z growth towards the base (melt)
 };

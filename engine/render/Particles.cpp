@@ -33,14 +33,21 @@ bool ColourFrom(const json& v, Color* out) {
 // Defaults that make each kind look like itself before any key is given.
 void KindDefaults(ParticleStyle& s) {
   if (s.kind == "confetti") {
+    s.count = 40, s.speed = 3.f, s.life = 1.2f, s.size = 0.08f;
     s.spread = 35.f, s.drag = 1.2f, s.square = true, s.gravity = 3.f;
+    s.colors = {Color(1.f, 0.3f, 0.3f, 1.f), Color(1.f, 0.85f, 0.2f, 1.f), Color(0.3f, 0.8f, 0.4f, 1.f),
+                Color(0.3f, 0.6f, 1.f, 1.f)};
   } else if (s.kind == "smoke" || s.kind == "steam") {
+    s.count = 14, s.speed = 0.5f, s.life = 1.6f, s.size = 0.18f;
     s.spread = 18.f, s.gravity = -0.4f, s.drag = 0.6f, s.colors = {Color(1.f, 1.f, 1.f, 0.5f)};
+    if (s.kind == "smoke") s.colors = {Color(0.55f, 0.55f, 0.58f, 0.5f)};
   } else if (s.kind == "fire" || s.kind == "flame") {
-    s.spread = 12.f, s.gravity = -1.5f, s.additive = true,
+    s.count = 40, s.speed = 0.5f, s.life = 0.45f, s.size = 0.14f;
+    s.spread = 12.f, s.gravity = -1.2f, s.additive = true;
     s.colors = {Color(1.f, 0.55f, 0.15f, 0.9f), Color(1.f, 0.85f, 0.3f, 0.9f)};
   } else if (s.kind == "drip" || s.kind == "water") {
-    s.spread = 8.f, s.gravity = 9.f, s.direction = Vec3(0.f, -1.f, 0.f),
+    s.count = 20, s.speed = 0.3f, s.life = 0.6f, s.size = 0.06f;
+    s.spread = 8.f, s.gravity = 9.f, s.direction = Vec3(0.f, -1.f, 0.f);
     s.colors = {Color(0.45f, 0.7f, 1.f, 0.85f)};
   }
 }
@@ -60,8 +67,8 @@ ParticleStyle ParseParticleStyle(const json& j) {
   s.gravity = Number(j, "gravity", s.gravity);
   s.drag = std::max(0.f, Number(j, "drag", s.drag));
   s.spread = std::clamp(Number(j, "spread", s.spread), 0.f, 180.f);
-  if (auto it = j.find("direction"); it != j.end() && it->is_array() && it->size() == 3 && (*it)[0].is_number() &&
-                                     (*it)[1].is_number() && (*it)[2].is_number()) {
+  if (auto it = j.find("direction"); it != j.end() && it->is_array() && it->size() == 3 &&
+                                     (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number()) {
     const Vec3 d{(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
     if (glm::length(d) > 1e-6f) s.direction = glm::normalize(d);
   }
@@ -73,7 +80,8 @@ ParticleStyle ParseParticleStyle(const json& j) {
       if (ColourFrom(v, &c)) colors.push_back(c);
   if (!colors.empty()) s.colors = colors;
   if (auto it = j.find("additive"); it != j.end() && it->is_boolean()) s.additive = it->get<bool>();
-  if (auto it = j.find("shape"); it != j.end() && it->is_string()) s.square = it->get<std::string>() == "square";
+  if (auto it = j.find("shape"); it != j.end() && it->is_string())
+    s.square = it->get<std::string>() == "square";
   return s;
 }
 
@@ -110,7 +118,8 @@ void ParticleSystem::Emit(const ParticleStyle& style, const Mat4& emitter, int n
   }
 }
 
-void ParticleSystem::Update(const ParticleStyle& style, bool playing, int plays, const Mat4& emitter, float dt) {
+void ParticleSystem::Update(const ParticleStyle& style, bool playing, int plays, const Mat4& emitter,
+                            float dt) {
   if (plays > seenPlays_ && style.burst()) Emit(style, emitter, style.count);
   seenPlays_ = plays;
   if (playing && !style.burst() && dt > 0.f) {
@@ -128,8 +137,9 @@ void ParticleSystem::Update(const ParticleStyle& style, bool playing, int plays,
     p.angle += p.spin * dt;
     p.age += dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+      particles_.end());
 }
 
 }  // namespace tare::render

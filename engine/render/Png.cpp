@@ -25,7 +25,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   }
   errno = 0;
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    if (error) *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    if (error)
+      *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
   }
   return true;

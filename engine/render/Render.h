@@ -47,8 +47,8 @@ struct Material {
 
 class MeshRenderer : public Component {
   TARE_COMPONENT(MeshRenderer)
-  nlohmann::json mesh;  // procedural mesh description (see docs/architecture.md)
-  Material material;    // this renderer's own instance
+  nlohmann::json mesh;       // procedural mesh description (see docs/architecture.md)
+  Material material;         // this renderer's own instance
   std::string materialName;  // authored base material, copied into `material`
 
   void Declare(Fields& f) override;
@@ -125,7 +125,7 @@ struct GLRendererOptions {
   // Draw() only advances particles, and Capture() draws the current scene
   // before reading it: a headless run pays for pictures it takes, not frames.
   bool drawOnCapture = false;
-  int shadowMapSize = 1024;  // texels per side; 0 turns shadows off
+  int shadowMapSize = 512;  // texels per side; 0 turns shadows off
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 

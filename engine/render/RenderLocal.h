@@ -128,8 +128,8 @@ class FontAtlas {
   const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize
   // A baked glyph, or the replacement glyph.
   const GlyphInfo& Glyph(uint32_t codepoint) const;
-  float Kern(uint32_t a, uint32_t b) const;  // at the baked size
-  float ascent() const { return ascent_; }   // baked size, positive
+  float Kern(uint32_t a, uint32_t b) const;   // at the baked size
+  float ascent() const { return ascent_; }    // baked size, positive
   float descent() const { return descent_; }  // baked size, negative
   float lineGap() const { return lineGap_; }
 
@@ -209,9 +209,9 @@ class ParticleSystem {
 struct UiVertex {
   Vec3 position{0.f};  // screen pixels (y down), or world space for world canvases
   Color color{1.f};
-  Vec2 uv{0.f};       // the graphic's rect uv, or font atlas uv for text
-  Vec4 shape{0.f};    // SpriteMode, radius / icon aspect / text weight, rect width, rect height
-  Vec4 cell{0.f};     // icon cell in the sprite atlas (u, v of its top-left, width, height)
+  Vec2 uv{0.f};     // the graphic's rect uv, or font atlas uv for text
+  Vec4 shape{0.f};  // SpriteMode, radius / icon aspect / text weight, rect width, rect height
+  Vec4 cell{0.f};   // icon cell in the sprite atlas (u, v of its top-left, width, height)
 };
 
 struct UiCanvasBatch {

@@ -105,9 +105,11 @@ float Noise(vec3 x) {
   vec3 i = floor(x);
   vec3 f = fract(x);
   f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x), mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y),
-             mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x), mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y),
-             f.z);
+  float near = mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x),
+                   mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y);
+  float far = mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x),
+                  mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y);
+  return mix(near, far, f.z);
 }
 
 void main() {
@@ -281,7 +283,8 @@ void main() {
   // Aspect-fit the icon into the rect, centred.
   float rectAspect = size.x / size.y;
   float iconAspect = vShape.y;
-  vec2 scale = rectAspect > iconAspect ? vec2(iconAspect / rectAspect, 1.0) : vec2(1.0, rectAspect / iconAspect);
+  vec2 scale = rectAspect > iconAspect ? vec2(iconAspect / rectAspect, 1.0)
+                                       : vec2(1.0, rectAspect / iconAspect);
   vec2 t = (vUV - 0.5) / scale + 0.5;
   vec4 tex = texture(uSprites, vCell.xy + vec2(t.x, 1.0 - t.y) * vCell.zw);
   vec2 inside = step(vec2(0.0), t) * step(t, vec2(1.0));
@@ -299,15 +302,17 @@ void main() {
 }
 )";
 
-std::string Join(const char* body, const std::string& defines = "") { return kHeader + defines + body; }
+std::string Join(const char* body, const std::string& defines = "") {
+  return kHeader + defines + body;
+}
 
 }  // namespace
 
 MeshKind MeshKindFromShader(const std::string& name, bool* known) {
   static const std::pair<const char*, MeshKind> kNames[] = {
-      {"lit", MeshKind::Lit},       {"unlit", MeshKind::Unlit}, {"liquid", MeshKind::Liquid},
+      {"lit", MeshKind::Lit},       {"unlit", MeshKind::Unlit},   {"liquid", MeshKind::Liquid},
       {"stream", MeshKind::Stream}, {"puddle", MeshKind::Puddle}, {"ice", MeshKind::Ice},
-      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},   {"", MeshKind::Lit}};
+      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},     {"", MeshKind::Lit}};
   for (const auto& [n, k] : kNames)
     if (name == n) {
       if (known) *known = true;
@@ -318,30 +323,40 @@ MeshKind MeshKindFromShader(const std::string& name, bool* known) {
 }
 
 ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
-  static const char* kDefines[] = {"KIND_LIT",   "KIND_UNLIT", "KIND_LIQUID", "KIND_STREAM",
+  static const char* kDefines[] = {"KIND_LIT",    "KIND_UNLIT", "KIND_LIQUID", "KIND_STREAM",
                                    "KIND_PUDDLE", "KIND_ICE",   "KIND_SPONGE", "KIND_WOOD"};
   const std::string define =
       std::string("#define ") + kDefines[int(kind)] + "\n" + (shadows ? "" : "#define NO_SHADOWS\n");
   return {Join(kMeshVertex, define), Join(kMeshFragment, define)};
 }
 
-ShaderSource ShadowShaderSource() { return {Join(kShadowVertex), Join(kShadowFragment)}; }
-ShaderSource ParticleShaderSource() { return {Join(kParticleVertex), Join(kParticleFragment)}; }
+ShaderSource ShadowShaderSource() {
+  return {Join(kShadowVertex), Join(kShadowFragment)};
+}
+ShaderSource ParticleShaderSource() {
+  return {Join(kParticleVertex), Join(kParticleFragment)};
+}
 int UiFamily(int mode) {
   switch (SpriteMode(mode)) {
     case SpriteMode::Rounded:
     case SpriteMode::Pill:
-    case SpriteMode::Button: return 1;
-    case SpriteMode::Ellipse: return 2;
-    case SpriteMode::Atlas: return 3;
-    case SpriteMode::Text: return 4;
-    default: return 0;
+    case SpriteMode::Button:
+      return 1;
+    case SpriteMode::Ellipse:
+      return 2;
+    case SpriteMode::Atlas:
+      return 3;
+    case SpriteMode::Text:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 ShaderSource UiShaderSource(int family) {
   static const char* kDefines[kUiFamilies] = {"UI_SOLID", "UI_ROUNDED", "UI_ELLIPSE", "UI_ICON", "UI_TEXT"};
-  const std::string define = std::string("#define ") + kDefines[std::clamp(family, 0, kUiFamilies - 1)] + "\n";
+  const std::string define =
+      std::string("#define ") + kDefines[std::clamp(family, 0, kUiFamilies - 1)] + "\n";
   return {Join(kUiVertex, define), Join(kUiFragment, define)};
 }
 

@@ -21,7 +21,9 @@ using Sdf = std::function<float(Vec2)>;
 // ---------------------------------------------------------------- distance functions
 // Cell space: y up, the cell's short side spans -1..1.
 
-float Circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+float Circle(Vec2 p, Vec2 c, float r) {
+  return glm::length(p - c) - r;
+}
 
 float Box(Vec2 p, Vec2 c, Vec2 half, float radius) {
   const Vec2 q = glm::abs(p - c) - half + Vec2(radius);
@@ -80,8 +82,12 @@ float Star(Vec2 p, Vec2 c, float r, float innerRatio) {
   return glm::length(p - ba * h) * (side > 0.f ? 1.f : -1.f);
 }
 
-float Union(std::initializer_list<float> ds) { return std::min(ds); }
-float Subtract(float a, float b) { return std::max(a, -b); }
+float Union(std::initializer_list<float> ds) {
+  return std::min(ds);
+}
+float Subtract(float a, float b) {
+  return std::max(a, -b);
+}
 
 // ---------------------------------------------------------------- icons
 
@@ -105,20 +111,30 @@ const Color kShade{0.f, 0.f, 0.f, 0.22f};
 Icon DiscButton(const std::string& name, Sdf glyph) {
   return {name,
           1.f,
-          {{kShade, [](Vec2 p) { return Circle(p, {0.f, -0.07f}, 0.84f); }, 0.1f},
-           {kWhite, [](Vec2 p) { return Circle(p, {0.f, 0.f}, 0.86f); }},
+          {{kShade,
+            [](Vec2 p) {
+              return Circle(p, {0.f, -0.07f}, 0.84f);
+            },
+            0.1f},
+           {kWhite,
+            [](Vec2 p) {
+              return Circle(p, {0.f, 0.f}, 0.86f);
+            }},
            {kInk, std::move(glyph)}}};
 }
 
 float MusicNote(Vec2 p) {
-  const float heads = Union({Ellipse(p, {-0.38f, -0.42f}, {0.2f, 0.15f}), Ellipse(p, {0.34f, -0.3f}, {0.2f, 0.15f})});
-  const float stems = Union({Box(p, {-0.22f, 0.1f}, {0.05f, 0.52f}, 0.02f), Box(p, {0.5f, 0.22f}, {0.05f, 0.52f}, 0.02f)});
+  const float heads =
+      Union({Ellipse(p, {-0.38f, -0.42f}, {0.2f, 0.15f}), Ellipse(p, {0.34f, -0.3f}, {0.2f, 0.15f})});
+  const float stems =
+      Union({Box(p, {-0.22f, 0.1f}, {0.05f, 0.52f}, 0.02f), Box(p, {0.5f, 0.22f}, {0.05f, 0.52f}, 0.02f)});
   const float beam = Segment(p, {-0.22f, 0.56f}, {0.5f, 0.7f}, 0.1f);
   return Union({heads, stems, beam});
 }
 
 float Phone(Vec2 p) {
-  const float body = Subtract(Box(p, {0.f, 0.f}, {0.32f, 0.6f}, 0.12f), Box(p, {0.f, 0.02f}, {0.21f, 0.44f}, 0.04f));
+  const float body =
+      Subtract(Box(p, {0.f, 0.f}, {0.32f, 0.6f}, 0.12f), Box(p, {0.f, 0.02f}, {0.21f, 0.44f}, 0.04f));
   return Union({body, Circle(p, {0.f, -0.51f}, 0.05f)});
 }
 
@@ -145,9 +161,18 @@ Icon Switch(const std::string& name, bool on) {
   const float knob = on ? 0.98f : -0.98f;
   return {name,
           2.f,
-          {{track, [](Vec2 p) { return Box(p, {0.f, 0.f}, {1.9f, 0.9f}, 0.9f); }},
-           {kShade, [knob](Vec2 p) { return Circle(p, {knob, -0.06f}, 0.72f); }, 0.08f},
-           {kWhite, [knob](Vec2 p) { return Circle(p, {knob, 0.f}, 0.72f); }}}};
+          {{track,
+            [](Vec2 p) {
+              return Box(p, {0.f, 0.f}, {1.9f, 0.9f}, 0.9f);
+            }},
+           {kShade,
+            [knob](Vec2 p) {
+              return Circle(p, {knob, -0.06f}, 0.72f);
+            },
+            0.08f},
+           {kWhite, [knob](Vec2 p) {
+              return Circle(p, {knob, 0.f}, 0.72f);
+            }}}};
 }
 
 float HandShape(Vec2 p) {
@@ -155,7 +180,8 @@ float HandShape(Vec2 p) {
   const float index = Segment(p, {-0.2f, -0.15f}, {-0.2f, 0.72f}, 0.13f);
   float fingers = 1e9f;
   const float xs[] = {0.05f, 0.24f, 0.42f};
-  for (float x : xs) fingers = std::min(fingers, Segment(p, {x, -0.12f}, {x, 0.1f - 0.06f * (x - 0.05f) * 4.f}, 0.1f));
+  for (float x : xs)
+    fingers = std::min(fingers, Segment(p, {x, -0.12f}, {x, 0.1f - 0.06f * (x - 0.05f) * 4.f}, 0.1f));
   const float thumb = Segment(p, {-0.3f, -0.42f}, {-0.55f, -0.1f}, 0.12f);
   return Union({palm, index, fingers, thumb});
 }
@@ -181,12 +207,14 @@ float House(Vec2 p) {
 float Replay(Vec2 p) {
   const float arc = Arc(p, {0.f, 0.f}, 0.4f, 0.085f, 0.9f, 2.f * glm::pi<float>() - 0.15f);
   const Vec2 end = 0.4f * Vec2(std::cos(0.9f), std::sin(0.9f));
-  const float head = Triangle(p, end + Vec2(-0.2f, 0.05f), end + Vec2(0.12f, 0.22f), end + Vec2(0.12f, -0.16f)) - 0.02f;
+  const float head =
+      Triangle(p, end + Vec2(-0.2f, 0.05f), end + Vec2(0.12f, 0.22f), end + Vec2(0.12f, -0.16f)) - 0.02f;
   return Union({arc, head});
 }
 
 float Kettlebell(Vec2 p) {
-  const float handle = Subtract(Box(p, {0.f, 0.34f}, {0.4f, 0.34f}, 0.3f), Box(p, {0.f, 0.34f}, {0.24f, 0.2f}, 0.18f));
+  const float handle =
+      Subtract(Box(p, {0.f, 0.34f}, {0.4f, 0.34f}, 0.3f), Box(p, {0.f, 0.34f}, {0.24f, 0.2f}, 0.18f));
   const float body = std::max(Circle(p, {0.f, -0.2f}, 0.58f), -p.y - 0.72f);
   return Union({handle, body});
 }
@@ -194,7 +222,8 @@ float Kettlebell(Vec2 p) {
 std::vector<Icon> MakeIcons() {
   std::vector<Icon> icons;
   icons.push_back(DiscButton("back", [](Vec2 p) {
-    return Union({Segment(p, {-0.3f, 0.f}, {0.34f, 0.f}, 0.08f), Segment(p, {-0.32f, 0.f}, {-0.04f, 0.3f}, 0.08f),
+    return Union({Segment(p, {-0.3f, 0.f}, {0.34f, 0.f}, 0.08f),
+                  Segment(p, {-0.32f, 0.f}, {-0.04f, 0.3f}, 0.08f),
                   Segment(p, {-0.32f, 0.f}, {-0.04f, -0.3f}, 0.08f)});
   }));
   icons.push_back(DiscButton("next", [](Vec2 p) {
@@ -204,12 +233,15 @@ std::vector<Icon> MakeIcons() {
   icons.push_back(DiscButton("home", House));
   icons.push_back(DiscButton("setting", Gear));
   icons.push_back(DiscButton("close", [](Vec2 p) {
-    return Union({Segment(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.08f), Segment(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.08f)});
+    return Union(
+        {Segment(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.08f), Segment(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.08f)});
   }));
   icons.push_back({"music_on", 1.f, {{kWhite, MusicNote}}});
   icons.push_back({"music_off", 1.f, {{kWhite, Slashed(MusicNote)}}});
   icons.push_back({"vibrate_on", 1.f, {{kWhite, [](Vec2 p) { return Union({Phone(p), Waves(p)}); }}}});
-  icons.push_back({"vibrate_off", 1.f, {{kWhite, Slashed([](Vec2 p) { return Union({Phone(p), Waves(p)}); })}}});
+  icons.push_back({"vibrate_off", 1.f, {{kWhite, Slashed([](Vec2 p) {
+                                           return Union({Phone(p), Waves(p)});
+                                         })}}});
   icons.push_back(Switch("switch_on", true));
   icons.push_back(Switch("switch_off", false));
   icons.push_back({"hand",
@@ -221,14 +253,18 @@ std::vector<Icon> MakeIcons() {
                    1.f,
                    {{Color(0.78f, 0.4f, 0.14f, 1.f), [](Vec2 p) { return Kettlebell(p) - 0.04f; }},
                     {Color(0.96f, 0.58f, 0.2f, 1.f), Kettlebell},
-                    {Color(1.f, 0.8f, 0.55f, 1.f), [](Vec2 p) { return Ellipse(p, {-0.22f, -0.02f}, {0.12f, 0.2f}); }}}});
+                    {Color(1.f, 0.8f, 0.55f, 1.f), [](Vec2 p) {
+                       return Ellipse(p, {-0.22f, -0.02f}, {0.12f, 0.2f});
+                     }}}});
   auto star = [](Vec2 c, float r) {
-    return std::vector<Layer>{{Color(0.85f, 0.6f, 0.2f, 1.f), [c, r](Vec2 p) { return Star(p, c, r, 0.5f) - 0.05f; }},
-                              {kWhite, [c, r](Vec2 p) { return Star(p, c, r, 0.5f); }}};
+    return std::vector<Layer>{
+        {Color(0.85f, 0.6f, 0.2f, 1.f), [c, r](Vec2 p) { return Star(p, c, r, 0.5f) - 0.05f; }},
+        {kWhite, [c, r](Vec2 p) { return Star(p, c, r, 0.5f); }}};
   };
   icons.push_back({"star", 1.f, star({0.f, 0.f}, 0.85f)});
   Icon stars{"stars", 3.f, {}};
-  for (const auto& [c, r] : {std::pair{Vec2(-1.95f, -0.2f), 0.7f}, {Vec2(1.95f, -0.2f), 0.7f}, {Vec2(0.f, 0.05f), 0.9f}})
+  for (const auto& [c, r] :
+       {std::pair{Vec2(-1.95f, -0.2f), 0.7f}, {Vec2(1.95f, -0.2f), 0.7f}, {Vec2(0.f, 0.05f), 0.9f}})
     for (Layer& l : star(c, r)) stars.layers.push_back(l);
   icons.push_back(stars);
   return icons;
@@ -237,9 +273,9 @@ std::vector<Icon> MakeIcons() {
 // Names the shader draws from the rect alone, and names that mean an icon.
 const std::map<std::string, SpriteMode>& ShaderSprites() {
   static const std::map<std::string, SpriteMode> m{
-      {"", SpriteMode::Solid},          {"white", SpriteMode::Solid},    {"solid", SpriteMode::Solid},
-      {"rounded", SpriteMode::Rounded}, {"panel", SpriteMode::Rounded},  {"window", SpriteMode::Rounded},
-      {"circle", SpriteMode::Ellipse},  {"badge", SpriteMode::Pill},     {"pill", SpriteMode::Pill},
+      {"", SpriteMode::Solid},          {"white", SpriteMode::Solid},   {"solid", SpriteMode::Solid},
+      {"rounded", SpriteMode::Rounded}, {"panel", SpriteMode::Rounded}, {"window", SpriteMode::Rounded},
+      {"circle", SpriteMode::Ellipse},  {"badge", SpriteMode::Pill},    {"pill", SpriteMode::Pill},
       {"button", SpriteMode::Button}};
   return m;
 }
@@ -299,8 +335,11 @@ std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
   for (int y = 0; y < half; ++y)
     for (int x = 0; x < half; ++x)
       for (int c = 0; c < 4; ++c) {
-        auto texel = [&](int sx, int sy) { return int(src[(size_t(sy) * size + size_t(sx)) * 4 + size_t(c)]); };
-        const int sum = texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) + texel(2 * x + 1, 2 * y + 1);
+        auto texel = [&](int sx, int sy) {
+          return int(src[(size_t(sy) * size + size_t(sx)) * 4 + size_t(c)]);
+        };
+        const int sum = texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) +
+                        texel(2 * x + 1, 2 * y + 1);
         dst[(size_t(y) * half + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
       }
   return dst;

@@ -21,19 +21,21 @@ constexpr float kCornerRadius = 36.f;     // reference units, for rounded panels
 struct CanvasFrame {
   const Object* canvasObject = nullptr;
   bool world = false;
-  float unitScale = 1.f;    // rect units per reference unit
-  Mat4 pageToWorld{1.f};    // world canvases: page units (y down) to world
+  float unitScale = 1.f;  // rect units per reference unit
+  Mat4 pageToWorld{1.f};  // world canvases: page units (y down) to world
 };
 
 // The product of the UI objects' own scales between a graphic and its canvas,
 // which screenRect() also applies.
 float ChainScale(const Object& o, const Object* canvasObject) {
   float s = 1.f;
-  for (const Object* p = &o; p && p != canvasObject; p = p->parent()) s *= std::abs(p->transform().localScale().y);
+  for (const Object* p = &o; p && p != canvasObject; p = p->parent())
+    s *= std::abs(p->transform().localScale().y);
   return s;
 }
 
-void Emit(const std::vector<UIVertex>& tris, Vec4 shape, Vec4 cell, const CanvasFrame& f, UiCanvasBatch& batch) {
+void Emit(const std::vector<UIVertex>& tris, Vec4 shape, Vec4 cell, const CanvasFrame& f,
+          UiCanvasBatch& batch) {
   for (const UIVertex& v : tris) {
     UiVertex out;
     out.position = f.world ? Vec3(f.pageToWorld * Vec4(v.position.x, v.position.y, 0.f, 1.f)) : v.position;
@@ -66,12 +68,14 @@ void AddImage(const Image& image, const CanvasFrame& f, const UiSources& src, Ui
   SpriteInfo info;
   if (src.sprites) info = src.sprites->Find(image.sprite);
   if (!info.known && src.unknownSprites) src.unknownSprites->push_back(image.sprite);
-  float param = std::min(0.25f * std::min(r.w, r.h), kCornerRadius * f.unitScale * ChainScale(image.object(), f.canvasObject));
+  float param = std::min(0.25f * std::min(r.w, r.h),
+                         kCornerRadius * f.unitScale * ChainScale(image.object(), f.canvasObject));
   Vec4 cell{0.f};
   if (info.mode == SpriteMode::Atlas) {
     const float n = float(SpriteAtlas::kSize);
     param = float(info.cell.w) / float(info.cell.h);
-    cell = Vec4(float(info.cell.x) / n, float(info.cell.y) / n, float(info.cell.w) / n, float(info.cell.h) / n);
+    cell =
+        Vec4(float(info.cell.x) / n, float(info.cell.y) / n, float(info.cell.w) / n, float(info.cell.h) / n);
   }
   Emit(tris, Vec4(float(info.mode), param, r.w, r.h), cell, f, batch);
 }
@@ -96,7 +100,8 @@ CanvasFrame FrameFor(const Canvas& canvas) {
   if (!f.world) return f;
   // The page is the canvas's own rect, centred on its pivot at the object.
   Vec2 page = Canvas().referenceResolution, pivot{0.5f};
-  if (const RectTransform* own = canvas.object().Get<RectTransform>()) page = own->sizeDelta, pivot = own->pivot;
+  if (const RectTransform* own = canvas.object().Get<RectTransform>())
+    page = own->sizeDelta, pivot = own->pivot;
   const float upp = canvas.worldUnitsPerPixel;
   f.pageToWorld = canvas.object().transform().localToWorld() * glm::scale(Mat4(1.f), Vec3(upp, -upp, 1.f)) *
                   glm::translate(Mat4(1.f), Vec3(-pivot.x * page.x, -(1.f - pivot.y) * page.y, 0.f));

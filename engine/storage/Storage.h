@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace tare {
@@ -55,6 +56,13 @@ class FileSettings : public MemorySettings {
   bool writable_ = true;
   bool warnedUnwritable_ = false;  // the read-only message is printed once
 };
+
+#ifdef __EMSCRIPTEN__
+// The browser's settings: one JSON object in localStorage under `key`, written
+// at every change. When the page's storage throws (private mode, quota, a
+// blocked origin) play goes on from memory and persistent() reads false.
+std::unique_ptr<Settings> CreateWebSettings(const std::string& key);
+#endif
 
 // $XDG_DATA_HOME/tare, or ~/.local/share/tare; created when missing.
 std::string DefaultDataDir();

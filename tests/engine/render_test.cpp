@@ -58,12 +58,21 @@ struct ShapeCase {
 const ShapeCase kShapes[] = {
     {R"({"shape":"box","size":[1,2,3]})", {-0.5f, -1, -1.5f}, {0.5f, 1, 1.5f}, true},
     {R"({"shape":"rounded_box","size":[1,0.5,2],"radius":0.1})", {-0.5f, -0.25f, -1}, {0.5f, 0.25f, 1}, true},
-    {R"({"shape":"rounded_box","size":[1,1,1],"radius":0.5})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    {R"({"shape":"rounded_box","size":[1,1,1],"radius":0.5})",
+     {-0.5f, -0.5f, -0.5f},
+     {0.5f, 0.5f, 0.5f},
+     true},
     {R"({"shape":"cylinder","radius":0.5,"height":2})", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
-    {R"({"shape":"cylinder","radiusBottom":0.5,"radiusTop":0.25,"height":1})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+    {R"({"shape":"cylinder","radiusBottom":0.5,"radiusTop":0.25,"height":1})",
+     {-0.5f, -0.5f, -0.5f},
+     {0.5f, 0.5f, 0.5f},
+     true},
     {R"({"shape":"cone","radius":0.5,"height":1})", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
     {R"({"shape":"sphere","radius":0.7})", {-0.7f, -0.7f, -0.7f}, {0.7f, 0.7f, 0.7f}, true},
-    {R"({"shape":"capsule","radius":0.25,"height":1.5})", {-0.25f, -0.75f, -0.25f}, {0.25f, 0.75f, 0.25f}, true},
+    {R"({"shape":"capsule","radius":0.25,"height":1.5})",
+     {-0.25f, -0.75f, -0.25f},
+     {0.25f, 0.75f, 0.25f},
+     true},
     {R"({"shape":"torus","radius":0.5,"tube":0.15})", {-0.65f, -0.15f, -0.65f}, {0.65f, 0.15f, 0.65f}, false},
     {R"({"shape":"plane","size":[2,1]})", {-1, 0, -0.5f}, {1, 0, 0.5f}, false},
     {R"({"shape":"disc","radius":0.4})", {-0.4f, 0, -0.4f}, {0.4f, 0, 0.4f}, false},
@@ -135,7 +144,8 @@ TEST(MeshShapes, PartsComposeWithTheirOwnPoseAndColour) {
 
 TEST(MeshShapes, MirroringScaleKeepsFacesOutward) {
   ExpectOutward(Generate(json::parse(R"({"shape":"cylinder","scale":[-1,1,1]})")), true, "mirrored cylinder");
-  ExpectOutward(Generate(json::parse(R"({"parts":[{"shape":"box","scale":[1,-2,1]}]})")), true, "mirrored part");
+  ExpectOutward(Generate(json::parse(R"({"parts":[{"shape":"box","scale":[1,-2,1]}]})")), true,
+                "mirrored part");
 }
 
 TEST(MeshShapes, BadDescriptionsSayWhereAndWhat) {
@@ -159,8 +169,8 @@ TEST(MeshShapes, BadDescriptionsSayWhereAndWhat) {
 // ---------------------------------------------------------------- blend shapes
 
 TEST(BlendShapes, WeightsMorphBetweenTheBaseAndTheTarget) {
-  const MeshData m = Generate(json::parse(
-      R"({"shape":"cylinder","radius":0.5,"height":1,"blendShapes":["shrink",{"kind":"squeeze","amount":0.5}]})"));
+  const MeshData m = Generate(json::parse(R"({"shape":"cylinder","radius":0.5,"height":1,
+      "blendShapes":["shrink",{"kind":"squeeze","amount":0.5}]})"));
   ASSERT_EQ(m.blendShapes.size(), 2u);
   auto bounds = [&](std::vector<float> weights) {
     std::vector<render::MeshVertex> out;
@@ -216,8 +226,9 @@ TEST_F(SpriteAtlasTest, EveryNamedSpriteResolvesAndIconsAreRealShapes) {
     EXPECT_GT(opaque, 0.05f) << name;
     EXPECT_GT(clear, 0.1f) << name;
   }
-  for (const char* name : {"music_on", "music_off", "vibrate_on", "vibrate_off", "switch_on", "switch_off", "hand",
-                           "logo", "back", "replay", "next", "badge", "rounded", "circle", "button", "white"})
+  for (const char* name :
+       {"music_on", "music_off", "vibrate_on", "vibrate_off", "switch_on", "switch_off", "hand", "logo",
+        "back", "replay", "next", "badge", "rounded", "circle", "button", "white"})
     EXPECT_TRUE(atlas_->Find(name).known) << name;
 }
 
@@ -238,7 +249,8 @@ TEST_F(SpriteAtlasTest, OnAndOffIconsDifferAndCellsDoNotOverlap) {
     for (int y = c.y; y < c.y + c.h; ++y)
       for (int x = c.x; x < c.x + c.w; ++x)
         for (int k = 0; k < 4; ++k)
-          out.push_back(atlas_->pixels()[(size_t(y) * render::SpriteAtlas::kSize + size_t(x)) * 4 + size_t(k)]);
+          out.push_back(
+              atlas_->pixels()[(size_t(y) * render::SpriteAtlas::kSize + size_t(x)) * 4 + size_t(k)]);
     return out;
   };
   EXPECT_NE(pixels("switch_on"), pixels("switch_off"));
@@ -311,7 +323,9 @@ TEST_F(TextLayoutTest, SizeScalesAndLinesStack) {
 
 TEST(Utf8, DecodesAndReplacesBadBytes) {
   EXPECT_EQ(render::DecodeUtf8("A\xC3\xA9\xE2\x80\xA6"), (std::vector<uint32_t>{'A', 0xE9, 0x2026}));
-  EXPECT_EQ(render::DecodeUtf8("\xFF" "B\xC3"), (std::vector<uint32_t>{0xFFFD, 'B', 0xFFFD}));
+  EXPECT_EQ(render::DecodeUtf8("\xFF"
+                               "B\xC3"),
+            (std::vector<uint32_t>{0xFFFD, 'B', 0xFFFD}));
 }
 
 // ---------------------------------------------------------------- UI batches
@@ -411,7 +425,8 @@ TEST(Particles, BurstsAtPlayContinuousWhilePlayingAllDie) {
   for (int i = 0; i < 150; ++i) a.Update(burst, true, 1, Mat4(1.f), 0.01f);
   EXPECT_TRUE(a.particles().empty());
 
-  const render::ParticleStyle steam = render::ParseParticleStyle(json::parse(R"({"kind":"steam","count":50,"life":2})"));
+  const render::ParticleStyle steam =
+      render::ParseParticleStyle(json::parse(R"({"kind":"steam","count":50,"life":2})"));
   render::ParticleSystem s;
   for (int i = 0; i < 100; ++i) s.Update(steam, true, 1, Mat4(1.f), 0.01f);
   EXPECT_NEAR(double(s.particles().size()), 50.0, 1.0);
@@ -454,8 +469,12 @@ struct Picture {
   }
 };
 
-bool Reddish(glm::ivec3 c) { return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b; }
-bool Bluish(glm::ivec3 c) { return c.b > 90 && c.b > c.r + 40 && c.b > c.g + 10; }
+bool Reddish(glm::ivec3 c) {
+  return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+bool Bluish(glm::ivec3 c) {
+  return c.b > 90 && c.b > c.r + 40 && c.b > c.g + 10;
+}
 
 // A small world with a camera at (0, 0, -5) looking along +Z and a light.
 class RenderImages : public ::testing::Test {
@@ -499,8 +518,9 @@ class RenderImages : public ::testing::Test {
   }
   Picture Shoot() {
     world_.Frame(0.01);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tare_render_" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tare_render_" + std::to_string(::getpid()) + ".png"))
+            .string();
     std::string error;
     Picture p;
     EXPECT_TRUE(renderer_->Capture(path, &error)) << error;
@@ -535,7 +555,8 @@ TEST_F(RenderImages, ABoxShowsItsColourWhereItStandsAndTheRowsRunTopDown) {
 }
 
 TEST_F(RenderImages, TheLiquidLevelFollowsItsMaterialFloat) {
-  MeshRenderer& liquid = AddMesh("Water", R"({"shape":"cylinder","radius":0.8,"height":2.5})", Color(0.2f, 0.4f, 0.95f, 1.f));
+  MeshRenderer& liquid =
+      AddMesh("Water", R"({"shape":"cylinder","radius":0.8,"height":2.5})", Color(0.2f, 0.4f, 0.95f, 1.f));
   liquid.material.shader = "liquid";
   auto blueRows = [&](float level, int* topRow) {
     liquid.material.SetFloat("_liquid_high", level);
@@ -574,8 +595,10 @@ TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
     Expect expect;
   };
   const Case cases[] = {
-      {"puddle", "_is_wet", 0.f, 1.f, Expect::AppearsAtB},   {"stream", "_high", 0.f, 2.f, Expect::AppearsAtB},
-      {"sponge", "_Humidity", 0.f, 1.f, Expect::DarkerAtB},  {"wood", "_is_burnning", 0.f, 1.f, Expect::DarkerAtB},
+      {"puddle", "_is_wet", 0.f, 1.f, Expect::AppearsAtB},
+      {"stream", "_high", 0.f, 2.f, Expect::AppearsAtB},
+      {"sponge", "_Humidity", 0.f, 1.f, Expect::DarkerAtB},
+      {"wood", "_is_burnning", 0.f, 1.f, Expect::DarkerAtB},
       {"ice", "_freeze_to_liquid", 0.f, 1.f, Expect::DiffersAtB},
   };
   MeshRenderer& r = AddMesh("Thing", R"({"shape":"box","size":[1.5,1.5,1.5]})", Color(0.9f, 0.8f, 0.6f, 1.f));
@@ -642,7 +665,8 @@ TEST_F(RenderImages, ScreenTextDrawsInsideItsRect) {
 TEST_F(RenderImages, ParticlesShowAfterPlay) {
   Object& o = world_.CreateObject("Burst");
   auto& effect = o.Add<ParticleEffect>();
-  effect.style = json::parse(R"({"kind":"burst","count":60,"speed":2,"size":0.4,"life":2,"colors":[[1,0,0,1]]})");
+  effect.style =
+      json::parse(R"({"kind":"burst","count":60,"speed":2,"size":0.4,"life":2,"colors":[[1,0,0,1]]})");
   const int before = Shoot().Count(Reddish);
   effect.Play();
   for (int i = 0; i < 5; ++i) world_.Frame(0.01);
