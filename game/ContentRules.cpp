@@ -44,6 +44,21 @@ constexpr float kSinglePointZ = 15.7f;
 // Fields of scene components that are set at run time, or authored and never
 // read: an empty value there is no fault.
 const std::vector<std::string> kUncheckedRefs = {"currentMap", "mapTest", "m", "prop"};
+// The physics layer the player picks props on. A prop off it is a fixed
+// partner (a burner, a fan, a puddle): tagged and carrying a Prop so that the
+// contact protocol recognises it, but never dragged, so never on the scale.
+constexpr int kPickLayer = 6;
+// Names the game gives objects in play (burnt wood, a melted ice sheet). A
+// recorded move may name an object by its new name, which no object carries
+// in the file; the replay in play is what proves such a move.
+const std::vector<std::string> kPlayNames = {DataManager::name_Charcoal, "CharcoalHalf",
+                                             DataManager::name_Waterlogging};
+
+bool NamedInPlay(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  return std::find(kPlayNames.begin(), kPlayNames.end(), last) != kPlayNames.end();
+}
 
 std::string Escape(const std::string& key) {
   std::string out;
@@ -261,6 +276,14 @@ std::vector<Object*> PropObjects(Object& root) {
   Walk(root, [&](Object& o) {
     if (o.Get<Prop>()) out.push_back(&o);
   });
+  return out;
+}
+
+// The props the player can pick up and put on the scale: those need a slot.
+std::vector<Object*> Pickable(const std::vector<Object*>& props) {
+  std::vector<Object*> out;
+  for (Object* o : props)
+    if (o->layer == kPickLayer) out.push_back(o);
   return out;
 }
 
@@ -592,11 +615,11 @@ void Checker::CheckLevel(const Level& level, Object& root) {
   Map* map = root.Get<Map>();
   if (!map) return;
   const std::vector<Object*> props = PropObjects(root);
-  CheckLayout(file, *map, root, props);
+  CheckLayout(file, *map, root, Pickable(props));
   CheckWeights(file, root, props);
   CheckSolution(file, *map, root);
   CheckRest(file, root);
-  CheckSlots(file, *map, root, props);
+  CheckSlots(file, *map, root, Pickable(props));
 }
 
 void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
@@ -727,6 +750,7 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
       if (k == 1 && name == "scale") continue;
       const std::vector<Hit> hits = Resolve(name, root);
       std::string problem;
+      if (hits.empty() && NamedInPlay(name)) continue;
       if (hits.empty())
         problem = "'" + name + "' names no object of the level";
       else if (hits.size() > 1)

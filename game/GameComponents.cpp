@@ -6,6 +6,8 @@
 #include "game/core/MapManager.h"
 #include "game/core/OverManager.h"
 #include "game/effects/BigScenery.h"
+#include "game/effects/FPSPanel.h"
+#include "game/effects/Screenshot.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/play/CanvasWeight.h"
@@ -136,6 +138,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<WatermelonHalf>();
   r.Add<WatermelonQuarter>();
   r.Add<Fruits>();
+  r.Add<Screenshot>();
+  r.Add<FPSPanel>();
 }
 
 }  // namespace tare

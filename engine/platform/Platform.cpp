@@ -148,6 +148,7 @@ bool App::Boot() {
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   if (!EnsureDir(dataDir)) LogWarning("cannot create the data folder " + dataDir + "; progress will not be kept");
   world_->SetSettings(std::make_unique<FileSettings>(dataDir));
+  world_->SetDataPath(dataDir);
   std::unique_ptr<VibratorBridge> vibrator;
   if (options_.headless)
     vibrator = std::make_unique<RecordingVibrator>();

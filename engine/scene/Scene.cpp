@@ -625,30 +625,33 @@ std::vector<std::string_view> Segments(std::string_view path) {
   return out;
 }
 
-// The segment of `o`'s path for itself ("Name" or "Name#2"), and whether a
-// wanted segment names it: by that segment or by its bare name.
-bool SegmentNames(const Object& o, std::string_view wanted) {
-  if (o.name == wanted) return true;
+// Whether a wanted segment names `o`: its own path segment ("Name", or
+// "Name#2" for a later sibling of the same name) — or, for a query of one
+// segment, its bare name, so that "CocoHalf" names every CocoHalf.
+bool SegmentNames(const Object& o, std::string_view wanted, bool byName) {
+  if (byName && o.name == wanted) return true;
   const std::string path = o.Path();
   const size_t slash = path.rfind('/');
   return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1) == wanted;
 }
 
-// "A/B/C" names C when its own path ends in those segments (a suffix), or,
-// failing that, when C has an ancestor B that has an ancestor A.
+// "A/B/C" names C when its own path ends in those segments (a suffix).
 bool MatchesSuffix(const Object& o, const std::vector<std::string_view>& segs) {
+  const bool byName = segs.size() == 1;
   const Object* cur = &o;
   for (size_t i = segs.size(); i-- > 0; cur = cur->parent()) {
-    if (!cur || !SegmentNames(*cur, segs[i])) return false;
+    if (!cur || !SegmentNames(*cur, segs[i], byName)) return false;
   }
   return true;
 }
 
+// Failing a suffix, "A/C" names C when it has an ancestor A (levels between
+// skipped).
 bool MatchesDescendant(const Object& o, const std::vector<std::string_view>& segs) {
-  if (!SegmentNames(o, segs.back())) return false;
+  if (segs.size() < 2 || !SegmentNames(o, segs.back(), false)) return false;
   const Object* cur = o.parent();
   for (size_t i = segs.size() - 1; i-- > 0;) {
-    while (cur && !SegmentNames(*cur, segs[i])) cur = cur->parent();
+    while (cur && !SegmentNames(*cur, segs[i], false)) cur = cur->parent();
     if (!cur) return false;
     cur = cur->parent();
   }

@@ -497,6 +497,10 @@ class World {
   void SetServices(std::unique_ptr<Services> services);
   void SetAudio(std::unique_ptr<AudioSystem> audio);
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+  // Where the application keeps its files (stored settings, developer
+  // screenshots); empty when it has none.
+  const std::string& dataPath() const { return dataPath_; }
+  void SetDataPath(std::string path) { dataPath_ = std::move(path); }
 
   uint64_t frameCount() const;
   // Phase hooks for the platform: the renderer is drawn from here.
@@ -536,6 +540,7 @@ class World {
   std::unique_ptr<Services> services_;
   std::unique_ptr<AudioSystem> audio_;
   Renderer* renderer_ = nullptr;
+  std::string dataPath_;
 };
 
 }  // namespace tare

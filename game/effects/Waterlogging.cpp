@@ -9,6 +9,12 @@ namespace {
 constexpr float kFadeSeconds = 2.f;
 }  // namespace
 
+void Waterlogging::OnFirstFrame() {
+  MeshRenderer* r = object().Get<MeshRenderer>();
+  if (!r || r->GetMaterial().floats.count(material::kIsWet)) return;
+  r->GetMaterial().SetFloat(material::kIsWet, 1.f);
+}
+
 void Waterlogging::Hide() {
   _material = object().Get<MeshRenderer>();
   MeshRenderer* r = _material.get();

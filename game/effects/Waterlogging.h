@@ -12,6 +12,9 @@ namespace tare {
 class Waterlogging : public Component {
   TARE_COMPONENT(Waterlogging)
 
+  // A puddle authored without a wetness (materials carry no authored floats)
+  // shows fully wet until it is wiped.
+  void OnFirstFrame() override;
   void OnFrame() override;
   // Starts fading the puddle out from its current wetness; it never resets.
   void Hide();

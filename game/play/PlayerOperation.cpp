@@ -32,12 +32,14 @@ void PlayerOperation::Init() {
 // interaction is running is not touched at all. The scale and the contact
 // protocol end a drag by clearing `prop`, so the later release does nothing.
 void PlayerOperation::OnFrame() {
+  const Input& input = world().input();
+  if (input.pointerPressed()) _pickedThisPress = false;  // whatever the state
   if (!GameState::IsStateStart()) return;
   if (prop && !prop->isCanMove) return;
-  const Input& input = world().input();
 
   if (input.pointerPressed()) {
     prop = GetObject();
+    _pickedThisPress = static_cast<bool>(prop);
     if (!prop) return;
     // Off the scale first: its slot frees and the total is recounted before
     // the prop moves.

@@ -18,6 +18,9 @@ class PlayerOperation : public Component {
   void Declare(Fields& f) override;
   void Init();
   void OnFrame() override;
+  // The last press picked a prop (so its release is a drop, not a tap on
+  // whatever user interface lies under the finger).
+  bool pickedThisPress() const { return _pickedThisPress; }
 
  private:
   Prop* GetObject() const;
@@ -25,6 +28,7 @@ class PlayerOperation : public Component {
   Vec3 GetPos() const;
   Ref<Camera> _mCamera;
   Vec3 _offset{0.f};
+  bool _pickedThisPress = false;
 };
 
 }  // namespace tare

@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
+#include "game/play/PlayerOperation.h"
 #include "game/effects/BigScenery.h"
 #include "game/ui/PanelLocal.h"
 
@@ -95,7 +96,11 @@ void MainPanel::ReplayDelay() {
 }
 
 void MainPanel::ClickStart() {
-  GameState::GameStart();
+  // The overlay covers the play view: the release of a drag that picked a
+  // prop through it must not set Start while that prop's interaction runs.
+  GameManager* gm = GameManager::Instance.get();
+  const bool drop = gm && gm->player && gm->player->pickedThisPress();
+  if (!drop) GameState::GameStart();
   if (btn_ClickStart) btn_ClickStart->object().SetActive(false);
 }
 

@@ -243,6 +243,7 @@ TEST(Paths, DuplicateSiblingsGetNumberedAndFindResolvesSuffixes) {
   Object& btn = w.CreateObject("btn_Replays1", &panel);
   EXPECT_EQ(second.Path(), "Level/CocoHalf#2");
   EXPECT_EQ(w.Find("Level/CocoHalf#2"), &second);
+  EXPECT_EQ(w.Find("Level/CocoHalf"), level.child(0)) << "a path suffix names the first of the two";
   EXPECT_EQ(w.Find("OverPanel/btn_Replays1"), &btn);
   EXPECT_EQ(w.Find("btn_Replays1"), &btn);
   // A shortened path skips levels in between: the view holding the button.

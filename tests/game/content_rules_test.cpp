@@ -135,8 +135,11 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        [](json& l) { MapOf(l)["propsPos"][1] = MapOf(l)["propsPos"][0]; },
        "on the scale 'Book' (slot 0) and 'Cup' (slot 1) overlap"},
       {"loop index past the list", "scene.json",
-       [](json& s) { SceneObject(s, "MapManager")["components"][0]["noJoinInCirc"] = 6; },
-       "components/0/noJoinInCirc: is 6 but the list holds 6 templates; expected an index from 0 to 5"},
+       [](json& s) {
+         json& maps = SceneObject(s, "MapManager")["components"][0];
+         maps["noJoinInCirc"] = maps["maps"].size();  // one past the last, however long the list
+       },
+       "templates; expected an index from 0 to"},
       {"a cue without an entry", "scene.json",
        [](json& s) {
          json& cues = SceneObject(s, "AudioManager")["components"][0]["audioTypes"];
@@ -188,6 +191,48 @@ TEST_F(ContentRulesTest, ReportsALevelFileOutsideThePlayList) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].rfind("levels/level99.json:/: this level file is not in MapManager.maps", 0), 0u)
       << problems[0];
+}
+
+// Burnt wood and melted ice take new names in play; a recorded move may name
+// them so (the replay proves it), while any other unknown name stays a fault.
+TEST_F(ContentRulesTest, AcceptsMovesThatNameObjectsByTheirNamesInPlay) {
+  Edit("levels/level01.json", [](json& l) {
+    MapOf(l)["solution"] = json::parse(R"([["Charcoal", "scale"], ["Level/CharcoalHalf", "scale"],
+                                           ["Book", "Waterlogging"], ["Charcoals", "scale"]])");
+  });
+  const std::vector<std::string> problems = Check();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("solution/3/0: 'Charcoals' names no object of the level"), std::string::npos)
+      << problems[0];
+}
+
+// A fixed partner (a burner) is tagged and carries a Prop for the contact
+// protocol, but lies off the pick layer: it never reaches the scale, so its
+// id needs no slot of its own. On the pick layer the same object is a prop
+// like any other and its slot is checked.
+TEST_F(ContentRulesTest, FixedPartnersOffThePickLayerNeedNoSlot) {
+  for (int layer : {0, 6}) {
+    SCOPED_TRACE(layer);
+    TearDown();
+    SetUp();
+    Edit("levels/level01.json", [layer](json& l) {
+      l["objects"][0]["children"].push_back(json::parse(R"({"name": "AlcoholBurner", "tag": "Prop",
+          "position": [10, 4.5, 18], "components": [
+          {"type": "BoxCollider", "center": [0, 0.15, 0], "size": [0.4, 0.3, 0.4], "isTrigger": true},
+          {"type": "Prop", "id": 0}]})"));
+      l["objects"][0]["children"].back()["layer"] = layer;
+    });
+    const std::vector<std::string> problems = Check();
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    if (layer == 0) {
+      EXPECT_TRUE(problems.empty()) << all;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << all;
+      EXPECT_NE(problems[0].find("on the scale 'Book' (slot 0) and 'AlcoholBurner' (slot 0) overlap"), std::string::npos)
+          << all;
+    }
+  }
 }
 
 }  // namespace

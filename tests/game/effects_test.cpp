@@ -177,6 +177,20 @@ TEST_F(EffectsTest, PuddleFadesLinearlyToZeroInTwoSeconds) {
   }
 }
 
+// Content cannot author material floats: a puddle without a wetness shows
+// fully wet from its first frame, and the wipe then fades it from 1.
+TEST_F(EffectsTest, AuthoredPuddleStartsWetAndFadesFromOne) {
+  World w;
+  Object& o = w.CreateObject("Waterlogging");
+  o.Add<MeshRenderer>();
+  Waterlogging& puddle = o.Add<Waterlogging>();
+  Step(w);
+  EXPECT_FLOAT_EQ(o.Get<MeshRenderer>()->material.GetFloat(material::kIsWet), 1.f);
+  puddle.Hide();
+  Step(w, 100);
+  EXPECT_NEAR(puddle.hideValue(), 0.5f, 1e-5f);
+}
+
 // ---------------------------------------------------------------- IceSurface
 
 // The ice keeps its puddle off until it melts; 1 s after Change() the object
