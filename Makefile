@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench format check clean screenshots web serve
+.PHONY: play test build deps bench format check clean screenshots web serve test-web
 
 deps:
 	@bash scripts/deps
@@ -21,6 +21,7 @@ test: build
 	@./$(BUILD)/tare --check content
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 bench: build
 	./$(BUILD)/tare_bench
@@ -38,6 +39,12 @@ format:
 web:
 	@TARE_WEB=1 bash scripts/deps
 	@$(MAKE) --no-print-directory -f apps/web/web.mk -j $(JOBS)
+
+# The browser tests: the system's Chromium driven by the pinned playwright-core
+# (installed from npm without any browser download).
+test-web: web
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
+	@node tests/web/run.mjs
 
 serve: web
 	@echo "serving build-web on http://127.0.0.1:8080/"

@@ -1,0 +1,439 @@
+// The browser entry: a WebGL2 canvas, touch and mouse through html5.h, the
+// frame loop on the page's animation frames, and window.tare for the page and
+// its tests. Built only by the web toolchain (`make web`).
+//
+// The page (apps/web/index.html) lays the canvas out; this file sizes its
+// drawing buffer to the CSS size times the device pixel ratio every frame, so
+// the world's screen is always the canvas in device pixels, origin top-left.
+#ifdef __EMSCRIPTEN__
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Services.h"
+#include "engine/render/Render.h"
+#include "engine/storage/Storage.h"
+#include "game/Game.h"
+
+namespace tare {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kSettingsKey = "tare.settings";
+constexpr double kMaxStep = 0.1;         // a stall never becomes one huge step
+constexpr double kMinInterval = 0.0095;  // frames at most 100 per second
+
+struct WebGame {
+  std::unique_ptr<App> app;
+  std::unique_ptr<Driver> driver;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+  double last = -1.0;  // seconds of the last frame; < 0: the next frame restarts the clock
+  bool hidden = false;
+  bool contextLost = false;
+  bool rebuildRenderer = false;
+  long touchId = -1;  // the finger that drives the pointer, or -1
+  bool mouseDown = false;
+  Object* startPanel = nullptr;
+  int noticeShown = -1;  // what the page shows now (-1: not told yet)
+  bool probe = false;    // count canvas colours after the next frame
+  bool firstFrameTold = false;
+  double frameMs = 0;  // time spent in the world's frame, smoothed over about 30 frames
+};
+
+WebGame& Game() {
+  static WebGame game;
+  return game;
+}
+
+bool Running() {
+  return Game().app && Game().app->renderer();
+}
+
+void QueuePointer(InputEvent::Type type, double cssX, double cssY) {
+  if (!Game().app) return;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  InputEvent e;
+  e.type = type;
+  e.position = Vec2{float(cssX * ratio), float(cssY * ratio)};
+  Game().app->world().input().Queue(e);
+}
+
+// The audio context starts suspended until a user gesture; resume it on one.
+void ResumeAudio() {
+  if (Game().hidden) return;
+  EM_ASM({
+    if (typeof AL != "undefined" && AL.currentCtx && AL.currentCtx.audioCtx.state == "suspended")
+      AL.currentCtx.audioCtx.resume();
+  });
+}
+
+void SuspendAudio() {
+  EM_ASM({
+    if (typeof AL != "undefined" && AL.currentCtx) AL.currentCtx.audioCtx.suspend();
+  });
+}
+
+// Only the first finger down moves the pointer; others are ignored until it lifts.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  WebGame& g = Game();
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && g.touchId < 0) {
+      g.touchId = t.identifier;
+      QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY);
+      QueuePointer(InputEvent::Type::PointerDown, t.targetX, t.targetY);
+    } else if (t.identifier == g.touchId) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY);
+      } else {
+        QueuePointer(InputEvent::Type::PointerUp, t.targetX, t.targetY);
+        g.touchId = -1;
+      }
+    }
+  }
+  if (type == EMSCRIPTEN_EVENT_TOUCHEND) ResumeAudio();
+  return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
+}
+
+// The canvas's top-left corner in CSS pixels of the viewport.
+EM_JS(double, TareCanvasLeft, (), { return document.getElementById("canvas").getBoundingClientRect().left; });
+EM_JS(double, TareCanvasTop, (), { return document.getElementById("canvas").getBoundingClientRect().top; });
+
+// The button goes down on the canvas; moves and the release are followed on
+// the whole window, so a drag that leaves the canvas still ends.
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+  WebGame& g = Game();
+  if (g.touchId >= 0) return EM_FALSE;
+  const double x = e->clientX - TareCanvasLeft(), y = e->clientY - TareCanvasTop();
+  switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+      if (e->button != 0) return EM_FALSE;
+      ResumeAudio();
+      g.mouseDown = true;
+      QueuePointer(InputEvent::Type::PointerMove, x, y);
+      QueuePointer(InputEvent::Type::PointerDown, x, y);
+      return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+      if (e->button != 0 || !g.mouseDown) return EM_FALSE;
+      g.mouseDown = false;
+      QueuePointer(InputEvent::Type::PointerUp, x, y);
+      return EM_FALSE;
+    default:
+      QueuePointer(InputEvent::Type::PointerMove, x, y);
+      return EM_FALSE;
+  }
+}
+
+// Key names as the game reads them ("M", "Escape"); keys without one are ignored.
+std::string KeyName(const EmscriptenKeyboardEvent& e) {
+  const std::string key = e.key;
+  if (key.size() == 1) {
+    const char c = key[0];
+    if (c >= 'a' && c <= 'z') return std::string(1, char(c - 'a' + 'A'));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return key;
+    if (c == ' ') return "Space";
+    return "";
+  }
+  static const std::set<std::string> kNamed = {"Escape", "Enter", "Tab", "Backspace", "F1", "F2",
+                                               "F3",     "F4",    "F5",  "F6",        "F7", "F8",
+                                               "F9",     "F10",   "F11", "F12"};
+  if (kNamed.count(key)) return key;
+  if (key.rfind("Arrow", 0) == 0) return key.substr(5);
+  return "";
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const std::string name = KeyName(*e);
+  if (!Game().app || name.empty() || e->repeat) return EM_FALSE;
+  InputEvent in;
+  in.type = type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+  in.key = name;
+  Game().app->world().input().Queue(in);
+  return EM_FALSE;
+}
+
+// Hidden: no frames (game time stops), sound suspended, settings flushed.
+// Visible again: the clock restarts from the next frame, so no time jumps.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  WebGame& g = Game();
+  g.hidden = e->hidden;
+  g.last = -1.0;
+  if (g.hidden) {
+    SuspendAudio();
+    if (g.app) g.app->world().settings().Flush();
+  } else {
+    ResumeAudio();
+  }
+  return EM_FALSE;
+}
+
+// A lost context invalidates every GL object: the renderer is dropped at
+// once and a new one is built when the context comes back.
+EM_BOOL OnContextLost(int, const void*, void*) {
+  WebGame& g = Game();
+  g.contextLost = true;
+  g.last = -1.0;
+  if (g.app) g.app->AttachRenderer(nullptr);
+  LogWarning("the WebGL context was lost; the game is paused until it returns");
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  Game().contextLost = false;
+  Game().rebuildRenderer = true;
+  return EM_TRUE;
+}
+
+bool BuildRenderer(std::string* error) {
+  emscripten_webgl_make_context_current(Game().gl);
+  GLRendererOptions options;
+  options.present = true;
+  std::unique_ptr<Renderer> renderer = CreateGLRenderer(options, error);
+  if (!renderer) return false;
+  Game().app->AttachRenderer(std::move(renderer));
+  return true;
+}
+
+// The drawing buffer follows the canvas's CSS size times the pixel ratio.
+void FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int w = std::max(1, int(std::lround(cssW * ratio)));
+  const int h = std::max(1, int(std::lround(cssH * ratio)));
+  int curW = 0, curH = 0;
+  emscripten_get_canvas_element_size(kCanvas, &curW, &curH);
+  if (curW != w || curH != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+  Game().app->world().screen() = Screen{w, h};
+}
+
+// The start panel carries a line saying progress will not be kept while the
+// stored settings cannot be written; the page draws it over the canvas.
+void UpdateNotice() {
+  WebGame& g = Game();
+  const bool show =
+      !g.app->world().settings().persistent() && g.startPanel && g.startPanel->activeInHierarchy();
+  if (int(show) == g.noticeShown) return;
+  g.noticeShown = show;
+  EM_ASM(
+      {
+        if (Module.onStorageNotice) Module.onStorageNotice($0 != 0);
+      },
+      show);
+}
+
+// Counts distinct colours on a grid over the drawn frame (read before the
+// browser composites it), for the page tests' "something was drawn" check.
+void ProbeCanvas() {
+  const Screen s = Game().app->world().screen();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::set<uint32_t> colours;
+  for (int gy = 0; gy < 16; ++gy)
+    for (int gx = 0; gx < 16; ++gx) {
+      uint8_t px[4] = {0, 0, 0, 0};
+      glReadPixels((gx * 2 + 1) * s.width / 32, (gy * 2 + 1) * s.height / 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                   px);
+      colours.insert(uint32_t(px[0]) << 24 | uint32_t(px[1]) << 16 | uint32_t(px[2]) << 8 | px[3]);
+    }
+  EM_ASM(
+      {
+        if (Module.onProbe) Module.onProbe($0);
+      },
+      int(colours.size()));
+}
+
+void Tick() {
+  WebGame& g = Game();
+  if (!g.app || g.hidden || g.contextLost) return;
+  if (g.rebuildRenderer) {
+    std::string error;
+    g.rebuildRenderer = false;
+    if (!BuildRenderer(&error)) LogError("cannot draw after the WebGL context returned: " + error);
+    g.last = -1.0;
+  }
+  if (!Running()) return;
+  const double now = emscripten_get_now() / 1000.0;
+  if (g.last >= 0 && now - g.last < kMinInterval) return;
+  const double dt = g.last < 0 ? 1.0 / 60.0 : std::min(now - g.last, kMaxStep);
+  g.last = now;
+  FitCanvas();
+  const double before = emscripten_get_now();
+  g.app->Frame(dt);
+  g.frameMs += (emscripten_get_now() - before - g.frameMs) / 30.0;
+  UpdateNotice();
+  if (g.probe) {
+    g.probe = false;
+    ProbeCanvas();
+  }
+  if (!g.firstFrameTold) {
+    g.firstFrameTold = true;
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
+  }
+}
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateContext() {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.antialias = EM_FALSE;  // the renderer keeps its own framebuffer; MSAA here only halves the rate
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_FALSE;
+  attrs.alpha = EM_FALSE;
+  attrs.preserveDrawingBuffer = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  return emscripten_webgl_create_context(kCanvas, &attrs);
+}
+
+void InstallCallbacks() {
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
+}
+
+// The first word of a driver line.
+std::string CommandOf(const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  return cmd;
+}
+
+int Start() {
+  WebGame& g = Game();
+  LaunchOptions options;
+  options.contentDir = "/content";
+  options.dataDir = "/tmp/tare";  // only the file settings the platform replaces below
+  g.gl = CreateContext();
+  if (g.gl <= 0) {
+    EM_ASM({
+      if (Module.onFatal) Module.onFatal("This browser cannot run WebGL 2.");
+    });
+    return 1;
+  }
+  emscripten_webgl_make_context_current(g.gl);
+  GameHooks hooks = MakeGameHooks();
+  // The platform's parts are swapped in before the scene loads (the scene
+  // reads stored settings as it starts): registerComponents runs after the
+  // world exists and before the first content is read.
+  auto registerGame = hooks.registerComponents;
+  hooks.registerComponents = [registerGame](ComponentRegistry& registry) {
+    World& world = Game().app->world();
+    world.SetSettings(CreateWebSettings(kSettingsKey));
+    world.SetServices(std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator()));
+    if (registerGame) registerGame(registry);
+  };
+  g.app = std::make_unique<App>(options, hooks);
+  FitCanvas();
+  if (!g.app->Boot()) {
+    EM_ASM({
+      if (Module.onFatal) Module.onFatal("The game's content did not load.");
+    });
+    return 1;
+  }
+  std::string error;
+  if (!BuildRenderer(&error)) {
+    EM_ASM(
+        {
+          if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+        },
+        error.c_str());
+    return 1;
+  }
+  g.driver = std::make_unique<Driver>(*g.app);
+  g.startPanel = g.app->world().Find("StartPanel");
+  InstallCallbacks();
+  emscripten_set_main_loop(Tick, 0, EM_FALSE);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace tare
+
+extern "C" {
+
+// window.tare.driver(line): the automation driver's answer to one line. The
+// browser runs in real time, so commands that advance frames themselves are
+// refused; pointer events, inspect and state answer as headless.
+EMSCRIPTEN_KEEPALIVE const char* tare_driver(const char* line) {
+  static std::string answer;
+  tare::WebGame& g = tare::Game();
+  const std::string text = line ? line : "";
+  const std::string cmd = tare::CommandOf(text);
+  if (!g.driver) {
+    answer = R"({"ok":false,"error":"the game is not running"})";
+  } else if (cmd == "step" || cmd == "wait" || cmd == "drag" || cmd == "tap") {
+    nlohmann::json j = {
+        {"ok", false},
+        {"error", "'" + cmd + "' advances frames; the browser runs in real time (use pointer events)"}};
+    answer = j.dump();
+  } else {
+    answer = g.driver->Handle(text);
+  }
+  return answer.c_str();
+}
+
+// window.tare.probe(): counts distinct colours of the next drawn frame.
+EMSCRIPTEN_KEEPALIVE void tare_probe() {
+  tare::Game().probe = true;
+}
+
+// window.tare.frameMs(): milliseconds of one world frame (game, physics and
+// GL calls, not the GPU's own work), smoothed.
+EMSCRIPTEN_KEEPALIVE double tare_frame_ms() {
+  return tare::Game().frameMs;
+}
+
+EM_JS(const char*, TareAudioState, (), {
+  var state = typeof AL != "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none";
+  var size = lengthBytesUTF8(state) + 1;
+  var out = _malloc(size);
+  stringToUTF8(state, out, size);
+  return out;
+});
+
+// window.tare.audioState(): the audio context's state ("none" without sound).
+EMSCRIPTEN_KEEPALIVE const char* tare_audio_state() {
+  static std::string state;
+  char* text = const_cast<char*>(TareAudioState());
+  state = text;
+  std::free(text);
+  return state.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  const int code = tare::Start();
+  if (code != 0) return code;
+  emscripten_exit_with_live_runtime();
+  return 0;
+}
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,67 @@
+# The browser build: em++ compiles the engine, the game and apps/web into
+# build-web/ (index.html, tare.js, tare.wasm, tare.data with the content and
+# the UI font, the manifest, icons and the offline service worker).
+# Run through `make web`; it never touches the desktop build folders.
+WEB ?= build-web
+FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+EMXX ?= em++
+export NODE_PATH ?= /usr/share/nodejs
+
+# em++ sees only these system headers: the whole of /usr/include would shadow
+# its own C and C++ libraries.
+SYS := $(WEB)/sys
+SOURCES := $(shell find engine game -name '*.cpp') $(wildcard apps/web/*.cpp)
+OBJECTS := $(patsubst %.cpp,$(WEB)/obj/%.o,$(SOURCES))
+CONTENT := $(shell find content -type f)
+
+CXXFLAGS := -std=c++20 -O2 -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
+  -DTARE_SOURCE_DIR='""' -MMD -MP
+LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_audio_state,_malloc,_free \
+  -sEXPORTED_RUNTIME_METHODS=ccall -sMODULARIZE=0 \
+  --preload-file content@/content --preload-file $(WEB)/font.ttf@$(FONT)
+
+# The web build has no EGL: the headless context's fields stay unused there.
+$(WEB)/obj/engine/render/HeadlessContext.o: CXXFLAGS += -Wno-unused-private-field
+
+.PHONY: all
+all: $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png $(WEB)/sw.js
+
+$(SYS)/.stamp:
+	@mkdir -p $(SYS)
+	@for d in glm nlohmann stb; do ln -sfn /usr/include/$$d $(SYS)/$$d; done
+	@touch $@
+
+$(WEB)/obj/%.o: %.cpp $(SYS)/.stamp
+	@mkdir -p $(dir $@)
+	@echo "em++ $<"
+	@$(EMXX) $(CXXFLAGS) -c $< -o $@
+
+$(WEB)/tare.js: $(OBJECTS) $(CONTENT) $(WEB)/font.ttf apps/web/web.mk
+	@echo "link $@"
+	@$(EMXX) $(OBJECTS) $(LDFLAGS) -o $@
+
+# The UI font cut down to Latin-1 and common punctuation (the renderer draws
+# each glyph as it is first needed; others show the replacement mark): a
+# tenth of the download.
+GLYPHS := U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2022,U+2026,U+20AC,U+2190-2193,U+2713,U+FFFD
+$(WEB)/font.ttf: $(FONT)
+	@mkdir -p $(WEB)
+	@pyftsubset $< --unicodes='$(GLYPHS)' --layout-features=kern --output-file=$@ 2>/dev/null
+
+$(WEB)/index.html: apps/web/index.html
+	@cp $< $@
+
+$(WEB)/manifest.webmanifest: apps/web/manifest.webmanifest
+	@cp $< $@
+
+$(WEB)/icon-192.png: apps/web/make_icons.py
+	@python3 $< $(WEB)
+
+# The service worker's cache name carries a hash of the build, so a new build
+# replaces the old cache instead of serving it.
+$(WEB)/sw.js: apps/web/sw.js $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png
+	@hash=$$(cat $(WEB)/tare.js $(WEB)/tare.wasm $(WEB)/tare.data $(WEB)/index.html | sha256sum | cut -c1-16); \
+	  sed "s/@BUILD@/$$hash/" $< > $@
+
+-include $(OBJECTS:.o=.d)

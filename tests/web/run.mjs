@@ -1,0 +1,357 @@
+// Browser tests of the web build (build-web/, made by `make web`): the system's
+// headless Chromium, driven by playwright-core, on a phone-sized page
+// (360x640 CSS pixels, device pixel ratio 2, touch). Serves the build itself on
+// a loopback port. Prints the download size (gzip), the time to the first
+// frame and the play view's frame rate, then "N passed, N failed".
+import { chromium } from "playwright-core";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import zlib from "node:zlib";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(process.env.TARE_WEB_DIR || path.join(here, "../../build-web"));
+const DPR = 2;
+const MIME = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".webmanifest": "application/manifest+json", ".png": "image/png",
+};
+
+// ------------------------------------------------------------ server
+
+const served = new Map();  // file -> gzip size, for the download figure
+function startServer() {
+  const server = http.createServer((req, res) => {
+    let p = decodeURIComponent(new URL(req.url, "http://local").pathname);
+    if (p.endsWith("/")) p += "index.html";
+    const file = path.join(root, path.normalize(p));
+    if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      if (!served.has(p)) served.set(p, zlib.gzipSync(data, { level: 9 }).length);
+      res.writeHead(200, { "Content-Type": MIME[path.extname(file)] || "application/octet-stream",
+                           "Content-Length": data.length, "Cache-Control": "no-cache" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// ------------------------------------------------------------ helpers
+
+async function newPhone(browser, initScript, serviceWorkers = "block") {
+  const context = await browser.newContext({
+    viewport: { width: 360, height: 640 }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
+    serviceWorkers,
+  });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.log("  page error:", e.message));
+  return { context, page };
+}
+
+async function driver(page, line) {
+  const text = await page.evaluate((l) => window.tare.driver(l), line);
+  return JSON.parse(text);
+}
+const state = (page) => driver(page, "state");
+
+async function until(what, fn, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error("timed out waiting for " + what);
+}
+
+const audioState = (page) => page.evaluate(() => window.tare.audioState());
+const firstFrameDrawn = (page) =>
+  page.waitForFunction(() => window.tare && window.tare.firstFrameMs !== null, null, { timeout: 20000 });
+
+async function open(page, url) {
+  await page.goto(url);
+  await firstFrameDrawn(page);
+  return { firstFrameMs: await page.evaluate(() => window.tare.firstFrameMs) };
+}
+
+// A driver screen point (device pixels on the canvas) as a page point (CSS pixels).
+async function pagePoint(page, screen) {
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return [r.left, r.top, devicePixelRatio];
+  });
+  return { x: rect[0] + screen[0] / rect[2], y: rect[1] + screen[1] / rect[2] };
+}
+
+async function screenOf(page, name) {
+  const j = await driver(page, "inspect " + name);
+  if (!j.ok) throw new Error(name + ": " + j.error);
+  return pagePoint(page, j.screen);
+}
+
+async function touchTap(page, name) {
+  const p = await screenOf(page, name);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+// A real finger drag: down on FROM, moves over about half a second, up on TO.
+async function touchDrag(page, from, to) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, p) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: p ? [{ x: p.x, y: p.y }] : [] });
+  await send("touchStart", from);
+  for (let i = 1; i <= 30; ++i) {
+    const t = i / 30;
+    await send("touchMove", { x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t });
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await send("touchEnd");
+  await cdp.detach();
+}
+
+const waitPanel = (page, panel, ms = 10000) =>
+  until("panel " + panel, async () => (await state(page)).panel === panel, ms);
+
+// From a fresh load to play: loading panel, start panel, a finger on start.
+async function startPlaying(page) {
+  await waitPanel(page, "StartPanel");
+  await touchTap(page, "StartPanel/btn_ClickStart");
+  await until("play view", async () => {
+    const s = await state(page);
+    return s.panel === "MainPanel" && s.state === "Start";
+  });
+}
+
+async function dragSolutionMove(page) {
+  const s = await state(page);
+  const move = s.level.solution[0];
+  const prop = s.props.find((p) => p.name === move[0] || p.path.endsWith(move[0]));
+  const from = await pagePoint(page, prop.screen);
+  const to = await screenOf(page, move[1]);
+  await touchDrag(page, from, to);
+  return s.scale.display;
+}
+
+const noticeShown = (page) =>
+  page.evaluate(() => getComputedStyle(document.getElementById("notice")).display !== "none");
+
+// ------------------------------------------------------------ tests
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+const figures = {};
+function check(cond, message) { if (!cond) throw new Error(message); }
+
+let url;
+
+test("the page loads, draws, and a touch on start starts the game", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  const { firstFrameMs } = await open(page, url);
+  figures.firstFrameMs = firstFrameMs;
+  const colours = await page.evaluate(() => window.tare.probe());
+  check(colours >= 3, `the canvas looks blank (${colours} colours)`);
+  const size = await page.evaluate(() => [canvas.width, canvas.height]);
+  check(size[0] === 720 && size[1] === 1280, "drawing buffer " + size + " is not CSS size x dpr");
+  await startPlaying(page);
+  await until("sound to run after the first tap", async () => (await audioState(page)) === "running", 2000);
+  check(!(await noticeShown(page)), "the storage notice shows although storage works");
+  // Frame rate of the play view, from the world's frame count over real time.
+  const a = await state(page), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, 2000));
+  const b = await state(page);
+  figures.fps = (b.frame - a.frame) / ((Date.now() - t0) / 1000);
+  const answer = await driver(page, "step 1");
+  check(answer.ok === false && /real time/.test(answer.error), "step answered " + JSON.stringify(answer));
+  await context.close();
+});
+
+test("a touch drag puts a prop on the scale, and progress survives a reload", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await startPlaying(page);
+  const before = await dragSolutionMove(page);
+  await until("the scale display to change", async () => (await state(page)).scale.display !== before, 3000);
+  await until("the win view", async () => (await state(page)).views.win, 5000);
+  await touchTap(page, "btn_NextLevel");
+  await until("level 2 stored", async () => (await state(page)).prefs.Level === 1, 5000);
+  const stored = await page.evaluate(() => localStorage.getItem("tare.settings"));
+  check(JSON.parse(stored).Level === 1, "localStorage holds " + stored);
+  await page.reload();
+  await firstFrameDrawn(page);
+  await waitPanel(page, "StartPanel");
+  const s = await state(page);
+  check(s.level.number === 2 && s.prefs.Level === 1,
+        `after reload: level ${s.level.number}, prefs ${JSON.stringify(s.prefs)}`);
+  await context.close();
+});
+
+test("storage that throws keeps the game playable and says so", async (browser) => {
+  const { context, page } = await newPhone(browser, () => {
+    const refuse = () => { throw new DOMException("blocked", "SecurityError"); };
+    Storage.prototype.getItem = refuse;
+    Storage.prototype.setItem = refuse;
+  });
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await until("the storage notice", () => noticeShown(page), 2000);
+  await startPlaying(page);
+  check(!(await noticeShown(page)), "the notice stays after the start panel closed");
+  const before = await dragSolutionMove(page);
+  await until("the scale display to change", async () => (await state(page)).scale.display !== before, 3000);
+  await context.close();
+});
+
+test("a hidden page stops game time and resumes without a jump", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    const visibility = h ? "hidden" : "visible";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  const t0 = (await state(page)).time;
+  await new Promise((r) => setTimeout(r, 1000));
+  const t1 = (await state(page)).time;
+  check(t1 === t0, `time moved while hidden: ${t0} -> ${t1}`);
+  const audio = await page.evaluate(() => tare.audioState());
+  check(audio !== "running", "sound still runs while hidden");
+  await setHidden(false);
+  await new Promise((r) => setTimeout(r, 300));
+  const t2 = (await state(page)).time;
+  check(t2 > t1 && t2 - t1 < 0.6, `after showing again: ${t1} -> ${t2}`);
+  await until("sound to run again", async () => (await audioState(page)) === "running", 2000);
+  await context.close();
+});
+
+test("a lost WebGL context pauses the game and drawing comes back on restore", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await page.evaluate(() => {
+    const gl = document.getElementById("canvas").getContext("webgl2");
+    window.loseContext = gl.getExtension("WEBGL_lose_context");
+    window.loseContext.loseContext();
+  });
+  await new Promise((r) => setTimeout(r, 200));
+  const t0 = (await state(page)).time;
+  await new Promise((r) => setTimeout(r, 500));
+  check((await state(page)).time === t0, "time moved while the context was lost");
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await until("time to move again", async () => (await state(page)).time > t0, 3000);
+  const colours = await page.evaluate(() => window.tare.probe());
+  check(colours >= 3, `nothing drawn after the restore (${colours} colours)`);
+  await startPlaying(page);
+  await context.close();
+});
+
+test("installable: a portrait manifest with generated icons, and an offline start", async (browser) => {
+  const { context, page } = await newPhone(browser, null, "allow");
+  await open(page, url);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  check(manifest.display === "standalone" && manifest.orientation === "portrait", JSON.stringify(manifest));
+  for (const icon of manifest.icons) {
+    const png = fs.readFileSync(path.join(root, icon.src));
+    const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+    check(icon.sizes === `${w}x${h}`, `${icon.src} is ${w}x${h}, the manifest says ${icon.sizes}`);
+  }
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const controlled = () => page.evaluate(() => !!navigator.serviceWorker.controller);
+  await until("the page to be controlled", controlled, 5000).catch(() => page.reload());
+  await context.setOffline(true);
+  await page.reload();
+  await firstFrameDrawn(page);
+  await waitPanel(page, "StartPanel");
+  await context.close();
+});
+
+test("the sound switch flips by touch", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  const before = (await state(page)).switches.sound;
+  await touchTap(page, "StartPanel/btn_Setting");
+  const shown = async () => (await driver(page, "inspect SettingPanel/btn_MusicSwitch")).active;
+  await until("the setting panel", shown, 3000);
+  await touchTap(page, "SettingPanel/btn_MusicSwitch");
+  await until("the switch to flip", async () => (await state(page)).switches.sound === !before, 3000);
+  await context.close();
+});
+
+test("a mouse plays on a landscape desktop page (letterboxed portrait)", async (browser) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 },
+                                             serviceWorkers: "block" });
+  const page = await context.newPage();
+  await open(page, url);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return [r.left, r.width, r.height];
+  });
+  check(Math.abs(box[1] / box[2] - 9 / 16) < 0.01 && box[0] > 0, "not a centred portrait frame: " + box);
+  await waitPanel(page, "StartPanel");
+  const start = await screenOf(page, "StartPanel/btn_ClickStart");
+  await page.mouse.click(start.x, start.y);
+  await until("play view", async () => (await state(page)).state === "Start");
+  const s = await state(page);
+  const prop = s.props.find((p) => p.name === s.level.solution[0][0]);
+  const from = await pagePoint(page, prop.screen), to = await screenOf(page, "scale");
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  // Past the canvas's edge and back: the drag is followed outside the canvas.
+  await page.mouse.move(box[0] - 40, from.y, { steps: 10 });
+  await page.mouse.move(to.x, to.y, { steps: 20 });
+  await page.mouse.up();
+  const changed = async () => (await state(page)).scale.display !== s.scale.display;
+  await until("the scale display to change", changed, 3000);
+  await context.close();
+});
+
+// ------------------------------------------------------------ main
+
+async function main() {
+  if (!fs.existsSync(path.join(root, "tare.wasm"))) {
+    console.error(`no web build in ${root}: run make web`);
+    process.exit(2);
+  }
+  const server = await startServer();
+  url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: process.env.TARE_CHROMIUM || "/usr/bin/chromium",
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  let passed = 0, failed = 0;
+  for (const t of tests) {
+    const t0 = Date.now();
+    try {
+      await t.fn(browser);
+      ++passed;
+      console.log(`ok   ${t.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${t.name}: ${e.message}`);
+    }
+  }
+  await browser.close();
+  server.close();
+  const gzip = [...served.values()].reduce((a, b) => a + b, 0);
+  const files = [...served.keys()].join(", ");
+  console.log(`download: ${(gzip / 1024).toFixed(1)} KB gzip (${files}); goal <= 600 KB`);
+  if (figures.firstFrameMs !== undefined)
+    console.log(`first frame: ${figures.firstFrameMs.toFixed(0)} ms after navigation; goal <= 1000 ms`);
+  if (figures.fps !== undefined)
+    console.log(`play view: ${figures.fps.toFixed(1)} fps at 360x640 dpr 2; goal 60`);
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
