@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <set>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/render/Render.h"
 #include "game/Game.h"
 #include "game/core/DataManager.h"
+#include "game/core/GameState.h"
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
@@ -27,6 +30,7 @@
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/play/ElectronicScale.h"
+#include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
 #include "game/ui/UIManager.h"
 
@@ -48,6 +52,15 @@ const std::vector<std::string> kUncheckedRefs = {"currentMap", "mapTest", "m", "
 // partner (a burner, a fan, a puddle): tagged and carrying a Prop so that the
 // contact protocol recognises it, but never dragged, so never on the scale.
 constexpr int kPickLayer = 6;
+// Bounds of the search for a weight below 0: moves in a row and distinct
+// quiescent states per level (counts, not time, so the result is the same on
+// every machine). Reaching one ends the search without a problem.
+constexpr int kFloorDepth = 6;
+constexpr size_t kFloorStates = 300;
+// The search steps the world coarsely, and gives up on a move after this much
+// game time.
+constexpr double kFloorStep = 0.05;
+constexpr double kFloorMoveCap = 20.0;
 // Names the game gives objects in play (burnt wood, a melted ice sheet). A
 // recorded move may name an object by its new name, which no object carries
 // in the file; the replay in play is what proves such a move.
@@ -361,6 +374,7 @@ class Checker {
   void CheckRest(const FileMap& file, Object& root);
   void CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckSolution(const FileMap& file, Map& map, Object& root);
+  void CheckFloor(const Level& level, Object& start);
   // Objects matching a driver name (name or path suffix) in the scene and
   // the level tree `root` (written with its own root name first).
   struct Hit {
@@ -408,6 +422,7 @@ void Checker::Run() {
     world_.Frame(0.01);
     CheckLevel(level, copy);
     copy.SetActive(false);
+    CheckFloor(level, copy);
     world_.Destroy(copy);
     world_.Frame(0.01);
   }
@@ -765,6 +780,133 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
                       (k == 1 ? " (or \"scale\")" : ""));
     }
   }
+}
+
+namespace reach {
+
+// One quiescent state of a level: an inactive copy, and the moves that led there.
+struct State {
+  Object* root;
+  std::vector<std::string> moves;
+};
+
+std::string PathBelow(Object& o, Object& root) { return Join(Segments(o, &root)); }
+
+// Active itself and under active parents below `root`, whose own flag (off
+// while the state waits in the queue) does not count.
+bool ShownBelow(const Object& o, const Object& root) {
+  for (const Object* p = &o; p && p != &root; p = p->parent())
+    if (!p->activeSelf()) return false;
+  return true;
+}
+
+// What tells two states apart: every prop's place, name, active flag and weight.
+std::string Key(Object& root) {
+  std::string key;
+  for (Object* o : PropObjects(root))
+    key += PathBelow(*o, root) + "|" + (ShownBelow(*o, root) ? "1" : "0") + "|" +
+           std::to_string(o->Get<Prop>()->weight) + ";";
+  return key;
+}
+
+// The moves of a state, as indices into PropObjects: the held prop on the
+// pick layer, the other any other active object tagged Prop.
+std::vector<std::pair<size_t, size_t>> Moves(Object& root) {
+  const std::vector<Object*> props = PropObjects(root);
+  std::vector<std::pair<size_t, size_t>> out;
+  for (size_t a = 0; a < props.size(); ++a) {
+    if (props[a]->layer != kPickLayer || !ShownBelow(*props[a], root)) continue;
+    for (size_t b = 0; b < props.size(); ++b)
+      if (b != a && props[b]->tag == DataManager::tag_Prop && ShownBelow(*props[b], root))
+        out.push_back({a, b});
+  }
+  return out;
+}
+
+}  // namespace reach
+
+// Weights move only by WeightReduce/WeightAdd, which test their own bound
+// before the change and do not clamp: a level whose amounts overshoot a
+// minimum lets some sequence of moves take a weight below 0. The search plays
+// moves breadth-first from the level's start, on copies, and stops at the
+// first such weight.
+void Checker::CheckFloor(const Level& level, Object& start) {
+  GameManager* gm = GameManager::Instance.get();
+  PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  if (!player || !start.Get<Map>()) return;
+  const FileMap file(loader_, level.file, true);
+  const StateList stateBefore = GameState::CurrentState;
+  std::vector<Object*> made;  // every copy, destroyed at the end
+  std::set<std::string> seen = {reach::Key(start)};
+  std::deque<reach::State> queue = {{&start, {}}};
+  // A fresh active copy of a state, after its first frame.
+  const auto Play = [&](Object& state) -> Object& {
+    Object& w = world_.Instantiate(state);
+    made.push_back(&w);
+    w.SetActive(true);
+    world_.Frame(kFloorStep);
+    return w;
+  };
+  bool done = false;
+  while (!queue.empty() && !done && seen.size() < kFloorStates) {
+    const reach::State state = queue.front();
+    queue.pop_front();
+    if (static_cast<int>(state.moves.size()) >= kFloorDepth) continue;
+    Object* work = nullptr;
+    for (const auto& [ai, bi] : reach::Moves(*state.root)) {
+      if (done || seen.size() >= kFloorStates) break;
+      if (!work) work = &Play(*state.root);
+      const std::vector<Object*> props = PropObjects(*work);
+      Object& a = *props[ai];
+      Object& b = *props[bi];
+      Ref<Prop> held = a.Get<Prop>();
+      const std::string move = reach::PathBelow(a, *work) + "->" + reach::PathBelow(b, *work);
+      GameState::CurrentState = StateList::Start;
+      player->prop = held;
+      held->OnContact(b);
+      if (held->isCanMove) continue;  // nothing matched: the copy is unchanged
+      double t = 0;
+      // Ended: back in Start with the held prop free again (or gone: burnt, melted).
+      const auto ended = [&] {
+        if (!GameState::IsStateStart()) return false;
+        return !held.get() || held->isCanMove || !reach::ShownBelow(held->object(), *work);
+      };
+      while (!ended() && t < kFloorMoveCap) {
+        world_.Frame(kFloorStep);
+        t += kFloorStep;
+      }
+      player->prop = nullptr;
+      std::vector<std::string> moves = state.moves;
+      moves.push_back(move);
+      std::string list;
+      for (const std::string& m : moves) list += (list.empty() ? "" : ", ") + m;
+      if (!ended()) {
+        report_.Add(file.file(), file.ObjectAt({}),
+                    "the move " + move + " does not end within " + Num(static_cast<float>(kFloorMoveCap)) +
+                        " s (moves: " + list + "); expected every interaction to put its prop back");
+        done = true;
+        break;
+      }
+      for (Object* o : PropObjects(*work)) {
+        const int32_t w = o->Get<Prop>()->weight;
+        if (w >= 0) continue;
+        report_.Add(file.file(), file.ObjectAt({}),
+                    "the weight of '" + reach::PathBelow(*o, *work) + "' can fall to " + std::to_string(w) +
+                        " (moves: " + list + "); give it a higher minWeight or a smaller amount");
+        done = true;
+        break;
+      }
+      if (done) break;
+      Object& after = *work;
+      work = nullptr;
+      after.SetActive(false);
+      if (seen.insert(reach::Key(after)).second) queue.push_back({&after, std::move(moves)});
+    }
+    if (work) work->SetActive(false);
+  }
+  GameState::CurrentState = stateBefore;
+  for (Object* o : made) world_.Destroy(*o);
+  world_.Frame(0.01);
 }
 
 std::vector<Checker::Hit> Checker::Resolve(const std::string& name, Object& root) const {

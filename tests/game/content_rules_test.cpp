@@ -165,6 +165,13 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
       {"an unset manager reference", "scene.json",
        [](json& s) { SceneObject(s, "GameManager")["components"][0].erase("player"); },
        "scene.json:/objects/1/components/0/player: GameManager.player of 'GameManager' is not set"},
+      {"a boil that overshoots the minimum", "levels/liquid_06_burner.json",
+       [](json& l) {
+         json& water = l["objects"][0]["children"][0]["override"][""]["Water"];
+         water["weightReduce_AlcoholBurner"] = 600;  // one boil takes 500 to -100
+       },
+       "levels/liquid_06_burner.json:/objects/0: the weight of 'Water' can fall to -100 (moves: "
+       "Water->AlcoholBurner); give it a higher minWeight or a smaller amount"},
       {"audio manager after the game manager", "scene.json",
        [](json& s) { std::swap(s["objects"][0], s["objects"][1]); },
        "the AudioManager comes after the GameManager"},
