@@ -41,23 +41,7 @@ class KitchenScene : public PlayScene {
   }
 
   // A badge under the prop, its change labels hidden at rest.
-  CanvasWeight& AddBadge(Prop& prop) {
-    Object& o = world.CreateObject("CanvasWeight", &prop.object());
-    o.transform().SetLocalPosition(Vec3(0.f, 1.f, 0.f));
-    o.Add<Canvas>().worldSpace = true;
-    CanvasWeight& badge = o.Add<CanvasWeight>();
-    auto label = [&](const char* name, bool shown) {
-      Object& l = world.CreateObject(name, &o);
-      l.Add<RectTransform>().anchoredPosition = Vec2(0.f, 45.f);
-      l.SetActive(shown);
-      return &l.Add<Text>();
-    };
-    badge.text_Weight = label("text_Weight", true);
-    badge.text_AddWeight = label("text_AddWeight", false);
-    badge.text_ReduceWeight = label("text_ReduceWeight", false);
-    prop.canvasWeight = &badge;
-    return badge;
-  }
+  CanvasWeight& AddBadge(Prop& prop) { return test::AddBadge(prop); }
 
   // The player holds `held` and its trigger touches `other`; frame 0 is now.
   void Contact(Prop& held, Object& other) {

@@ -12,6 +12,7 @@
 namespace tare {
 namespace {
 
+using test::AddBadge;
 using test::PlayScene;
 using test::Step;
 
@@ -31,26 +32,6 @@ class ProbeProp : public Prop {
   }
 };
 
-// A badge under the prop, with its two change labels hidden at rest at
-// anchored y 45.
-CanvasWeight& AddBadge(Prop& prop) {
-  World& world = prop.world();
-  Object& o = world.CreateObject("CanvasWeight", &prop.object());
-  o.transform().SetLocalPosition(Vec3(0.f, 1.f, 0.f));
-  o.Add<Canvas>().worldSpace = true;
-  CanvasWeight& badge = o.Add<CanvasWeight>();
-  auto label = [&](const char* name, bool shown) {
-    Object& l = world.CreateObject(name, &o);
-    l.Add<RectTransform>().anchoredPosition = Vec2(0.f, 45.f);
-    l.SetActive(shown);
-    return &l.Add<Text>();
-  };
-  badge.text_Weight = label("text_Weight", true);
-  badge.text_AddWeight = label("text_AddWeight", false);
-  badge.text_ReduceWeight = label("text_ReduceWeight", false);
-  prop.canvasWeight = &badge;
-  return badge;
-}
 
 RectTransform& RectOf(const Ref<Text>& t) {
   return *t->object().Get<RectTransform>();
