@@ -33,7 +33,8 @@ check: build
 	./$(BUILD)/tare --check content
 
 format:
-	@find engine game apps tools tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	@find engine game apps tools tests bench \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | xargs clang-format -i
+	@python3 scripts/format_content.py content
 
 # The browser build (em++) into build-web/, and a loopback server for it.
 web:
