@@ -8,6 +8,7 @@
 #include "apps/Desktop.h"
 #include "engine/platform/Platform.h"
 #include "game/Game.h"
+#include "tools/checker/Checker.h"
 
 int main(int argc, char** argv) {
   tare::LaunchOptions options;
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     std::fputs(tare::UsageText().c_str(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
-  const tare::GameHooks hooks = tare::MakeGameHooks();
+  tare::GameHooks hooks = tare::MakeGameHooks();
+  hooks.check = tare::CheckGameContent;
   if (options.check) return tare::RunContentCheck(options.checkDir, hooks);
   if (!options.headless) return tare::RunDesktop(options, hooks);
   tare::App app(options, hooks);

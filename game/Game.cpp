@@ -1,6 +1,7 @@
 // The game's hooks into the platform: component classes, the driver's name
-// aliases, the game's part of the driver's `state` answer and the content
-// checker's rules (ContentRules.cpp).
+// aliases and the game's part of the driver's `state` answer. The content
+// checker's rules live with the tools (tools/checker) and are hooked in by the
+// desktop binary.
 
 #include "game/Game.h"
 
@@ -139,7 +140,6 @@ GameHooks MakeGameHooks() {
   hooks.clipRecipes = "audio/cues.json";
   hooks.fillState = FillState;
   hooks.aliases = {{"scale", "ElectronicScale"}};
-  hooks.check = CheckGameContent;
   return hooks;
 }
 

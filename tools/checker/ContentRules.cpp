@@ -19,7 +19,7 @@
 #include "engine/content/Content.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
-#include "game/Game.h"
+#include "tools/checker/Checker.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameState.h"
 #include "game/core/GameManager.h"

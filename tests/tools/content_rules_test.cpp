@@ -14,6 +14,7 @@
 
 #include "engine/content/Content.h"
 #include "game/Game.h"
+#include "tools/checker/Checker.h"
 #include "game/core/GameState.h"
 
 namespace tare {
