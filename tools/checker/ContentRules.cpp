@@ -1,16 +1,9 @@
 // The content checker's game rules: what the scene and the level templates
 // must hold beyond loading cleanly. Each problem is one line,
-// "file:/json/pointer: what is wrong; what is expected". Pointers are
-// best-effort: they name the object, component or field as written in the
-// file (a prefab instance's inner parts point at its "override").
-
-#include <dirent.h>
+// "file:/json/pointer: what is wrong; what is expected".
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <set>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +12,7 @@
 #include "engine/content/Content.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
-#include "tools/checker/Checker.h"
 #include "game/core/DataManager.h"
-#include "game/core/GameState.h"
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
@@ -30,14 +21,16 @@
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/play/ElectronicScale.h"
-#include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
 #include "game/ui/UIManager.h"
+#include "tools/checker/Checker.h"
+#include "tools/checker/CheckerLocal.h"
 
 namespace tare {
 
 namespace {
 
+using namespace checker;
 using nlohmann::json;
 
 constexpr const char* kSceneFile = "scene.json";
@@ -48,19 +41,6 @@ constexpr float kSinglePointZ = 15.7f;
 // Fields of scene components that are set at run time, or authored and never
 // read: an empty value there is no fault.
 const std::vector<std::string> kUncheckedRefs = {"currentMap", "mapTest", "m", "prop"};
-// The physics layer the player picks props on. A prop off it is a fixed
-// partner (a burner, a fan, a puddle): tagged and carrying a Prop so that the
-// contact protocol recognises it, but never dragged, so never on the scale.
-constexpr int kPickLayer = 6;
-// Bounds of the search for a weight below 0: moves in a row and distinct
-// quiescent states per level (counts, not time, so the result is the same on
-// every machine). Reaching one ends the search without a problem.
-constexpr int kFloorDepth = 6;
-constexpr size_t kFloorStates = 300;
-// The search steps the world coarsely, and gives up on a move after this much
-// game time.
-constexpr double kFloorStep = 0.05;
-constexpr double kFloorMoveCap = 20.0;
 // Names the game gives objects in play (burnt wood, a melted ice sheet). A
 // recorded move may name an object by its new name, which no object carries
 // in the file; the replay in play is what proves such a move.
@@ -73,176 +53,19 @@ bool NamedInPlay(const std::string& name) {
   return std::find(kPlayNames.begin(), kPlayNames.end(), last) != kPlayNames.end();
 }
 
-std::string Escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------- where things are written
-
-// One object's name as a path segment: "Name", or "Name#2" for the second
-// sibling of that name.
-std::string Segment(const Object& o, const std::vector<Object*>& siblings) {
-  int earlier = 0;
-  for (const Object* s : siblings) {
-    if (s == &o) break;
-    if (s->name == o.name) ++earlier;
-  }
-  return earlier ? o.name + "#" + std::to_string(earlier + 1) : o.name;
-}
-
-// Path segments from below `root` down to `o` (root excluded); with a null
-// root, from the world's scene roots.
-std::vector<std::string> Segments(const Object& o, const Object* root) {
-  std::vector<std::string> out;
-  for (const Object* p = &o; p && p != root; p = p->parent()) {
-    const std::vector<Object*>& siblings = p->parent() ? p->parent()->children() : p->world().roots();
-    out.push_back(Segment(*p, siblings));
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& segments) {
-  std::string out;
-  for (const std::string& s : segments) out += (out.empty() ? "" : "/") + s;
-  return out;
-}
-
-// A content file's JSON, for turning object paths into JSON pointers.
-class FileMap {
- public:
-  FileMap(ContentLoader& loader, std::string file, bool singleRoot) : file_(std::move(file)), single_(singleRoot) {
-    loaded_ = loader.ReadJson(file_, &doc_);
-  }
-  const std::string& file() const { return file_; }
-
-  // The object at `segments` (below the single root of a template file), or
-  // the deepest written ancestor when the rest lies inside a prefab.
-  std::string ObjectAt(const std::vector<std::string>& segments, const json** node = nullptr,
-                       size_t* consumed = nullptr) const {
-    if (node) *node = nullptr;
-    if (consumed) *consumed = 0;
-    if (!loaded_ || !doc_.is_object() || !doc_.contains("objects") || !doc_["objects"].is_array()) return "/";
-    const json* list = &doc_["objects"];
-    std::string listPtr = "/objects";
-    const json* at = nullptr;
-    std::string ptr = "/objects";
-    size_t i = 0;
-    if (single_) {
-      if (list->empty() || !(*list)[0].is_object()) return ptr;
-      at = &(*list)[0];
-      ptr = "/objects/0";
-    }
-    for (; i < segments.size(); ++i) {
-      if (at) {
-        const auto children = at->find("children");
-        if (children == at->end() || !children->is_array()) break;
-        list = &*children;
-        listPtr = ptr + "/children";
-      }
-      const auto [name, wanted] = SplitSegment(segments[i]);
-      int seen = 0;
-      const json* next = nullptr;
-      for (size_t k = 0; k < list->size() && !next; ++k) {
-        const json& entry = (*list)[k];
-        if (entry.is_object() && entry.value("name", std::string()) == name && ++seen == wanted) {
-          next = &entry;
-          ptr = listPtr + "/" + std::to_string(k);
-        }
-      }
-      if (!next) break;
-      at = next;
-    }
-    if (node) *node = at;
-    if (consumed) *consumed = i;
-    return ptr;
-  }
-
-  // A component of the object at `segments`, by class name; inside a prefab
-  // instance, its "override" entry.
-  std::string ComponentAt(const std::vector<std::string>& segments, const std::string& type) const {
-    const json* node = nullptr;
-    size_t consumed = 0;
-    const std::string ptr = ObjectAt(segments, &node, &consumed);
-    if (!node) return ptr;
-    const auto components = node->find("components");
-    if (consumed == segments.size() && components != node->end() && components->is_array()) {
-      for (size_t i = 0; i < components->size(); ++i)
-        if ((*components)[i].is_object() && (*components)[i].value("type", std::string()) == type)
-          return ptr + "/components/" + std::to_string(i);
-    }
-    if (!node->contains("prefab")) return ptr;
-    // Inside a prefab instance: its override entry for that part and type.
-    std::string key;
-    for (size_t i = consumed; i < segments.size(); ++i) key += (key.empty() ? "" : "/") + segments[i];
-    if (key.empty() && node->contains("override") && (*node)["override"].is_object() &&
-        (*node)["override"].contains("."))
-      key = ".";
-    return ptr + "/override/" + Escape(key) + "/" + Escape(type);
-  }
-
-  std::string FieldAt(const std::vector<std::string>& segments, const std::string& type,
-                      const std::string& field) const {
-    return ComponentAt(segments, type) + "/" + Escape(field);
-  }
-
- private:
-  static std::pair<std::string, int> SplitSegment(const std::string& s) {
-    const size_t hash = s.rfind('#');
-    if (hash == std::string::npos || hash + 1 >= s.size()) return {s, 1};
-    const std::string digits = s.substr(hash + 1);
-    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return {s, 1};
-    return {s.substr(0, hash), std::stoi(digits)};
-  }
-
-  std::string file_;
-  bool single_;
-  bool loaded_ = false;
-  json doc_;
-};
-
-// ---------------------------------------------------------------- the report
-
-class Report {
- public:
-  explicit Report(std::vector<std::string>& out) : out_(out) {}
-  void Add(const std::string& file, const std::string& pointer, const std::string& message) {
-    out_.push_back(file + ":" + (pointer.empty() ? "/" : pointer) + ": " + message);
-  }
-  size_t count() const { return out_.size(); }
-
- private:
-  std::vector<std::string>& out_;
-};
-
-std::string Num(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
-
-std::string VecText(Vec3 v) { return "(" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + ")"; }
-
 // ---------------------------------------------------------------- references
 
 // Visits every reference field of a component (inside arrays and records
 // too) and reports the empty ones.
 class UnsetRefs : public Fields {
  public:
-  UnsetRefs(std::function<void(const std::string& field, const std::string& wanted)> report, std::string prefix = "")
+  UnsetRefs(std::function<void(const std::string& field, const std::string& wanted)> report,
+            std::string prefix = "")
       : report_(std::move(report)), prefix_(std::move(prefix)) {}
 
   void Visit(const char* name, const FieldInfo& f) override {
-    if (prefix_.empty() && std::find(kUncheckedRefs.begin(), kUncheckedRefs.end(), name) != kUncheckedRefs.end())
+    if (prefix_.empty() &&
+        std::find(kUncheckedRefs.begin(), kUncheckedRefs.end(), name) != kUncheckedRefs.end())
       return;
     Check(prefix_ + Escape(name), f);
   }
@@ -277,74 +100,6 @@ class UnsetRefs : public Fields {
   std::string prefix_;
 };
 
-// ---------------------------------------------------------------- tree helpers
-
-void Walk(Object& o, const std::function<void(Object&)>& fn) {
-  fn(o);
-  for (Object* c : o.children()) Walk(*c, fn);
-}
-
-std::vector<Object*> PropObjects(Object& root) {
-  std::vector<Object*> out;
-  Walk(root, [&](Object& o) {
-    if (o.Get<Prop>()) out.push_back(&o);
-  });
-  return out;
-}
-
-// The props the player can pick up and put on the scale: those need a slot.
-std::vector<Object*> Pickable(const std::vector<Object*>& props) {
-  std::vector<Object*> out;
-  for (Object* o : props)
-    if (o->layer == kPickLayer) out.push_back(o);
-  return out;
-}
-
-std::vector<std::string> ListFiles(const std::string& dir, const std::string& rel) {
-  std::vector<std::string> out;
-  DIR* d = ::opendir((dir + "/" + rel).c_str());
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) out.push_back(rel + "/" + name);
-  }
-  ::closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// The scale's trigger, when the scene has one.
-BoxCollider* ScaleTrigger() {
-  GameManager* gm = GameManager::Instance.get();
-  ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
-  if (!scale) return nullptr;
-  for (auto& c : scale->object().components())
-    if (auto* box = dynamic_cast<BoxCollider*>(c.get()); box && box->isTrigger) return box;
-  return nullptr;
-}
-
-// Whether a point lies over the footprint (x and z) of a box.
-bool OverFootprint(const OrientedBox& box, Vec3 p) {
-  const Vec3 d = p - box.center;
-  return std::fabs(glm::dot(d, box.axes[0])) <= box.halfExtents.x &&
-         std::fabs(glm::dot(d, box.axes[2])) <= box.halfExtents.z;
-}
-
-// Shown when its tree is: active itself and under active parents up to `root`.
-bool ActiveWithin(const Object& o, const Object& root) {
-  for (const Object* p = &o; p; p = p->parent()) {
-    if (!p->activeSelf()) return false;
-    if (p == &root) return true;
-  }
-  return true;
-}
-
-BoxCollider* ColliderOf(Object& o) {
-  for (auto& c : o.components())
-    if (auto* box = dynamic_cast<BoxCollider*>(c.get())) return box;
-  return nullptr;
-}
-
 // ---------------------------------------------------------------- the checks
 
 class Checker {
@@ -374,7 +129,6 @@ class Checker {
   void CheckRest(const FileMap& file, Object& root);
   void CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckSolution(const FileMap& file, Map& map, Object& root);
-  void CheckFloor(const Level& level, Object& start);
   // Objects matching a driver name (name or path suffix) in the scene and
   // the level tree `root` (written with its own root name first).
   struct Hit {
@@ -422,7 +176,7 @@ void Checker::Run() {
     world_.Frame(0.01);
     CheckLevel(level, copy);
     copy.SetActive(false);
-    CheckFloor(level, copy);
+    CheckFloor(world_, loader_, report_, level.file, copy);
     world_.Destroy(copy);
     world_.Frame(0.01);
   }
@@ -433,10 +187,10 @@ bool Checker::CheckManagers() {
     const char* type;
     bool present;
   };
-  const Need needs[] = {{"GameManager", bool(GameManager::Instance)}, {"MapManager", bool(MapManager::Instance)},
-                        {"OverManager", bool(OverManager::Instance)}, {"UIManager", bool(UIManager::Instance)},
-                        {"AudioManager", bool(AudioManager::Instance)},
-                        {"VibrateManager", bool(VibrateManager::Instance)}};
+  const Need needs[] = {
+      {"GameManager", bool(GameManager::Instance)},   {"MapManager", bool(MapManager::Instance)},
+      {"OverManager", bool(OverManager::Instance)},   {"UIManager", bool(UIManager::Instance)},
+      {"AudioManager", bool(AudioManager::Instance)}, {"VibrateManager", bool(VibrateManager::Instance)}};
   bool all = true;
   for (const Need& n : needs) {
     if (n.present) continue;
@@ -464,7 +218,8 @@ bool Checker::CheckRefs() {
       const std::string ptr = SceneComponent(*c);
       UnsetRefs visitor([&](const std::string& field, const std::string& wanted) {
         report_.Add(kSceneFile, ptr + "/" + field,
-                    std::string(c->TypeName()) + "." + field + " of '" + o.Path() + "' is not set; expected " + wanted);
+                    std::string(c->TypeName()) + "." + field + " of '" + o.Path() +
+                        "' is not set; expected " + wanted);
       });
       c->Declare(visitor);
     }
@@ -479,8 +234,9 @@ void Checker::CheckScale() {
   Object& o = scale->object();
   const std::string ptr = scene_.ObjectAt(Segments(o, nullptr));
   if (o.tag == DataManager::tag_Prop)
-    report_.Add(kSceneFile, ptr, "the scale '" + o.Path() + "' is tagged Prop; expected another tag, since props " +
-                                     "treat every object tagged Prop as a partner");
+    report_.Add(kSceneFile, ptr,
+                "the scale '" + o.Path() + "' is tagged Prop; expected another tag, since props " +
+                    "treat every object tagged Prop as a partner");
   BoxCollider* trigger = ScaleTrigger();
   if (!trigger) {
     report_.Add(kSceneFile, ptr, "the scale has no trigger BoxCollider; expected one over its plate");
@@ -488,8 +244,9 @@ void Checker::CheckScale() {
   }
   const OrientedBox box = WorldBox(*trigger);
   if (!OverFootprint(box, Vec3(kSinglePointX, box.center.y, kSinglePointZ)))
-    report_.Add(kSceneFile, scene_.ComponentAt(Segments(o, nullptr), "BoxCollider"),
-                "the single-prop point (10, 15.7) is not over the scale's trigger; expected the plate centred there");
+    report_.Add(
+        kSceneFile, scene_.ComponentAt(Segments(o, nullptr), "BoxCollider"),
+        "the single-prop point (10, 15.7) is not over the scale's trigger; expected the plate centred there");
 }
 
 void Checker::CheckCamera() {
@@ -499,15 +256,17 @@ void Checker::CheckCamera() {
   const std::vector<std::string> at = Segments(cam->object(), nullptr);
   if (!(cam->fieldOfView > 0.f && cam->fieldOfView < 180.f))
     report_.Add(kSceneFile, scene_.FieldAt(at, "Camera", "fieldOfView"),
-                "the camera's field of view is " + Num(cam->fieldOfView) + "; expected more than 0 and less than 180");
+                "the camera's field of view is " + Num(cam->fieldOfView) +
+                    "; expected more than 0 and less than 180");
   if (!(cam->nearClip > 0.f && cam->farClip > cam->nearClip))
     report_.Add(kSceneFile, scene_.ComponentAt(at, "Camera"),
                 "the camera's clip range is " + Num(cam->nearClip) + " to " + Num(cam->farClip) +
                     "; expected 0 < nearClip < farClip");
   auto looksDown = [](Quat q) { return std::fabs((q * Vec3(0, 0, 1)).y) > 1e-3f; };
   if (!looksDown(cam->object().transform().rotation()))
-    report_.Add(kSceneFile, scene_.ObjectAt(at) + "/rotation",
-                "the camera looks level; expected it to look down (forward y not 0), or the drag cannot project");
+    report_.Add(
+        kSceneFile, scene_.ObjectAt(at) + "/rotation",
+        "the camera looks level; expected it to look down (forward y not 0), or the drag cannot project");
   BigScenery* scenery = gm->bigScenery.get();
   if (!scenery) return;
   const std::vector<std::string> sat = Segments(scenery->object(), nullptr);
@@ -519,8 +278,9 @@ void Checker::CheckCamera() {
                {"lightRotate", scenery->lightRotate.size()}};
   for (const auto& v : views)
     if (v.size < 2)
-      report_.Add(kSceneFile, scene_.FieldAt(sat, "BigScenery", v.field),
-                  std::string("has ") + std::to_string(v.size) + " entries; expected 2 (menu view, play view)");
+      report_.Add(
+          kSceneFile, scene_.FieldAt(sat, "BigScenery", v.field),
+          std::string("has ") + std::to_string(v.size) + " entries; expected 2 (menu view, play view)");
   for (size_t i = 0; i < scenery->cameraRotate.size(); ++i)
     if (!looksDown(QuatFromEuler(scenery->cameraRotate[i])))
       report_.Add(kSceneFile, scene_.FieldAt(sat, "BigScenery", "cameraRotate") + "/" + std::to_string(i),
@@ -538,8 +298,9 @@ void Checker::CheckAudio() {
     const bool found = std::any_of(audio->audioTypes.begin(), audio->audioTypes.end(),
                                    [&](const AudioType& t) { return t.name == names[i]; });
     if (!found)
-      report_.Add(kSceneFile, ptr,
-                  std::string("has no entry named '") + names[i] + "'; expected one entry for every cue name");
+      report_.Add(
+          kSceneFile, ptr,
+          std::string("has no entry named '") + names[i] + "'; expected one entry for every cue name");
   }
   RecordingAudio recipes;
   std::string error;
@@ -559,8 +320,8 @@ void Checker::CheckAudio() {
     const AudioType& t = audio->audioTypes[i];
     if (!recipes.FindClip(t.clip))
       report_.Add(kSceneFile, ptr + "/" + std::to_string(i) + "/clip",
-                  "the cue '" + t.name + "' plays the clip '" + t.clip + "', which has no recipe in " + kRecipeFile +
-                      "; expected a recipe of that name");
+                  "the cue '" + t.name + "' plays the clip '" + t.clip + "', which has no recipe in " +
+                      kRecipeFile + "; expected a recipe of that name");
   }
 }
 
@@ -569,11 +330,13 @@ void Checker::CheckLevelList() {
   if (!maps) return;
   const std::string ptr = SceneComponent(*maps);
   const int64_t count = static_cast<int64_t>(maps->maps.size());
-  if (count == 0) report_.Add(kSceneFile, ptr + "/maps", "the level list is empty; expected at least one template");
+  if (count == 0)
+    report_.Add(kSceneFile, ptr + "/maps", "the level list is empty; expected at least one template");
   if (maps->noJoinInCirc < 0 || maps->noJoinInCirc >= count)
     report_.Add(kSceneFile, ptr + "/noJoinInCirc",
                 "is " + std::to_string(maps->noJoinInCirc) + " but the list holds " + std::to_string(count) +
-                    " templates; expected an index from 0 to " + std::to_string(std::max<int64_t>(0, count - 1)));
+                    " templates; expected an index from 0 to " +
+                    std::to_string(std::max<int64_t>(0, count - 1)));
 
   // The file of each template, as the scene names it ("@levels/x.json").
   const json* node = nullptr;
@@ -591,7 +354,8 @@ void Checker::CheckLevelList() {
   }
   for (const std::string& f : ListFiles(loader_.root(), "levels"))
     if (std::none_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.file == f; }))
-      report_.Add(f, "/", "this level file is not in MapManager.maps; expected every level file in the play list");
+      report_.Add(f, "/",
+                  "this level file is not in MapManager.maps; expected every level file in the play list");
 }
 
 void Checker::CheckTags() {
@@ -620,8 +384,9 @@ void Checker::CheckTagsIn(Object& root, const FileMap& file, const Object* base)
       report_.Add(file.file(), file.ObjectAt(at),
                   where + " is tagged Prop but has no Prop component; expected a Prop (or another tag)");
     else
-      report_.Add(file.file(), file.ObjectAt(at),
-                  where + " carries a Prop but is not tagged Prop; expected the tag, or the scale will not weigh it");
+      report_.Add(
+          file.file(), file.ObjectAt(at),
+          where + " carries a Prop but is not tagged Prop; expected the tag, or the scale will not weigh it");
   });
 }
 
@@ -661,8 +426,9 @@ void Checker::CheckWeights(const FileMap& file, Object& root, const std::vector<
     const std::string ptr = file.ComponentAt(Segments(*o, &root), p.TypeName());
     if (p.minWeight > p.maxWeight)
       report_.Add(file.file(), ptr,
-                  "prop '" + o->name + "' has minWeight " + std::to_string(p.minWeight) + " above maxWeight " +
-                      std::to_string(p.maxWeight) + "; expected minWeight <= maxWeight");
+                  "prop '" + o->name + "' has minWeight " + std::to_string(p.minWeight) +
+                      " above maxWeight " + std::to_string(p.maxWeight) +
+                      "; expected minWeight <= maxWeight");
     else if (p.weight < p.minWeight || p.weight > p.maxWeight)
       report_.Add(file.file(), ptr,
                   "prop '" + o->name + "' weighs " + std::to_string(p.weight) + ", outside its bounds [" +
@@ -689,16 +455,16 @@ void Checker::CheckRest(const FileMap& file, Object& root) {
       if (Overlaps(boxes[i].box, boxes[j].box))
         report_.Add(file.file(), file.ObjectAt(Segments(*boxes[i].object, &root)),
                     "at rest the trigger of '" + boxes[i].object->name + "' overlaps that of '" +
-                        boxes[j].object->name + "'; expected props to stand apart (an overlap at rest never " +
-                        "begins a contact)");
+                        boxes[j].object->name +
+                        "'; expected props to stand apart (an overlap at rest never " + "begins a contact)");
   BoxCollider* scale = ScaleTrigger();
   if (!scale) return;
   const OrientedBox scaleBox = WorldBox(*scale);
   for (const Box& b : boxes)
     if (Overlaps(b.box, scaleBox))
       report_.Add(file.file(), file.ObjectAt(Segments(*b.object, &root)),
-                  "at rest the trigger of '" + b.object->name + "' overlaps the scale's trigger; expected it to " +
-                      "stand clear of the scale");
+                  "at rest the trigger of '" + b.object->name +
+                      "' overlaps the scale's trigger; expected it to " + "stand clear of the scale");
 }
 
 // Several props on the scale stand at their slots: each slot on the plate,
@@ -712,8 +478,9 @@ void Checker::CheckSlots(const FileMap& file, Map& map, Object& root, const std:
     const OrientedBox plate = WorldBox(*scale);
     for (size_t i = 0; i < slots; ++i)
       if (!OverFootprint(plate, map.propsPos[i]))
-        report_.Add(file.file(), file.FieldAt(rootAt, "Map", "propsPos") + "/" + std::to_string(i),
-                    "slot " + VecText(map.propsPos[i]) + " is off the scale's plate; expected it over the plate");
+        report_.Add(
+            file.file(), file.FieldAt(rootAt, "Map", "propsPos") + "/" + std::to_string(i),
+            "slot " + VecText(map.propsPos[i]) + " is off the scale's plate; expected it over the plate");
   }
   struct AtSlot {
     Object* object;
@@ -756,8 +523,9 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
     const json& m = s[i];
     if (!m.is_array() || m.size() < 2 || m.size() > 3 || !m[0].is_string() || !m[1].is_string() ||
         (m.size() == 3 && (!m[2].is_number() || m[2].get<double>() < 0))) {
-      report_.Add(file.file(), mptr,
-                  "a move is " + m.dump() + "; expected [FROM, TO] or [FROM, TO, waitSeconds] with names as strings");
+      report_.Add(
+          file.file(), mptr,
+          "a move is " + m.dump() + "; expected [FROM, TO] or [FROM, TO, waitSeconds] with names as strings");
       continue;
     }
     for (size_t k = 0; k < 2; ++k) {
@@ -782,139 +550,12 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
   }
 }
 
-namespace reach {
-
-// One quiescent state of a level: an inactive copy, and the moves that led there.
-struct State {
-  Object* root;
-  std::vector<std::string> moves;
-};
-
-std::string PathBelow(Object& o, Object& root) { return Join(Segments(o, &root)); }
-
-// Active itself and under active parents below `root`, whose own flag (off
-// while the state waits in the queue) does not count.
-bool ShownBelow(const Object& o, const Object& root) {
-  for (const Object* p = &o; p && p != &root; p = p->parent())
-    if (!p->activeSelf()) return false;
-  return true;
-}
-
-// What tells two states apart: every prop's place, name, active flag and weight.
-std::string Key(Object& root) {
-  std::string key;
-  for (Object* o : PropObjects(root))
-    key += PathBelow(*o, root) + "|" + (ShownBelow(*o, root) ? "1" : "0") + "|" +
-           std::to_string(o->Get<Prop>()->weight) + ";";
-  return key;
-}
-
-// The moves of a state, as indices into PropObjects: the held prop on the
-// pick layer, the other any other active object tagged Prop.
-std::vector<std::pair<size_t, size_t>> Moves(Object& root) {
-  const std::vector<Object*> props = PropObjects(root);
-  std::vector<std::pair<size_t, size_t>> out;
-  for (size_t a = 0; a < props.size(); ++a) {
-    if (props[a]->layer != kPickLayer || !ShownBelow(*props[a], root)) continue;
-    for (size_t b = 0; b < props.size(); ++b)
-      if (b != a && props[b]->tag == DataManager::tag_Prop && ShownBelow(*props[b], root))
-        out.push_back({a, b});
-  }
-  return out;
-}
-
-}  // namespace reach
-
-// Weights move only by WeightReduce/WeightAdd, which test their own bound
-// before the change and do not clamp: a level whose amounts overshoot a
-// minimum lets some sequence of moves take a weight below 0. The search plays
-// moves breadth-first from the level's start, on copies, and stops at the
-// first such weight.
-void Checker::CheckFloor(const Level& level, Object& start) {
-  GameManager* gm = GameManager::Instance.get();
-  PlayerOperation* player = gm ? gm->player.get() : nullptr;
-  if (!player || !start.Get<Map>()) return;
-  const FileMap file(loader_, level.file, true);
-  const StateList stateBefore = GameState::CurrentState;
-  std::vector<Object*> made;  // every copy, destroyed at the end
-  std::set<std::string> seen = {reach::Key(start)};
-  std::deque<reach::State> queue = {{&start, {}}};
-  // A fresh active copy of a state, after its first frame.
-  const auto Play = [&](Object& state) -> Object& {
-    Object& w = world_.Instantiate(state);
-    made.push_back(&w);
-    w.SetActive(true);
-    world_.Frame(kFloorStep);
-    return w;
-  };
-  bool done = false;
-  while (!queue.empty() && !done && seen.size() < kFloorStates) {
-    const reach::State state = queue.front();
-    queue.pop_front();
-    if (static_cast<int>(state.moves.size()) >= kFloorDepth) continue;
-    Object* work = nullptr;
-    for (const auto& [ai, bi] : reach::Moves(*state.root)) {
-      if (done || seen.size() >= kFloorStates) break;
-      if (!work) work = &Play(*state.root);
-      const std::vector<Object*> props = PropObjects(*work);
-      Object& a = *props[ai];
-      Object& b = *props[bi];
-      Ref<Prop> held = a.Get<Prop>();
-      const std::string move = reach::PathBelow(a, *work) + "->" + reach::PathBelow(b, *work);
-      GameState::CurrentState = StateList::Start;
-      player->prop = held;
-      held->OnContact(b);
-      if (held->isCanMove) continue;  // nothing matched: the copy is unchanged
-      double t = 0;
-      // Ended: back in Start with the held prop free again (or gone: burnt, melted).
-      const auto ended = [&] {
-        if (!GameState::IsStateStart()) return false;
-        return !held.get() || held->isCanMove || !reach::ShownBelow(held->object(), *work);
-      };
-      while (!ended() && t < kFloorMoveCap) {
-        world_.Frame(kFloorStep);
-        t += kFloorStep;
-      }
-      player->prop = nullptr;
-      std::vector<std::string> moves = state.moves;
-      moves.push_back(move);
-      std::string list;
-      for (const std::string& m : moves) list += (list.empty() ? "" : ", ") + m;
-      if (!ended()) {
-        report_.Add(file.file(), file.ObjectAt({}),
-                    "the move " + move + " does not end within " + Num(static_cast<float>(kFloorMoveCap)) +
-                        " s (moves: " + list + "); expected every interaction to put its prop back");
-        done = true;
-        break;
-      }
-      for (Object* o : PropObjects(*work)) {
-        const int32_t w = o->Get<Prop>()->weight;
-        if (w >= 0) continue;
-        report_.Add(file.file(), file.ObjectAt({}),
-                    "the weight of '" + reach::PathBelow(*o, *work) + "' can fall to " + std::to_string(w) +
-                        " (moves: " + list + "); give it a higher minWeight or a smaller amount");
-        done = true;
-        break;
-      }
-      if (done) break;
-      Object& after = *work;
-      work = nullptr;
-      after.SetActive(false);
-      if (seen.insert(reach::Key(after)).second) queue.push_back({&after, std::move(moves)});
-    }
-    if (work) work->SetActive(false);
-  }
-  GameState::CurrentState = stateBefore;
-  for (Object* o : made) world_.Destroy(*o);
-  world_.Frame(0.01);
-}
-
 std::vector<Checker::Hit> Checker::Resolve(const std::string& name, Object& root) const {
   std::vector<Hit> hits;
   const std::string suffix = "/" + name;
   auto test = [&](const std::string& path, Object& o) {
-    if (path == name ||
-        (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0))
+    if (path == name || (path.size() > suffix.size() &&
+                         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0))
       hits.push_back({path, &o});
   };
   // The scene without level copies (the game's own and this one).

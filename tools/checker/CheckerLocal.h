@@ -1,0 +1,98 @@
+#pragma once
+// What the checker's rules share: the report, where things are written in a
+// content file (object paths to JSON pointers), and walks over object trees.
+// Only tools/checker includes this.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Content.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+
+namespace tare::checker {
+
+// The physics layer the player picks props on. A prop off it is a fixed
+// partner (a burner, a fan, a puddle): tagged and carrying a Prop so that the
+// contact protocol recognises it, but never dragged, so never on the scale.
+constexpr int kPickLayer = 6;
+
+// One problem per line: "file:/json/pointer: what is wrong; what is expected".
+class Report {
+ public:
+  explicit Report(std::vector<std::string>& out) : out_(out) {}
+  void Add(const std::string& file, const std::string& pointer, const std::string& message) {
+    out_.push_back(file + ":" + (pointer.empty() ? "/" : pointer) + ": " + message);
+  }
+  size_t count() const { return out_.size(); }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+// ---------------------------------------------------------------- where things are written
+
+// A JSON pointer's escaping of one key ("~" and "/").
+std::string Escape(const std::string& key);
+// Path segments from below `root` down to `o` (root excluded); with a null
+// root, from the world's scene roots. A sibling sharing an earlier sibling's
+// name is written "Name#2", "Name#3" ...
+std::vector<std::string> Segments(const Object& o, const Object* root);
+std::string Join(const std::vector<std::string>& segments);
+
+// A content file's JSON, for turning object paths into JSON pointers.
+// Pointers are best-effort: they name the object, component or field as
+// written in the file (a prefab instance's inner parts point at its "override").
+class FileMap {
+ public:
+  FileMap(ContentLoader& loader, std::string file, bool singleRoot);
+  const std::string& file() const { return file_; }
+
+  // The object at `segments` (below the single root of a template file), or
+  // the deepest written ancestor when the rest lies inside a prefab.
+  std::string ObjectAt(const std::vector<std::string>& segments, const nlohmann::json** node = nullptr,
+                       size_t* consumed = nullptr) const;
+  // A component of the object at `segments`, by class name; inside a prefab
+  // instance, its "override" entry.
+  std::string ComponentAt(const std::vector<std::string>& segments, const std::string& type) const;
+  std::string FieldAt(const std::vector<std::string>& segments, const std::string& type,
+                      const std::string& field) const;
+
+ private:
+  std::string file_;
+  bool single_;
+  bool loaded_ = false;
+  nlohmann::json doc_;
+};
+
+std::string Num(float v);
+std::string VecText(Vec3 v);
+
+// ---------------------------------------------------------------- tree helpers
+
+void Walk(Object& o, const std::function<void(Object&)>& fn);
+// Every object carrying a Prop under (and including) `root`, in tree order.
+std::vector<Object*> PropObjects(Object& root);
+// The props the player can pick up and put on the scale: those need a slot.
+std::vector<Object*> Pickable(const std::vector<Object*>& props);
+// The .json files of dir/rel, as "rel/name.json", sorted.
+std::vector<std::string> ListFiles(const std::string& dir, const std::string& rel);
+// The scale's trigger, when the scene has one.
+BoxCollider* ScaleTrigger();
+// Whether a point lies over the footprint (x and z) of a box.
+bool OverFootprint(const OrientedBox& box, Vec3 p);
+// Shown when its tree is: active itself and under active parents up to `root`.
+bool ActiveWithin(const Object& o, const Object& root);
+BoxCollider* ColliderOf(Object& o);
+
+// ---------------------------------------------------------------- the weight floor
+
+// Reports a sequence of moves from the level copy `start` (inactive, after its
+// first frame) that takes some weight below 0, or a move that never ends.
+void CheckFloor(World& world, ContentLoader& loader, Report& report, const std::string& file, Object& start);
+
+}  // namespace tare::checker
