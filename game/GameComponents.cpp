@@ -18,6 +18,8 @@
 #include "game/ui/LoadingPanel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
+#include "game/ui/ResultView.h"
+#include "game/ui/StarRating.h"
 #include "game/ui/SettingPanel.h"
 #include "game/ui/StartPanel.h"
 #include "game/ui/UIManager.h"
@@ -31,6 +33,7 @@
 #include "game/effects/IceSurface.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
+#include "game/effects/ScaleLcd.h"
 #include "game/effects/UIColorGradient.h"
 #include "game/effects/WaterFlow.h"
 #include "game/effects/Waterlogging.h"
@@ -83,6 +86,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<SettingPanel>();
   r.Add<MainPanel>();
   r.Add<OverPanel>();
+  r.Add<ResultView>();
+  r.Add<StarRating>();
   // Scenery.
   r.Add<BigScenery>();
   // Props, scale and input.
@@ -105,6 +110,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<IceSurface>();
   r.Add<RotationSelf>();
   r.Add<UIColorGradient>();
+  r.Add<ScaleLcd>();
   // Water vessels, sponge and fan.
   r.Add<Water>();
   r.Add<WaterMid>();

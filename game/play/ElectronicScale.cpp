@@ -74,10 +74,13 @@ void ElectronicScale::OnContact(Object& other) {
              " but has no Prop component; ignored");
     return;
   }
+  GameManager* gm = GameManager::Instance.get();
+  PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  // A drop counts as a move before the recount can end the level.
+  if (player && player->prop.get() == p) player->CountMove();
   props.push_back(p);
   PropsPos();
-  if (GameManager* gm = GameManager::Instance.get())
-    if (PlayerOperation* player = gm->player.get()) player->prop = nullptr;
+  if (player) player->prop = nullptr;
 }
 
 void ElectronicScale::OnFrame() {

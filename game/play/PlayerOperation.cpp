@@ -26,6 +26,14 @@ void PlayerOperation::Declare(Fields& f) {
 
 void PlayerOperation::Init() {
   _mCamera = GameManager::Instance->mCamera;
+  _moves = 0;
+  _dragCounted = false;
+}
+
+void PlayerOperation::CountMove() {
+  if (_dragCounted) return;
+  _dragCounted = true;
+  ++_moves;
 }
 
 // Picking, dragging and releasing happen only in Start. A prop whose
@@ -41,9 +49,13 @@ void PlayerOperation::OnFrame() {
     prop = GetObject();
     _pickedThisPress = static_cast<bool>(prop);
     if (!prop) return;
+    _dragCounted = false;
     // Off the scale first: its slot frees and the total is recounted before
     // the prop moves.
-    if (prop->isOnScale) prop->TakeAway();
+    if (prop->isOnScale) {
+      CountMove();
+      prop->TakeAway();
+    }
     _offset = prop->object().transform().position() - GetPos();
   }
 

@@ -21,6 +21,14 @@ class PlayerOperation : public Component {
   // The last press picked a prop (so its release is a drop, not a tap on
   // whatever user interface lies under the finger).
   bool pickedThisPress() const { return _pickedThisPress; }
+  // Moves made in this level (see CountMove); reset by Init.
+  int32_t moves() const { return _moves; }
+  // A move is a drag that takes a prop off the scale, or that ends in a
+  // contact with the scale or with a partner that starts an interaction; a
+  // drag that does several of these is still one move, and a drag released
+  // without any contact is none. The scale and the contact protocol report
+  // the ends; taking a prop off is seen here.
+  void CountMove();
 
  private:
   Prop* GetObject() const;
@@ -29,6 +37,8 @@ class PlayerOperation : public Component {
   Ref<Camera> _mCamera;
   Vec3 _offset{0.f};
   bool _pickedThisPress = false;
+  int32_t _moves = 0;
+  bool _dragCounted = false;  // the drag in progress was already counted
 };
 
 }  // namespace tare

@@ -122,10 +122,14 @@ void Prop::OnContact(Object& other) {
 
   // The drag ends here: the later release of the finger finds no held prop.
   isCanMove = false;
-  GameManager::Instance->player->prop = nullptr;
+  PlayerOperation& player = *GameManager::Instance->player;
+  player.prop = nullptr;
   GameState::GamePause();
 
-  if (Interact(other)) return;
+  if (Interact(other)) {
+    player.CountMove();
+    return;
+  }
   EndInteraction();
 }
 

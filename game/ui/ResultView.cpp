@@ -1,0 +1,31 @@
+#include "game/ui/ResultView.h"
+
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/core/MapManager.h"
+#include "game/play/ElectronicScale.h"
+
+namespace tare {
+
+void ResultView::Declare(Fields& f) {
+  Component::Declare(f);
+  f("text_Total", text_Total);
+}
+
+// The view shows after the display has finished counting, so the scale's
+// count is the total that ended the level.
+void ResultView::OnEnable() {
+  GameManager* gm = GameManager::Instance.get();
+  MapManager* maps = MapManager::Instance.get();
+  const Map* map = maps ? maps->currentMap.get() : nullptr;
+  const ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
+  Text* label = text_Total.get();
+  if (!map || !scale || !label) return;
+  const int64_t total = scale->numNow();
+  const int64_t target = map->passLevelCondition;
+  label->text = std::to_string(total) + " / " + std::to_string(target);
+  if (total > target) label->text += "   +" + std::to_string(total - target) + " over";
+}
+
+}  // namespace tare

@@ -1,0 +1,37 @@
+#include "game/ui/StarRating.h"
+
+#include <string>
+
+#include "game/core/GameManager.h"
+#include "game/core/MapManager.h"
+#include "game/core/Stars.h"
+#include "game/play/PlayerOperation.h"
+
+namespace tare {
+
+void StarRating::Declare(Fields& f) {
+  Component::Declare(f);
+  f("image_Stars", image_Stars);
+  f("text_Moves", text_Moves);
+  f("starOn", starOn);
+  f("starOff", starOff);
+}
+
+// Shown with the win view only, so the level was won with the moves counted.
+void StarRating::OnEnable() {
+  GameManager* gm = GameManager::Instance.get();
+  MapManager* maps = MapManager::Instance.get();
+  const Map* map = maps ? maps->currentMap.get() : nullptr;
+  const PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  if (!map || !player) return;
+  const int32_t moves = player->moves();
+  const auto shortest = static_cast<int32_t>(map->solution.size());
+  _stars = stars::For(moves, shortest);
+  stars::Record(world().settings(), maps->currentIndex(), _stars);
+  for (size_t i = 0; i < image_Stars.size(); ++i)
+    if (Image* star = image_Stars[i].get()) star->color = static_cast<int32_t>(i) < _stars ? starOn : starOff;
+  if (Text* t = text_Moves.get())
+    t->text = std::to_string(moves) + (moves == 1 ? " move" : " moves") + "  \xC2\xB7  fewest " + std::to_string(shortest);
+}
+
+}  // namespace tare
