@@ -344,6 +344,65 @@ TEST_F(DriverTest, OverloadFailsAndReplayRebuildsTheLevel) {
   EXPECT_EQ(game->State()["views"]["win"], true);
 }
 
+// The win view's stars rate the moves against the recorded (shortest)
+// solution: its own moves earn three, taking the first props off and back on
+// again earns one. The best per level is stored and a worse win keeps it.
+TEST_F(DriverTest, TheWinViewsStarsRateTheMovesAndTheBestIsKept) {
+  auto game = Launch({"--map", "3"});
+  StartPlaying(*game);
+  const json solution = game->State()["level"]["solution"];
+  ASSERT_GE(solution.size(), 2u);
+  for (const json& move : solution) ASSERT_EQ(move[1], "scale") << "a plain sum, every move onto the scale";
+  const json on = game->Inspect("overPanels1")["fields"]["StarRating"]["starOn"];
+  auto shown = [&] {
+    int lit = 0;
+    for (int i = 0; i < 3; ++i) lit += game->Inspect("Stars/Star" + std::to_string(i))["color"] == on;
+    return lit;
+  };
+  // Off the scale by hand: press where it stands, let go where it rested.
+  auto takeOff = [&](const std::string& name, const json& rest) {
+    const json at = (*FindProp(game->State(), name))["screen"];
+    game->Send("press " + at[0].dump() + " " + at[1].dump());
+    game->Send("step 1");
+    game->Send("move " + rest[0].dump() + " " + rest[1].dump());
+    game->Send("step 1");
+    game->Send("release");
+    game->Send("wait 0.6");
+  };
+  auto longWin = [&] {
+    const json start = game->State();
+    for (size_t i = 0; i < 2; ++i) {
+      const std::string name = solution[i][0];
+      ASSERT_TRUE(Ok(game->Send("drag " + name + " scale")));
+      takeOff(name, (*FindProp(start, name))["screen"]);
+      ASSERT_FALSE((*FindProp(game->State(), name))["isOnScale"].get<bool>()) << name;
+    }
+    PlaySolution(*game);
+    ASSERT_TRUE(Ok(game->Send("wait 1")));
+    ASSERT_EQ(game->State()["views"]["win"], true);
+  };
+  auto replay = [&] {
+    ASSERT_TRUE(Ok(game->Send("tap btn_Replays1")));
+    ASSERT_TRUE(Ok(game->Send("wait 0.3")));
+    ReleasePlay(*game);
+  };
+  const std::string moves = std::to_string(solution.size() + 4) + " moves";
+
+  longWin();
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(game->State()["prefs"]["Stars3"], 1);
+  EXPECT_EQ(game->Inspect("text_Moves")["text"].get<std::string>().rfind(moves, 0), 0u);
+  replay();
+  PlaySolution(*game);
+  ASSERT_TRUE(Ok(game->Send("wait 1")));
+  EXPECT_EQ(shown(), 3);
+  EXPECT_EQ(game->State()["prefs"]["Stars3"], 3);
+  replay();
+  longWin();
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(game->State()["prefs"]["Stars3"], 3);
+}
+
 // The main panel's back button returns to the menu mid-level; starting again
 // sets the level up afresh.
 TEST_F(DriverTest, BackToTheMenuMidLevelAndStartAgain) {

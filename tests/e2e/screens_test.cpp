@@ -4,6 +4,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -35,6 +36,27 @@ struct Picture {
         if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
       }
     return int(seen.size());
+  }
+  // Contrast ratio of a display's digits to its screen, in a window around
+  // its centre: the darkest tenth of the pixels against the brighter ones.
+  double DigitContrast(const json& centre, int halfWidth, int halfHeight) const {
+    std::vector<double> lum;
+    const int cx = int(centre[0].get<double>()), cy = int(centre[1].get<double>());
+    for (int y = std::max(0, cy - halfHeight); y < std::min(h, cy + halfHeight); ++y)
+      for (int x = std::max(0, cx - halfWidth); x < std::min(w, cx + halfWidth); ++x) {
+        const unsigned char* p = At(x, y);
+        double l = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int c = 0; c < 3; ++c) {
+          const double v = p[c] / 255.0;
+          l += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        lum.push_back(l);
+      }
+    if (lum.size() < 20) return 0;
+    std::sort(lum.begin(), lum.end());
+    const double ink = lum[lum.size() / 20], screen = lum[lum.size() * 3 / 4];
+    return (screen + 0.05) / (ink + 0.05);
   }
   // How many pixels of a screen rect lie within `tolerance` of a colour.
   double Share(const json& rect, const json& color, int tolerance) const {
@@ -130,6 +152,61 @@ TEST_F(ScreensTest, TheFailViewShowsItsReplayButton) {
   Picture fail = Shot("fail");
   if (skipped) GTEST_SKIP() << "no EGL context here: pictures are not checked";
   ExpectButton(fail, "btn_Replays0");
+}
+
+// The display reads as a backlit LCD: dark digits on a screen whose light
+// turns green on the target and red when the scale bursts, at least 4.5:1 in
+// every state. The result views leave it (and the broken scale's) in sight.
+TEST_F(ScreensTest, TheDisplayKeepsItsContrastInEveryStateAndTheResultViewsLeaveItClear) {
+  constexpr double kLegible = 4.5;
+  const int hw = 540 * 6 / 100, hh = 540 * 14 / 1000;  // inside the display at 540 x 960
+  game->Send("wait 3.1");
+  game->Send("tap StartPanel/btn_ClickStart");
+  game->Send("wait 2.5");
+  const json solution = game->Send("state")["level"]["solution"];
+  ASSERT_GE(solution.size(), 2u);
+  game->Send("drag " + solution[0][0].get<std::string>() + " scale");
+  game->Send("wait 1");
+  const json display = game->Send("inspect ElectronicScale/Display")["screen"];
+  ASSERT_TRUE(display.is_array());
+  Picture neutral = Shot("lcd_neutral");
+  if (skipped) GTEST_SKIP() << "no EGL context here: pictures are not checked";
+  EXPECT_GE(neutral.DigitContrast(display, hw, hh), kLegible) << "at rest";
+
+  // No element of a shown result view may lie over a display.
+  auto expectClear = [&](const std::string& view, const json& at) {
+    for (const char* part : {"TopCard", "BottomCard"}) {
+      const json r = game->Send("inspect " + view + "/" + part)["rect"];
+      ASSERT_TRUE(r.is_array()) << view << "/" << part;
+      const double x = at[0], y = at[1];
+      const bool apart = x + hw < r[0].get<double>() || x - hw > r[0].get<double>() + r[2].get<double>() ||
+                         y + hh < r[1].get<double>() || y - hh > r[1].get<double>() + r[3].get<double>();
+      EXPECT_TRUE(apart) << view << "/" << part << " " << r.dump() << " covers the display at " << at.dump();
+    }
+  };
+  for (size_t i = 1; i < solution.size(); ++i) game->Send("drag " + solution[i][0].get<std::string>() + " scale");
+  game->Send("wait 1.5");
+  ASSERT_TRUE(game->Send("state")["views"]["win"].get<bool>());
+  EXPECT_GE(Shot("lcd_green").DigitContrast(display, hw, hh), kLegible) << "on the target";
+  expectClear("overPanels1", display);
+
+  // Overloaded: the red flash is back at full strength half a second in.
+  game->Send("tap btn_Replays1");
+  game->Send("wait 0.3");
+  game->Send("tap MainPanel/btn_ClickStart");
+  json props = game->Send("state")["props"];
+  std::sort(props.begin(), props.end(), [](const json& a, const json& b) { return a["weight"] > b["weight"]; });
+  game->Send("drag " + props[0]["path"].get<std::string>() + " scale");
+  game->Send("drag " + props[1]["path"].get<std::string>() + " scale 0.02");
+  ASSERT_EQ(game->Send("state")["state"], "Ending");
+  game->Send("wait 0.47");
+  EXPECT_GE(Shot("lcd_red").DigitContrast(display, hw, hh), kLegible) << "burst";
+  game->Send("wait 2");
+  ASSERT_TRUE(game->Send("state")["views"]["fail"].get<bool>());
+  const json broken = game->Send("inspect BrokenDisplay")["screen"];
+  ASSERT_TRUE(broken.is_array());
+  EXPECT_GE(Shot("lcd_broken").DigitContrast(broken, hw, hh), kLegible) << "the broken scale";
+  expectClear("overPanels0", broken);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// Stars for a won level: what counts as a move, the rating against the
+// shortest solution, and the best kept per level.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/storage/Storage.h"
+#include "game/core/Stars.h"
+#include "tests/game/PlayFixture.h"
+
+namespace tare {
+namespace {
+
+using test::PlayScene;
+using test::Step;
+
+// Interacts with objects named "Partner" (and ends at once), with nothing else.
+class PartnerProp : public Prop {
+  TARE_COMPONENT(PartnerProp)
+
+ protected:
+  bool HandlesContacts() const override { return true; }
+  bool Interact(Object& other) override {
+    if (other.name != "Partner") return false;
+    EndInteraction();
+    return true;
+  }
+};
+
+class StarsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { test::ResetPlayGlobals(); }
+  // Press on `prop`, move the finger to `to` in one step, release there.
+  void DragTo(PlayScene& s, Prop& prop, Vec3 to) {
+    s.Press(s.ScreenOf(prop));
+    Step(s.world);
+    s.MoveTo(s.ScreenOf(to));
+    Step(s.world);
+    s.Release(s.ScreenOf(to));
+    Step(s.world, 60);
+  }
+};
+
+// One drag is at most one move: taking a prop off the scale, or ending in a
+// contact with the scale or with a partner that interacts. Taps, drags let go
+// over the table and bumps into props that do not interact are none.
+TEST_F(StarsTest, AMoveIsADragThatChangesWhatIsOnTheScaleOrStartsAnInteraction) {
+  PlayScene s;
+  const Vec3 rest{7.f, 5.f, 12.f}, table{10.f, 5.f, 11.f};
+  PartnerProp& held = s.AddProp<PartnerProp>("Held", rest, 10, 0);
+  Prop& partner = s.AddProp("Partner", Vec3(13.f, 5.f, 12.f), 10, 1);
+  Prop& stranger = s.AddProp("Stranger", Vec3(13.f, 5.f, 18.5f), 10, 1);
+  Step(s.world);
+  struct Move {
+    const char* what;
+    Vec3 to;
+    int32_t moves;  // counted after it
+  };
+  const Move moves[] = {
+      {"a tap", rest, 0},
+      {"let go over the table", table, 0},
+      {"onto a prop it does not act on", stranger.object().transform().position(), 0},
+      {"onto its partner", partner.object().transform().position(), 1},
+      {"onto the scale", test::kDropPoint, 2},
+      {"off the scale onto its partner", partner.object().transform().position(), 3},
+      {"onto the scale again", test::kDropPoint, 4},
+      {"off the scale onto the table", table, 5},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    DragTo(s, held, m.to);
+    EXPECT_EQ(s.player->moves(), m.moves);
+  }
+  EXPECT_FALSE(held.isOnScale);
+  s.player->Init();  // a level set-up starts the count again
+  EXPECT_EQ(s.player->moves(), 0);
+}
+
+TEST_F(StarsTest, ThreeForTheShortestTwoWithinTwoMoreOneOtherwise) {
+  const struct {
+    int32_t moves, shortest, stars;
+  } cases[] = {{3, 3, 3}, {2, 3, 3}, {4, 3, 2}, {5, 3, 2}, {6, 3, 1}, {40, 1, 1}, {1, 1, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(stars::For(c.moves, c.shortest), c.stars) << c.moves << " moves, shortest " << c.shortest;
+}
+
+// The best per level template is kept: a worse win never lowers it, and each
+// template has its own.
+TEST_F(StarsTest, TheBestPerLevelIsKept) {
+  MemorySettings settings;
+  EXPECT_EQ(stars::Best(settings, 4), 0);
+  EXPECT_EQ(stars::Record(settings, 4, 2), 2);
+  EXPECT_EQ(stars::Record(settings, 4, 1), 2);
+  EXPECT_EQ(stars::Record(settings, 4, 3), 3);
+  EXPECT_EQ(settings.GetInt("Stars4"), 3);
+  EXPECT_EQ(stars::Best(settings, 5), 0);
+  settings.SetInt("Stars5", 99);  // a hand-edited file cannot show more than three
+  EXPECT_EQ(stars::Best(settings, 5), 3);
+}
+
+}  // namespace
+}  // namespace tare
