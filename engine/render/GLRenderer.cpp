@@ -240,11 +240,16 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
       item.params.x = std::min(mat.GetFloat("_is_wet"), 1.f);
       item.transparent = true, item.caster = false;
       return item.params.x > 0.f;
-    case MeshKind::Ice:
+    case MeshKind::Ice: {
       item.params.x = std::clamp(mat.GetFloat("_freeze_to_liquid"), 0.f, 1.f);
       item.flatten = 0.85f * item.params.x;
       item.transparent = true, item.caster = false;
-      return true;
+      // Melted ice is a puddle: it fades with the wetness that wiping takes
+      // to 0. Ice that has no wetness yet is fully there.
+      const auto wet = mat.floats.find("_is_wet");
+      item.params.y = wet == mat.floats.end() ? 1.f : std::clamp(wet->second, 0.f, 1.f);
+      return item.params.y > 0.f;
+    }
     case MeshKind::Sponge:
       item.params.x = mat.GetFloat("_Humidity");
       return true;

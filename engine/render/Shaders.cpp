@@ -147,7 +147,7 @@ void main() {
   vec3 ice = mix(base.rgb, vec3(0.88, 0.96, 1.0), 0.45) * (0.9 + 0.15 * frost);
   vec3 water = vec3(0.36, 0.6, 0.9);
   vec3 albedo = mix(ice, water, f);
-  outColor = vec4(Light(albedo, n, mix(0.55, 0.9, f), Shadow()), base.a * mix(0.88, 0.7, f));
+  outColor = vec4(Light(albedo, n, mix(0.55, 0.9, f), Shadow()), base.a * mix(0.88, 0.7, f) * uParams.y);
 #elif defined(KIND_SPONGE)
   float wet = clamp(uParams.x, 0.0, 1.0);
   float pores = smoothstep(0.6, 0.85, Noise(vLocal * 16.0));

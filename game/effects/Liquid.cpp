@@ -29,9 +29,17 @@ void Liquid::Declare(Fields& f) {
   f("Maxwobble", Maxwobble);
   f("wobbleSpeed", wobbleSpeed);
   f("Recovery", Recovery);
+  f("level", level);
 }
 
-void Liquid::OnFirstFrame() { rend = object().Get<MeshRenderer>(); }
+// A prop that draws its level from its weight has set it by now (its step
+// runs first); only a liquid left without one takes the authored level.
+void Liquid::OnFirstFrame() {
+  rend = object().Get<MeshRenderer>();
+  MeshRenderer* r = rend.get();
+  if (!r || level <= 0.f || r->GetMaterial().floats.count(material::kLiquidHigh)) return;
+  r->GetMaterial().SetFloat(material::kLiquidHigh, level);
+}
 
 void Liquid::OnFrame() {
   MeshRenderer* r = rend.get();

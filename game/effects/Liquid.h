@@ -4,6 +4,9 @@
 // MeshRenderer whose material draws "_liquid_high"); the renderer is taken
 // from the same object at the first frame. Writes "_WobbleX" and "_WobbleZ"
 // every frame; an empty container (level <= 0) writes 0 to both.
+//
+// A vessel whose weight never changes (the acid) has no weight to draw its
+// level from: its prop sets no liquid renderer and `level` is drawn instead.
 
 #include "engine/render/Render.h"
 
@@ -15,6 +18,9 @@ class Liquid : public Component {
   float Maxwobble = 0.03f;   // most wobble added to an amplitude per frame
   float wobbleSpeed = 1.f;   // oscillations per second
   float Recovery = 1.f;      // decay rate of the amplitudes per second
+  // The level (0..1) to draw when no prop has set one by the first frame; 0
+  // leaves the material as it is.
+  float level = 0.f;
 
   void Declare(Fields& f) override;
   void OnFirstFrame() override;

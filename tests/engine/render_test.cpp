@@ -587,7 +587,7 @@ TEST_F(RenderImages, TheLiquidLevelFollowsItsMaterialFloat) {
 // Each effect shader reads its named float: a table of (shader, float, a, b)
 // with the expected change between the pictures at a and at b.
 TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
-  enum class Expect { AppearsAtB, DarkerAtB, DiffersAtB };
+  enum class Expect { AppearsAtB, GoneAtB, DarkerAtB, DiffersAtB };
   struct Case {
     const char* shader;
     const char* property;
@@ -600,6 +600,8 @@ TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
       {"sponge", "_Humidity", 0.f, 1.f, Expect::DarkerAtB},
       {"wood", "_is_burnning", 0.f, 1.f, Expect::DarkerAtB},
       {"ice", "_freeze_to_liquid", 0.f, 1.f, Expect::DiffersAtB},
+      // A melted sheet is a puddle: wiped dry, it is gone.
+      {"ice", "_is_wet", 1.f, 0.f, Expect::GoneAtB},
   };
   MeshRenderer& r = AddMesh("Thing", R"({"shape":"box","size":[1.5,1.5,1.5]})", Color(0.9f, 0.8f, 0.6f, 1.f));
   r.object().transform().SetLocalEulerAngles({-30, 30, 0});
@@ -625,6 +627,8 @@ TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
     EXPECT_NE(pa.rgba, pb.rgba) << c.shader;
     if (c.expect == Expect::AppearsAtB) {
       EXPECT_EQ(pa.rgba, empty.rgba) << c.shader << " shows at " << c.property << " = " << c.a;
+    } else if (c.expect == Expect::GoneAtB) {
+      EXPECT_EQ(pb.rgba, empty.rgba) << c.shader << " shows at " << c.property << " = " << c.b;
     } else if (c.expect == Expect::DarkerAtB) {
       EXPECT_LT(luminance(pb), luminance(pa) - 1000.0) << c.shader;
     }

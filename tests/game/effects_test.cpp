@@ -69,6 +69,20 @@ TEST_F(EffectsTest, LiquidWobbleGrowsWithMotionAndSwingsFromHalfASecond) {
   EXPECT_FLOAT_EQ(Float(liquid, material::kWobbleZ), 0.f);
 }
 
+// A liquid whose prop draws no level from its weight (a vessel whose weight
+// cannot change) shows its authored level; one whose prop set a level keeps it.
+TEST_F(EffectsTest, LiquidShowsItsAuthoredLevelOnlyWhereNoPropSetOne) {
+  Liquid& fixed = WithRenderer<Liquid>("Acid");
+  fixed.level = 0.7f;
+  Liquid& driven = WithRenderer<Liquid>("Water", material::kLiquidHigh, 0.f);
+  driven.level = 0.7f;
+  Liquid& plain = WithRenderer<Liquid>("Juice");
+  Step(world);
+  EXPECT_FLOAT_EQ(Float(fixed, material::kLiquidHigh), 0.7f);
+  EXPECT_FLOAT_EQ(Float(driven, material::kLiquidHigh), 0.f);
+  EXPECT_FALSE(plain.object().Get<MeshRenderer>()->material.floats.count(material::kLiquidHigh));
+}
+
 // Empty, the surface stays flat however the container moves and turns; the
 // first frame after it fills again adds at most Maxwobble to each amplitude
 // (here exactly: it moved far in +X and +Z and turned about X and Z).
@@ -219,6 +233,12 @@ TEST_F(EffectsTest, IceMeltsIntoAPuddleInOneSecond) {
   EXPECT_FALSE(ice.isChange());
   EXPECT_TRUE(puddle.enabled());
   EXPECT_FLOAT_EQ(Float(ice, material::kFreezeToLiquid), 1.f);
+  // The melted sheet is a wet puddle that a wipe dries (the ice shader fades with it).
+  Step(world);
+  EXPECT_FLOAT_EQ(Float(ice, material::kIsWet), 1.f);
+  puddle.Hide();
+  Step(world, 201);
+  EXPECT_FLOAT_EQ(Float(ice, material::kIsWet), 0.f);
 }
 
 // ---------------------------------------------------------------- RotationSelf
