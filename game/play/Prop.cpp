@@ -19,7 +19,31 @@ namespace {
 constexpr float kLiquidLow = 0.3f;
 constexpr float kLiquidHigh = 0.9f;
 
+constexpr const char* kKindNames[kInteractionKinds] = {"pour", "soak", "squeeze", "dry",  "boil",
+                                                       "melt", "char", "drill",   "salt", "dissolve",
+                                                       "cut",  "chop", "grind",   "file", "fit"};
+
+bool Touchable(const Object& o) {
+  if (!o.activeInHierarchy() || o.tag != DataManager::tag_Prop) return false;
+  const BoxCollider* box = o.Get<BoxCollider>();
+  return box && box->enabled();
+}
+
 }  // namespace
+
+const char* InteractionKindName(InteractionKind kind) {
+  const int i = static_cast<int>(kind);
+  return i >= 0 && i < kInteractionKinds ? kKindNames[i] : "?";
+}
+
+bool InteractionKindFromName(const std::string& name, InteractionKind* out) {
+  for (int i = 0; i < kInteractionKinds; ++i)
+    if (name == kKindNames[i]) {
+      *out = static_cast<InteractionKind>(i);
+      return true;
+    }
+  return false;
+}
 
 void Prop::Declare(Fields& f) {
   Component::Declare(f);
@@ -95,6 +119,32 @@ int32_t Prop::WeightChangeValue(Prop& prop, int32_t reduceValue) const {
   return std::min(r1, r2);
 }
 
+const InteractionTable& Prop::Interactions() const {
+  static const InteractionTable kNone;
+  return kNone;
+}
+
+const Interaction* Prop::InteractionWith(const std::string& partnerName) const {
+  for (const Interaction& entry : Interactions())
+    if (entry.partner == partnerName) return &entry;
+  return nullptr;
+}
+
+std::vector<std::string> Prop::PartnerNames() const {
+  std::vector<std::string> names;
+  for (const Interaction& entry : Interactions()) names.push_back(entry.partner);
+  return names;
+}
+
+std::vector<Object*> Prop::PartnersPresent() const {
+  std::vector<Object*> out;
+  if (Interactions().empty()) return out;
+  world().ForEachObject([&](Object& o) {
+    if (&o != &object() && Touchable(o) && InteractionWith(o.name)) out.push_back(&o);
+  });
+  return out;
+}
+
 bool Prop::IsInteraction() const {
   const GameManager* gm = GameManager::Instance.get();
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
@@ -126,7 +176,8 @@ void Prop::OnContact(Object& other) {
   player.prop = nullptr;
   GameState::GamePause();
 
-  if (Interact(other)) {
+  const Interaction* entry = InteractionWith(other.name);
+  if (entry && entry->start(*this, other)) {
     player.CountMove();
     return;
   }

@@ -5,10 +5,18 @@
 //
 // Contact protocol (OnContact): guard (not on the scale, held by the player,
 // the other object tagged "Prop"), prelude (isCanMove false, drag released,
-// state Pause), then Interact(other) dispatches on the other object's name;
-// no match puts the prop back (PutDown, isCanMove true). A plain Prop has no
-// contact handler at all. Every interaction ends with PutDown() and
-// isCanMove = true.
+// state Pause), then dispatch through the class's table of interactions on
+// the other object's name; no match puts the prop back (PutDown, isCanMove
+// true). A plain Prop has no contact handler at all. Every interaction ends
+// with PutDown() and isCanMove = true.
+//
+// The table is the one statement of what a class answers: the contact
+// protocol dispatches through it, and the presentation (partner outlines,
+// the ghost hand's lessons) and the tools (the solver's moves) read it.
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
@@ -17,6 +25,50 @@ namespace tare {
 
 class CanvasWeight;
 class WaterFlow;
+class Prop;
+
+// What an interaction does to the props, in the player's words. One kind per
+// dispatch entry; docs/architecture.md lists what each covers.
+enum class InteractionKind {
+  Pour,      // a liquid moves from the held vessel into or over the partner
+  Soak,      // a sponge takes up water (poured into it, or wiping a puddle)
+  Squeeze,   // a wet sponge gives its water to a glass
+  Dry,       // a sponge loses water to wind or heat
+  Boil,      // water boils away on the burner
+  Melt,      // heat melts or fuses the partner or the held prop (wax, ice, gold)
+  Char,      // fire turns wood into charcoal
+  Drill,     // a stick twirled on wood makes fire
+  Salt,      // salt poured onto a pile or into a pan
+  Dissolve,  // acid eats the ore away
+  Cut,       // a knife cuts fruit
+  Chop,      // an axe splits wood
+  Grind,     // metal ground on the knife stone
+  File,      // a file shapes a plank
+  Fit,       // wood fitted to a knife as its hilt
+};
+inline constexpr int kInteractionKinds = 15;
+
+// "pour", "soak", ...: the kind's name in settings keys, logs and tools.
+const char* InteractionKindName(InteractionKind kind);
+// False when `name` is no kind's name.
+bool InteractionKindFromName(const std::string& name, InteractionKind* out);
+
+// One dispatch entry: the partner's scene-object name, what kind of
+// interaction it is, and how it starts. `start` returns true when the
+// interaction runs (it ends itself with EndInteraction), false when the
+// protocol is to put the prop back at once.
+struct Interaction {
+  std::string partner;
+  InteractionKind kind = InteractionKind::Pour;
+  std::function<bool(Prop& self, Object& other)> start;
+};
+using InteractionTable = std::vector<Interaction>;
+
+// An entry whose start takes the prop as its own class.
+template <class P, class F>
+Interaction On(const char* partner, InteractionKind kind, F start) {
+  return {partner, kind, [start](Prop& self, Object& other) { return start(static_cast<P&>(self), other); }};
+}
 
 class Prop : public Component {
   TARE_COMPONENT(Prop)
@@ -48,6 +100,17 @@ class Prop : public Component {
   // move as much weight as both bounds allow into `prop`, put back.
   Routine PowerWater(ObjRef target, Ref<WaterFlow> waterFlow, Ref<Prop> prop, int32_t reduveValue);
 
+  // The class's dispatch table; empty for the passive classes and a plain Prop.
+  virtual const InteractionTable& Interactions() const;
+  // The entry answering an object of this name, or null.
+  const Interaction* InteractionWith(const std::string& partnerName) const;
+  // The names the class answers, in table order.
+  std::vector<std::string> PartnerNames() const;
+  // The objects in the world now that a contact of this prop would start an
+  // interaction with: active, tagged "Prop", with an enabled collider, named
+  // in the table, and not this prop's own object. Scene order.
+  std::vector<Object*> PartnersPresent() const;
+
   Vec3 initPos() const { return _initPos; }
   Quat initRota() const { return _initRota; }
   float liquideHeight() const { return _liquideHeight; }
@@ -55,8 +118,6 @@ class Prop : public Component {
  protected:
   // Classes with a contact handler return true (even with an empty table).
   virtual bool HandlesContacts() const { return false; }
-  // Dispatch on other.name; start the interaction and return true on a match.
-  virtual bool Interact(Object& /*other*/) { return false; }
   // The protocol's ending: rest pose, state Start, can move again.
   void EndInteraction();
 

@@ -23,15 +23,18 @@ class ProbeProp : public Prop {
   std::vector<std::string> interacted;
   using Prop::EndInteraction;
 
+  const InteractionTable& Interactions() const override {
+    static const InteractionTable table = {
+        On<ProbeProp>("Partner", InteractionKind::Pour, [](ProbeProp& p, Object& other) {
+          p.interacted.push_back(other.name);
+          return true;
+        })};
+    return table;
+  }
+
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override {
-    if (other.name != "Partner") return false;
-    interacted.push_back(other.name);
-    return true;
-  }
 };
-
 
 RectTransform& RectOf(const Ref<Text>& t) {
   return *t->object().Get<RectTransform>();

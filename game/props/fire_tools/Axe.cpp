@@ -54,10 +54,15 @@ void Axe::Declare(Fields& f) {
   f("woodHalfs", woodHalfs);
 }
 
-bool Axe::Interact(Object& other) {
-  if (other.name != DataManager::name_WoodEntirety) return false;
-  StartRoutine(InteractionWoodEntirety());
-  return true;
+const InteractionTable& Axe::Interactions() const {
+  static const InteractionTable table = {
+      On<Axe>(DataManager::name_WoodEntirety, InteractionKind::Chop,
+              [](Axe& axe, Object&) {
+                axe.StartRoutine(axe.InteractionWoodEntirety());
+                return true;
+              }),
+  };
+  return table;
 }
 
 Routine Axe::InteractionWoodEntirety() {

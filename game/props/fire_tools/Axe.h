@@ -41,11 +41,11 @@ class Axe : public Prop {
   std::vector<ObjRef> woodHalfs;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   Routine InteractionWoodEntirety();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   // True when the scheme is known and its content is there; logs otherwise.

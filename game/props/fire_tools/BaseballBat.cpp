@@ -1,7 +1,3 @@
 #include "game/props/fire_tools/BaseballBat.h"
 
-namespace tare {
-
-bool BaseballBat::Interact(Object& /*other*/) { return false; }
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

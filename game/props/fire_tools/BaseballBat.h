@@ -16,7 +16,6 @@ class BaseballBat : public Prop {
  protected:
   // An empty table: every contact puts the bat back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

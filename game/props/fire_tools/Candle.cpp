@@ -39,8 +39,6 @@ void Candle::OnFrame() {
   if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kMeltShape, _valueShrink);
 }
 
-bool Candle::Interact(Object& /*other*/) { return false; }
-
 void Candle::Shrink() {
   SkinnedMesh* mesh = _skinnedMeshRenderer.get();
   if (!mesh) {

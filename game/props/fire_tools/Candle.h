@@ -42,7 +42,6 @@ class Candle : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void FirePos();

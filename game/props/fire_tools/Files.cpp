@@ -20,16 +20,21 @@ void Files::Declare(Fields& f) {
   f("baseballBat", baseballBat);
 }
 
-bool Files::Interact(Object& other) {
-  if (other.name != DataManager::name_Plank) return false;
-  if (interaction::Missing(*this, "InteractionPlank",
-                           {{"target_Plank", bool(target_Plank)},
-                            {"effect_Compound", bool(effect_Compound)},
-                            {"plank", bool(plank)},
-                            {"baseballBat", bool(baseballBat)}}))
-    return false;  // the protocol puts the file back
-  InteractionPlank();
-  return true;
+const InteractionTable& Files::Interactions() const {
+  static const InteractionTable table = {
+      On<Files>(DataManager::name_Plank, InteractionKind::File,
+                [](Files& file, Object&) {
+                  if (interaction::Missing(file, "InteractionPlank",
+                                           {{"target_Plank", bool(file.target_Plank)},
+                                            {"effect_Compound", bool(file.effect_Compound)},
+                                            {"plank", bool(file.plank)},
+                                            {"baseballBat", bool(file.baseballBat)}}))
+                    return false;  // the protocol puts the file back
+                  file.InteractionPlank();
+                  return true;
+                }),
+  };
+  return table;
 }
 
 void Files::InteractionPlank() {

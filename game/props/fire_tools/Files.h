@@ -30,13 +30,13 @@ class Files : public Prop {
   Ref<BaseballBat> baseballBat;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Starts the filing; its tween's completion turns the plank into the bat
   // and ends the interaction.
   void InteractionPlank();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void PlankFiled();

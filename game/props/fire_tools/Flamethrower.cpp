@@ -54,42 +54,60 @@ void Flamethrower::Declare(Fields& f) {
 
 // Partners are reached through the authored fields; the touched object only
 // picks the routine, except a half piece of wood, which is the one touched.
-bool Flamethrower::Interact(Object& other) {
-  const std::string& n = other.name;
-  if (n == DataManager::name_Candle)
-    return Begin(&Flamethrower::InteractionCandle, "InteractionCandle",
-                 {{"target_Candle", bool(target_Candle)}, {"candle", bool(candle)}});
-  if (n == DataManager::name_GoldDust)
-    return Begin(&Flamethrower::InteractionGoldDust, "InteractionGoldDust",
-                 {{"target_GoldDust", bool(target_GoldDust)},
-                  {"goldIngot", bool(goldIngot)},
-                  {"goldIngot.goldDust", goldIngot && goldIngot->goldDust}});
-  if (n == DataManager::name_GoldmineAfter)
-    return Begin(&Flamethrower::InteractionGoldmineAfter, "InteractionGoldmineAfter",
-                 {{"target_GoldmineAfter", bool(target_GoldmineAfter)},
-                  {"goldmine_After", bool(goldmine_After)},
-                  {"goldIngot_goldmine", bool(goldIngot_goldmine)}});
-  if (n == DataManager::name_WoodEntirety)
-    return Begin(&Flamethrower::InteractionWoodEntirety, "InteractionWoodEntirety",
-                 {{"target_WoodEntirety", bool(target_WoodEntirety)},
-                  {"woodEntirety", bool(woodEntirety)},
-                  {"woodEntirety.wood_HalfLeft", woodEntirety && woodEntirety->wood_HalfLeft},
-                  {"woodEntirety.wood_HalfRight", woodEntirety && woodEntirety->wood_HalfRight},
-                  {"CharcoalMaterial", bool(CharcoalMaterial)}});
-  if (n == DataManager::name_WoodHalf) {
-    woodHalf = other.Get<Wood_Half>();
-    return Begin(&Flamethrower::InteractionWoodHalf, "InteractionWoodHalf",
-                 {{"target_WoodEntirety", bool(target_WoodEntirety)},
-                  {"a Wood_Half on the touched object", bool(woodHalf)},
-                  {"CharcoalMaterial", bool(CharcoalMaterial)}});
-  }
-  if (n == DataManager::name_IceSurface)
-    return Begin(&Flamethrower::InteractionIceSurface, "InteractionIceSurface",
-                 {{"target_IceSurface", bool(target_IceSurface)}, {"iceSurface", bool(iceSurface)}});
-  if (n == DataManager::name_Sponge)
-    return Begin(&Flamethrower::InteractionSponge, "InteractionSponge",
-                 {{"target_Sponge", bool(target_Sponge)}, {"sponge", bool(sponge)}});
-  return false;
+const InteractionTable& Flamethrower::Interactions() const {
+  using F = Flamethrower;
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<F>(DataManager::name_Candle, K::Melt,
+            [](F& f, Object&) {
+              return f.Begin(&F::InteractionCandle, "InteractionCandle",
+                             {{"target_Candle", bool(f.target_Candle)}, {"candle", bool(f.candle)}});
+            }),
+      On<F>(DataManager::name_GoldDust, K::Melt,
+            [](F& f, Object&) {
+              return f.Begin(&F::InteractionGoldDust, "InteractionGoldDust",
+                             {{"target_GoldDust", bool(f.target_GoldDust)},
+                              {"goldIngot", bool(f.goldIngot)},
+                              {"goldIngot.goldDust", f.goldIngot && f.goldIngot->goldDust}});
+            }),
+      On<F>(DataManager::name_GoldmineAfter, K::Melt,
+            [](F& f, Object&) {
+              return f.Begin(&F::InteractionGoldmineAfter, "InteractionGoldmineAfter",
+                             {{"target_GoldmineAfter", bool(f.target_GoldmineAfter)},
+                              {"goldmine_After", bool(f.goldmine_After)},
+                              {"goldIngot_goldmine", bool(f.goldIngot_goldmine)}});
+            }),
+      On<F>(DataManager::name_WoodEntirety, K::Char,
+            [](F& f, Object&) {
+              Wood_Entirety* wood = f.woodEntirety.get();
+              return f.Begin(&F::InteractionWoodEntirety, "InteractionWoodEntirety",
+                             {{"target_WoodEntirety", bool(f.target_WoodEntirety)},
+                              {"woodEntirety", wood != nullptr},
+                              {"woodEntirety.wood_HalfLeft", wood && wood->wood_HalfLeft},
+                              {"woodEntirety.wood_HalfRight", wood && wood->wood_HalfRight},
+                              {"CharcoalMaterial", bool(f.CharcoalMaterial)}});
+            }),
+      On<F>(DataManager::name_WoodHalf, K::Char,
+            [](F& f, Object& other) {
+              f.woodHalf = other.Get<Wood_Half>();
+              return f.Begin(&F::InteractionWoodHalf, "InteractionWoodHalf",
+                             {{"target_WoodEntirety", bool(f.target_WoodEntirety)},
+                              {"a Wood_Half on the touched object", bool(f.woodHalf)},
+                              {"CharcoalMaterial", bool(f.CharcoalMaterial)}});
+            }),
+      On<F>(DataManager::name_IceSurface, K::Melt,
+            [](F& f, Object&) {
+              return f.Begin(
+                  &F::InteractionIceSurface, "InteractionIceSurface",
+                  {{"target_IceSurface", bool(f.target_IceSurface)}, {"iceSurface", bool(f.iceSurface)}});
+            }),
+      On<F>(DataManager::name_Sponge, K::Dry,
+            [](F& f, Object&) {
+              return f.Begin(&F::InteractionSponge, "InteractionSponge",
+                             {{"target_Sponge", bool(f.target_Sponge)}, {"sponge", bool(f.sponge)}});
+            }),
+  };
+  return table;
 }
 
 bool Flamethrower::Begin(Routine (Flamethrower::*routine)(), const char* name,

@@ -88,6 +88,7 @@ class Flamethrower : public Prop {
   Ref<Sponge> sponge;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
 
   Routine InteractionCandle();
   Routine InteractionGoldDust();
@@ -99,7 +100,6 @@ class Flamethrower : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   using Needed = std::pair<const char*, bool>;

@@ -12,8 +12,8 @@ namespace tare {
 namespace {
 // On the stone's face, the edge turned to the stone, stroking along its local Z.
 const work::Stroke kOnStone{Vec3(0.7f, 0.5f, 0.5f), Vec3(0.f, 180.f, 0.f), 2, -0.5f};
-constexpr float kBladeStep = 0.5f;    // blade length ground off per grinding
-constexpr double kFitSeconds = 1.0;   // from the contact to the fitted hilt
+constexpr float kBladeStep = 0.5f;   // blade length ground off per grinding
+constexpr double kFitSeconds = 1.0;  // from the contact to the fitted hilt
 }  // namespace
 
 void FruitKnife::Declare(Fields& f) {
@@ -26,24 +26,30 @@ void FruitKnife::Declare(Fields& f) {
   f("wood_Entirety", wood_Entirety);
 }
 
-bool FruitKnife::Interact(Object& other) {
-  if (other.name == DataManager::name_KnifeStone) {
-    if (interaction::Missing(*this, "InteractionKnifeStone",
-                             {{"knifeStone", bool(knifeStone)}, {"blade", bool(blade)}}))
-      return false;  // the protocol puts the knife back
-    InteractionKnifeStone();
-    return true;
-  }
-  if (other.name == DataManager::name_WoodEntirety) {
-    if (interaction::Missing(*this, "InteractionWoodEntirety",
-                             {{"effect_fix", bool(effect_fix)},
-                              {"wood_Entirety", bool(wood_Entirety)},
-                              {"hilt", bool(hilt)}}))
-      return false;
-    StartRoutine(InteractionWoodEntirety());
-    return true;
-  }
-  return false;
+const InteractionTable& FruitKnife::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<FruitKnife>(DataManager::name_KnifeStone, K::Grind,
+                     [](FruitKnife& knife, Object&) {
+                       if (interaction::Missing(
+                               knife, "InteractionKnifeStone",
+                               {{"knifeStone", bool(knife.knifeStone)}, {"blade", bool(knife.blade)}}))
+                         return false;  // the protocol puts the knife back
+                       knife.InteractionKnifeStone();
+                       return true;
+                     }),
+      On<FruitKnife>(DataManager::name_WoodEntirety, K::Fit,
+                     [](FruitKnife& knife, Object&) {
+                       if (interaction::Missing(knife, "InteractionWoodEntirety",
+                                                {{"effect_fix", bool(knife.effect_fix)},
+                                                 {"wood_Entirety", bool(knife.wood_Entirety)},
+                                                 {"hilt", bool(knife.hilt)}}))
+                         return false;
+                       knife.StartRoutine(knife.InteractionWoodEntirety());
+                       return true;
+                     }),
+  };
+  return table;
 }
 
 // A blade already at its floor and a knife at its minimum weight still make

@@ -45,6 +45,7 @@ class FruitKnife : public Prop {
   static constexpr int32_t kHiltWeight = 40;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Starts the grinding; its tween's completion shortens the blade, takes
   // the weight off and ends the interaction.
   void InteractionKnifeStone();
@@ -52,7 +53,6 @@ class FruitKnife : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void Ground();

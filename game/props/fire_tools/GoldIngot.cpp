@@ -7,6 +7,4 @@ void GoldIngot::Declare(Fields& f) {
   f("goldDust", goldDust);
 }
 
-bool GoldIngot::Interact(Object& /*other*/) { return false; }
-
 }  // namespace tare

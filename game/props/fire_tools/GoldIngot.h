@@ -22,7 +22,6 @@ class GoldIngot : public Prop {
  protected:
   // An empty table: every contact puts the ingot back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

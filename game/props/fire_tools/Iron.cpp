@@ -19,15 +19,20 @@ void Iron::Declare(Fields& f) {
   f("effect_Compound", effect_Compound);
 }
 
-bool Iron::Interact(Object& other) {
-  if (other.name != DataManager::name_KnifeStone) return false;
-  if (interaction::Missing(*this, "InteractionKnifeStone",
-                           {{"knifeStone", bool(knifeStone)},
-                            {"fruitKnife", bool(fruitKnife)},
-                            {"effect_Compound", bool(effect_Compound)}}))
-    return false;  // the protocol puts the iron back
-  InteractionKnifeStone();
-  return true;
+const InteractionTable& Iron::Interactions() const {
+  static const InteractionTable table = {
+      On<Iron>(DataManager::name_KnifeStone, InteractionKind::Grind,
+               [](Iron& iron, Object&) {
+                 if (interaction::Missing(iron, "InteractionKnifeStone",
+                                          {{"knifeStone", bool(iron.knifeStone)},
+                                           {"fruitKnife", bool(iron.fruitKnife)},
+                                           {"effect_Compound", bool(iron.effect_Compound)}}))
+                   return false;  // the protocol puts the iron back
+                 iron.InteractionKnifeStone();
+                 return true;
+               }),
+  };
+  return table;
 }
 
 void Iron::InteractionKnifeStone() {

@@ -27,13 +27,13 @@ class Iron : public Prop {
   Ref<ParticleEffect> effect_Compound;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Starts the grinding; its tween's completion turns the iron into the knife
   // and ends the interaction.
   void InteractionKnifeStone();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void Ground();

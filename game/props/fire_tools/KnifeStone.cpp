@@ -1,7 +1,3 @@
 #include "game/props/fire_tools/KnifeStone.h"
 
-namespace tare {
-
-bool KnifeStone::Interact(Object& /*other*/) { return false; }
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

@@ -20,7 +20,6 @@ class KnifeStone : public Prop {
  protected:
   // An empty table: every contact puts the stone back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -18,7 +18,6 @@ class Plank : public Prop {
  protected:
   // An empty table: every contact puts the plank back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

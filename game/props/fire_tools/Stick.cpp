@@ -34,15 +34,20 @@ void Stick::Declare(Fields& f) {
   f("wood", wood);
 }
 
-bool Stick::Interact(Object& other) {
-  if (other.name != DataManager::name_Wood) return false;
-  if (interaction::Missing(*this, "InteractionWood",
-                           {{"wood", bool(wood)},
-                            {"target_WoodVertical", bool(target_WoodVertical)},
-                            {"target_WoodHorizontal", bool(target_WoodHorizontal)}}))
-    return false;  // the protocol puts the stick back
-  StartRoutine(InteractionWood());
-  return true;
+const InteractionTable& Stick::Interactions() const {
+  static const InteractionTable table = {
+      On<Stick>(DataManager::name_Wood, InteractionKind::Drill,
+                [](Stick& stick, Object&) {
+                  if (interaction::Missing(stick, "InteractionWood",
+                                           {{"wood", bool(stick.wood)},
+                                            {"target_WoodVertical", bool(stick.target_WoodVertical)},
+                                            {"target_WoodHorizontal", bool(stick.target_WoodHorizontal)}}))
+                    return false;  // the protocol puts the stick back
+                  stick.StartRoutine(stick.InteractionWood());
+                  return true;
+                }),
+  };
+  return table;
 }
 
 Routine Stick::InteractionWood() {
@@ -72,7 +77,9 @@ void Stick::Drill() {
       .tweens()
       .Float(
           object(), [] { return 0.f; },
-          [stick, upright](float deg) { stick->SetRotation(upright * QuatAngleAxis(deg, Vec3(0.f, 0.f, 1.f))); },
+          [stick, upright](float deg) {
+            stick->SetRotation(upright * QuatAngleAxis(deg, Vec3(0.f, 0.f, 1.f)));
+          },
           kSwingDegrees, kSwingSeconds)
       .SetEase(Ease::Linear)
       .SetLoops(kSwings, LoopType::Yoyo)

@@ -34,6 +34,7 @@ class Stick : public Prop {
   Ref<Wood> wood;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Burning stick: back at once. Burning wood: catch fire from it. Otherwise
   // drill: the wood catches fire when the twirl ends.
   Routine InteractionWood();
@@ -44,7 +45,6 @@ class Stick : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void Drill();

@@ -17,8 +17,6 @@ void Wood::Declare(Fields& f) {
   f("isFire", isFire);
 }
 
-bool Wood::Interact(Object& /*other*/) { return false; }
-
 // Runs alongside play: the game is not held while the wood burns.
 Routine Wood::Ignite() {
   isFire = true;

@@ -19,14 +19,20 @@ void Wood_Entirety::Declare(Fields& f) {
   f("fruitKnife", fruitKnife);
 }
 
-bool Wood_Entirety::Interact(Object& other) {
-  if (other.name != DataManager::name_FruitKnife) return false;
-  if (interaction::Missing(*this, "InteractionFruitKnife",
-                           {{"fruitKnife", bool(fruitKnife)},
-                            {"fruitKnife.hilt", fruitKnife && fruitKnife->hilt}}))
-    return false;  // the protocol puts the wood back
-  StartRoutine(InteractionFruitKnife());
-  return true;
+const InteractionTable& Wood_Entirety::Interactions() const {
+  static const InteractionTable table = {
+      On<Wood_Entirety>(DataManager::name_FruitKnife, InteractionKind::Fit,
+                        [](Wood_Entirety& wood, Object&) {
+                          FruitKnife* knife = wood.fruitKnife.get();
+                          if (interaction::Missing(wood, "InteractionFruitKnife",
+                                                   {{"fruitKnife", knife != nullptr},
+                                                    {"fruitKnife.hilt", knife && knife->hilt}}))
+                            return false;  // the protocol puts the wood back
+                          wood.StartRoutine(wood.InteractionFruitKnife());
+                          return true;
+                        }),
+  };
+  return table;
 }
 
 // Hiding its own object ends the routine after this step, which is why the

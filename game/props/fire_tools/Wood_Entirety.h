@@ -35,12 +35,12 @@ class Wood_Entirety : public Prop {
   Ref<FruitKnife> fruitKnife;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // The wood stays where it touched the knife; after 1 s it is the hilt.
   Routine InteractionFruitKnife();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -1,7 +1,3 @@
 #include "game/props/fire_tools/Wood_Half.h"
 
-namespace tare {
-
-bool Wood_Half::Interact(Object& /*other*/) { return false; }
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

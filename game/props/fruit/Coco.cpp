@@ -12,8 +12,6 @@ void Coco::Declare(Fields& f) {
   f("compoundObj_Coco", compoundObj_Coco);
 }
 
-bool Coco::Interact(Object& /*other*/) { return false; }
-
 void Coco::InteractionKnife() {
   fruit::CutByKnife(*this, knife, effect_Compound, compoundObj_Coco, "compoundObj_Coco", true);
 }

@@ -32,7 +32,6 @@ class Coco : public Prop {
  protected:
   // An empty table: every contact puts the coconut back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -1,7 +1,3 @@
 #include "game/props/fruit/Fruits.h"
 
-namespace tare {
-
-bool Fruits::Interact(Object& /*other*/) { return false; }
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

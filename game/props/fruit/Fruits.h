@@ -15,7 +15,6 @@ class Fruits : public Prop {
  protected:
   // An empty table: every contact puts the fruit back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -30,33 +30,40 @@ void Knife::Declare(Fields& f) {
   f("compoundObj_WatermelonHalf", compoundObj_WatermelonHalf);
 }
 
-bool Knife::Interact(Object& other) {
-  if (other.name == DataManager::name_Coco) {
-    if (interaction::Missing(*this, "InteractionCoco",
-                             {{"coco", bool(coco)},
-                              {"animaTarget", bool(animaTarget)},
-                              {"effect_Compound", bool(effect_Compound)},
-                              {"compoundObj_Coco", fruit::AllSet(compoundObj_Coco)}}))
-      return false;  // the protocol puts the knife back
-    InteractionCoco();
-    return true;
-  }
-  if (other.name == DataManager::name_Watermelon) {
-    if (interaction::Missing(*this, "InteractionWatermelon",
-                             {{"watermelon", bool(watermelon)},
-                              {"animaTarget", bool(animaTarget)},
-                              {"effect_Compound", bool(effect_Compound)},
-                              {"compoundObj_Watermelon", fruit::AllSet(compoundObj_Watermelon)}}))
-      return false;
-    InteractionWatermelon();
-    return true;
-  }
-  if (other.name == DataManager::name_WatermelonHalf) {
-    if (!TakeHalf(other)) return false;
-    InteractionWatermelonHalf();
-    return true;
-  }
-  return false;
+const InteractionTable& Knife::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<Knife>(DataManager::name_Coco, K::Cut,
+                [](Knife& knife, Object&) {
+                  if (interaction::Missing(knife, "InteractionCoco",
+                                           {{"coco", bool(knife.coco)},
+                                            {"animaTarget", bool(knife.animaTarget)},
+                                            {"effect_Compound", bool(knife.effect_Compound)},
+                                            {"compoundObj_Coco", fruit::AllSet(knife.compoundObj_Coco)}}))
+                    return false;  // the protocol puts the knife back
+                  knife.InteractionCoco();
+                  return true;
+                }),
+      On<Knife>(DataManager::name_Watermelon, K::Cut,
+                [](Knife& knife, Object&) {
+                  if (interaction::Missing(
+                          knife, "InteractionWatermelon",
+                          {{"watermelon", bool(knife.watermelon)},
+                           {"animaTarget", bool(knife.animaTarget)},
+                           {"effect_Compound", bool(knife.effect_Compound)},
+                           {"compoundObj_Watermelon", fruit::AllSet(knife.compoundObj_Watermelon)}}))
+                    return false;
+                  knife.InteractionWatermelon();
+                  return true;
+                }),
+      On<Knife>(DataManager::name_WatermelonHalf, K::Cut,
+                [](Knife& knife, Object& other) {
+                  if (!knife.TakeHalf(other)) return false;
+                  knife.InteractionWatermelonHalf();
+                  return true;
+                }),
+  };
+  return table;
 }
 
 // The touched half brings the pose target and the pieces. They are checked
@@ -64,12 +71,12 @@ bool Knife::Interact(Object& other) {
 // target for the coconut and the whole watermelon as it was.
 bool Knife::TakeHalf(Object& other) {
   WatermelonHalf* half = other.Get<WatermelonHalf>();
-  if (interaction::Missing(*this, "InteractionWatermelonHalf",
-                           {{"a WatermelonHalf on the touched object", half != nullptr},
-                            {"the half's animaTarget", half && half->animaTarget},
-                            {"the half's compoundObj_WatermelonHalf",
-                             half && fruit::AllSet(half->compoundObj_WatermelonHalf)},
-                            {"effect_Compound", bool(effect_Compound)}}))
+  if (interaction::Missing(
+          *this, "InteractionWatermelonHalf",
+          {{"a WatermelonHalf on the touched object", half != nullptr},
+           {"the half's animaTarget", half && half->animaTarget},
+           {"the half's compoundObj_WatermelonHalf", half && fruit::AllSet(half->compoundObj_WatermelonHalf)},
+           {"effect_Compound", bool(effect_Compound)}}))
     return false;
   watermelonHalf = half;
   compoundObj_WatermelonHalf = half->compoundObj_WatermelonHalf;

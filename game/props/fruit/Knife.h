@@ -48,6 +48,7 @@ class Knife : public Prop {
   std::vector<ObjRef> compoundObj_WatermelonHalf;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Each saws under `animaTarget` and then runs its cut result.
   void InteractionCoco();
   void InteractionWatermelon();
@@ -59,7 +60,6 @@ class Knife : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   bool TakeHalf(Object& other);

@@ -12,8 +12,6 @@ void Watermelon::Declare(Fields& f) {
   f("compoundObj_Watermelon", compoundObj_Watermelon);
 }
 
-bool Watermelon::Interact(Object& /*other*/) { return false; }
-
 void Watermelon::InteractionKnife() {
   fruit::CutByKnife(*this, knife, effect_Compound, compoundObj_Watermelon, "compoundObj_Watermelon", false);
 }

@@ -34,7 +34,6 @@ class Watermelon : public Prop {
  protected:
   // An empty table: every contact puts the watermelon back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -13,8 +13,6 @@ void WatermelonHalf::Declare(Fields& f) {
   f("animaTarget", animaTarget);
 }
 
-bool WatermelonHalf::Interact(Object& /*other*/) { return false; }
-
 void WatermelonHalf::InteractionKnife() {
   fruit::CutByKnife(*this, knife, effect_Compound, compoundObj_WatermelonHalf, "compoundObj_WatermelonHalf",
                     false);

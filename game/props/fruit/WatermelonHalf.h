@@ -39,7 +39,6 @@ class WatermelonHalf : public Prop {
  protected:
   // An empty table: every contact puts the half back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

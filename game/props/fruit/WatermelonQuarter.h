@@ -17,7 +17,6 @@ class WatermelonQuarter : public Prop {
  protected:
   // An empty table: every contact puts the quarter back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

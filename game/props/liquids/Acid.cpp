@@ -23,18 +23,23 @@ void Acid::Declare(Fields& f) {
   f("goldmine_After", goldmine_After);
 }
 
-bool Acid::Interact(Object& other) {
-  if (other.name != DataManager::name_GoldmineBefore) return false;
-  if (interaction::Missing(*this, "InteractionGoldmineBefore",
-                           {{"target_GoldmineBefore", bool(target_GoldmineBefore)},
-                            {"acidFlow", bool(acidFlow)},
-                            {"effect_Compound", bool(effect_Compound)},
-                            {"effect_Steam", bool(effect_Steam)},
-                            {"goldmine_Before", bool(goldmine_Before)},
-                            {"goldmine_After", bool(goldmine_After)}}))
-    return false;  // the protocol puts the bottle back
-  StartRoutine(InteractionGoldmineBefore());
-  return true;
+const InteractionTable& Acid::Interactions() const {
+  static const InteractionTable table = {
+      On<Acid>(DataManager::name_GoldmineBefore, InteractionKind::Dissolve,
+               [](Acid& a, Object&) {
+                 if (interaction::Missing(a, "InteractionGoldmineBefore",
+                                          {{"target_GoldmineBefore", bool(a.target_GoldmineBefore)},
+                                           {"acidFlow", bool(a.acidFlow)},
+                                           {"effect_Compound", bool(a.effect_Compound)},
+                                           {"effect_Steam", bool(a.effect_Steam)},
+                                           {"goldmine_Before", bool(a.goldmine_Before)},
+                                           {"goldmine_After", bool(a.goldmine_After)}}))
+                   return false;  // the protocol puts the bottle back
+                 a.StartRoutine(a.InteractionGoldmineBefore());
+                 return true;
+               }),
+  };
+  return table;
 }
 
 // Nothing is tested first: once treated, the hidden ore can no longer be

@@ -33,11 +33,11 @@ class Acid : public Prop {
   ObjRef goldmine_After;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   Routine InteractionGoldmineBefore();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -18,18 +18,24 @@ void CocoHalf::Declare(Fields& f) {
   f("coconutJuiceFlow_Glass", coconutJuiceFlow_Glass);
 }
 
-bool CocoHalf::Interact(Object& other) {
-  const std::string& name = other.name;
-  if (name == DataManager::name_CocoHalf) {
-    StartRoutine(PowerWater(target_CocoHalf, coconutJuiceFlow, cocoHalfOther.get(), weightReduce_CocoHalf));
-    return true;
-  }
-  if (name == DataManager::name_GlassCoconutJuice) {
-    StartRoutine(PowerWater(target_GlassCoconutJuice, coconutJuiceFlow_Glass, glass_CoconutJuice.get(),
-                            weightReduce_GlassCoconutJuice));
-    return true;
-  }
-  return false;
+const InteractionTable& CocoHalf::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<CocoHalf>(DataManager::name_CocoHalf, K::Pour,
+                   [](CocoHalf& c, Object&) {
+                     c.StartRoutine(c.PowerWater(c.target_CocoHalf, c.coconutJuiceFlow, c.cocoHalfOther.get(),
+                                                 c.weightReduce_CocoHalf));
+                     return true;
+                   }),
+      On<CocoHalf>(DataManager::name_GlassCoconutJuice, K::Pour,
+                   [](CocoHalf& c, Object&) {
+                     c.StartRoutine(c.PowerWater(c.target_GlassCoconutJuice, c.coconutJuiceFlow_Glass,
+                                                 c.glass_CoconutJuice.get(),
+                                                 c.weightReduce_GlassCoconutJuice));
+                     return true;
+                   }),
+  };
+  return table;
 }
 
 }  // namespace tare

@@ -27,10 +27,10 @@ class CocoHalf : public Prop {
   Ref<WaterFlow> coconutJuiceFlow_Glass;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -1,9 +1,3 @@
 #include "game/props/liquids/Goldmine_After.h"
 
-namespace tare {
-
-bool Goldmine_After::Interact(Object& /*other*/) {
-  return false;
-}
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

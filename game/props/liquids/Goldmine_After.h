@@ -17,7 +17,6 @@ class Goldmine_After : public Prop {
  protected:
   // An empty table: every contact puts the treated ore back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

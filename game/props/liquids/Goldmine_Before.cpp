@@ -1,9 +1,3 @@
 #include "game/props/liquids/Goldmine_Before.h"
 
-namespace tare {
-
-bool Goldmine_Before::Interact(Object& /*other*/) {
-  return false;
-}
-
-}  // namespace tare
+// A passive prop: an empty dispatch table, every contact puts it back.

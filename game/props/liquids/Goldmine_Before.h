@@ -16,7 +16,6 @@ class Goldmine_Before : public Prop {
  protected:
   // An empty table: every contact puts the ore back.
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

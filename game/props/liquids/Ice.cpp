@@ -17,16 +17,21 @@ void Ice::Declare(Fields& f) {
   f("water", water);
 }
 
-bool Ice::Interact(Object& other) {
-  if (other.name != DataManager::name_AlcoholBurner) return false;
-  if (interaction::Missing(*this, "InteractionAlcoholBurner",
-                           {{"target_AlcoholBurner", bool(target_AlcoholBurner)},
-                            {"effect_Fire", bool(effect_Fire)},
-                            {"effect_Steam", bool(effect_Steam)},
-                            {"water", bool(water)}}))
-    return false;  // the protocol puts the ice back
-  StartRoutine(InteractionAlcoholBurner());
-  return true;
+const InteractionTable& Ice::Interactions() const {
+  static const InteractionTable table = {
+      On<Ice>(DataManager::name_AlcoholBurner, InteractionKind::Melt,
+              [](Ice& ice, Object&) {
+                if (interaction::Missing(ice, "InteractionAlcoholBurner",
+                                         {{"target_AlcoholBurner", bool(ice.target_AlcoholBurner)},
+                                          {"effect_Fire", bool(ice.effect_Fire)},
+                                          {"effect_Steam", bool(ice.effect_Steam)},
+                                          {"water", bool(ice.water)}}))
+                  return false;  // the protocol puts the ice back
+                ice.StartRoutine(ice.InteractionAlcoholBurner());
+                return true;
+              }),
+  };
+  return table;
 }
 
 // Once melted the ice is hidden for the rest of the level, so it can no

@@ -29,11 +29,11 @@ class Ice : public Prop {
   ObjRef water;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   Routine InteractionAlcoholBurner();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

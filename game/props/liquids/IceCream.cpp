@@ -39,14 +39,20 @@ void IceCream::OnFrame() {
   if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kMeltShape, _shrinkValue);
 }
 
-bool IceCream::Interact(Object& other) {
-  if (other.name != DataManager::name_AlcoholBurner) return false;
-  if (interaction::Missing(*this, "InteractionSaltPile",
-                           {{"target_AlcoholBurner", bool(target_AlcoholBurner)},
-                            {"a SkinnedMesh on its object", bool(_skinnedMeshRenderer)}}))
-    return false;  // the protocol puts the ice cream back
-  StartRoutine(InteractionSaltPile());
-  return true;
+const InteractionTable& IceCream::Interactions() const {
+  static const InteractionTable table = {
+      On<IceCream>(DataManager::name_AlcoholBurner, InteractionKind::Melt,
+                   [](IceCream& c, Object&) {
+                     if (interaction::Missing(
+                             c, "InteractionSaltPile",
+                             {{"target_AlcoholBurner", bool(c.target_AlcoholBurner)},
+                              {"a SkinnedMesh on its object", bool(c._skinnedMeshRenderer)}}))
+                       return false;  // the protocol puts the ice cream back
+                     c.StartRoutine(c.InteractionSaltPile());
+                     return true;
+                   }),
+  };
+  return table;
 }
 
 // No pulse and no particles here: the cue and the shrinking body carry it.

@@ -23,6 +23,7 @@ class IceCream : public Prop {
   ObjRef target_AlcoholBurner;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   void OnFirstFrame() override;
   void OnFrame() override;
   // The burner routine (its name is the authored one).
@@ -33,7 +34,6 @@ class IceCream : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void BodyShrink();

@@ -30,17 +30,22 @@ void IronPan::OnFrame() {
     water->GetMaterial().SetFloat(material::kLiquidHigh, _evaporationValue);
 }
 
-bool IronPan::Interact(Object& other) {
-  if (other.name != DataManager::name_AlcoholBurner) return false;
-  if (interaction::Missing(*this, "InteractionAlcoholBurner",
-                           {{"target_AlcoholBurner", bool(target_AlcoholBurner)},
-                            {"material_WaterIronPan", bool(material_WaterIronPan)},
-                            {"saltPile", bool(saltPile)},
-                            {"effect_Steam", bool(effect_Steam)},
-                            {"effect_Fire", bool(effect_Fire)}}))
-    return false;  // the protocol puts the pan back
-  StartRoutine(InteractionAlcoholBurner());
-  return true;
+const InteractionTable& IronPan::Interactions() const {
+  static const InteractionTable table = {
+      On<IronPan>(DataManager::name_AlcoholBurner, InteractionKind::Boil,
+                  [](IronPan& pan, Object&) {
+                    if (interaction::Missing(pan, "InteractionAlcoholBurner",
+                                             {{"target_AlcoholBurner", bool(pan.target_AlcoholBurner)},
+                                              {"material_WaterIronPan", bool(pan.material_WaterIronPan)},
+                                              {"saltPile", bool(pan.saltPile)},
+                                              {"effect_Steam", bool(pan.effect_Steam)},
+                                              {"effect_Fire", bool(pan.effect_Fire)}}))
+                      return false;  // the protocol puts the pan back
+                    pan.StartRoutine(pan.InteractionAlcoholBurner());
+                    return true;
+                  }),
+  };
+  return table;
 }
 
 // Boils the water off in 1 s; the pan weighs `changeWeight` from 2.5 s on.

@@ -32,6 +32,7 @@ class IronPan : public Prop {
   bool isEvaporation = false;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   void OnFrame() override;
   Routine InteractionAlcoholBurner();
 
@@ -40,7 +41,6 @@ class IronPan : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   bool _isEvaporation = false;

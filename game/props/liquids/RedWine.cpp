@@ -14,10 +14,16 @@ void RedWine::Declare(Fields& f) {
   f("redWineGlass", redWineGlass);
 }
 
-bool RedWine::Interact(Object& other) {
-  if (other.name != DataManager::name_RedWineGlass) return false;
-  StartRoutine(PowerWater(target_RedWineGlass, redWineFlow, redWineGlass.get(), weightReduce_RedWineGlass));
-  return true;
+const InteractionTable& RedWine::Interactions() const {
+  static const InteractionTable table = {
+      On<RedWine>(DataManager::name_RedWineGlass, InteractionKind::Pour,
+                  [](RedWine& r, Object&) {
+                    r.StartRoutine(r.PowerWater(r.target_RedWineGlass, r.redWineFlow, r.redWineGlass.get(),
+                                                r.weightReduce_RedWineGlass));
+                    return true;
+                  }),
+  };
+  return table;
 }
 
 }  // namespace tare

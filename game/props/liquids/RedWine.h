@@ -22,10 +22,10 @@ class RedWine : public Prop {
   Ref<RedWineGlass> redWineGlass;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

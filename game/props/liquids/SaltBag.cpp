@@ -36,26 +36,31 @@ void SaltBag::Declare(Fields& f) {
   f("ironPan", ironPan);
 }
 
-bool SaltBag::Interact(Object& other) {
-  if (other.name == DataManager::name_SaltPile) {
-    if (interaction::Missing(*this, "InteractionSaltPile",
-                             {{"effect_Salt", bool(effect_Salt)},
-                              {"target_SaltPile", bool(target_SaltPile)},
-                              {"saltPile", bool(saltPile)}}))
-      return false;  // the protocol puts the bag back
-    InteractionSaltPile();
-    return true;
-  }
-  if (other.name == DataManager::name_IronPan) {
-    if (interaction::Missing(*this, "InteractionIronPan",
-                             {{"effect_Salt", bool(effect_Salt)},
-                              {"target_IronPan", bool(target_IronPan)},
-                              {"ironPan", bool(ironPan)}}))
-      return false;
-    StartRoutine(InteractionIronPan());
-    return true;
-  }
-  return false;
+const InteractionTable& SaltBag::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<SaltBag>(DataManager::name_SaltPile, K::Salt,
+                  [](SaltBag& bag, Object&) {
+                    if (interaction::Missing(bag, "InteractionSaltPile",
+                                             {{"effect_Salt", bool(bag.effect_Salt)},
+                                              {"target_SaltPile", bool(bag.target_SaltPile)},
+                                              {"saltPile", bool(bag.saltPile)}}))
+                      return false;  // the protocol puts the bag back
+                    bag.InteractionSaltPile();
+                    return true;
+                  }),
+      On<SaltBag>(DataManager::name_IronPan, K::Salt,
+                  [](SaltBag& bag, Object&) {
+                    if (interaction::Missing(bag, "InteractionIronPan",
+                                             {{"effect_Salt", bool(bag.effect_Salt)},
+                                              {"target_IronPan", bool(bag.target_IronPan)},
+                                              {"ironPan", bool(bag.ironPan)}}))
+                      return false;
+                    bag.StartRoutine(bag.InteractionIronPan());
+                    return true;
+                  }),
+  };
+  return table;
 }
 
 // The pile rises by the same step whether or not the bag held salt: only the

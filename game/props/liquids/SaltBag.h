@@ -37,13 +37,13 @@ class SaltBag : public Prop {
   static constexpr float kPileTop = 5.15f;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   // Starts tweens whose completion steps finish the interaction.
   void InteractionSaltPile();
   Routine InteractionIronPan();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   void PileRisen();

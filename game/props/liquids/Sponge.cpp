@@ -76,25 +76,31 @@ void Sponge::BlendShape(int32_t value) {
       });
 }
 
-bool Sponge::Interact(Object& other) {
-  const std::string& name = other.name;
-  if (name == DataManager::name_Water) {
-    StartRoutine(InteractionWater());
-    return true;
-  }
-  if (name == DataManager::name_ElectricFan) {
-    StartRoutine(InteractionElectricFan());
-    return true;
-  }
-  if (name == DataManager::name_AlcoholBurner) {
-    StartRoutine(InteractionAlcoholBurner());
-    return true;
-  }
-  if (name == DataManager::name_Waterlogging) {
-    StartRoutine(InteractionWaterlogging());
-    return true;
-  }
-  return false;
+const InteractionTable& Sponge::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<Sponge>(DataManager::name_Water, K::Squeeze,
+                 [](Sponge& s, Object&) {
+                   s.StartRoutine(s.InteractionWater());
+                   return true;
+                 }),
+      On<Sponge>(DataManager::name_ElectricFan, K::Dry,
+                 [](Sponge& s, Object&) {
+                   s.StartRoutine(s.InteractionElectricFan());
+                   return true;
+                 }),
+      On<Sponge>(DataManager::name_AlcoholBurner, K::Dry,
+                 [](Sponge& s, Object&) {
+                   s.StartRoutine(s.InteractionAlcoholBurner());
+                   return true;
+                 }),
+      On<Sponge>(DataManager::name_Waterlogging, K::Soak,
+                 [](Sponge& s, Object&) {
+                   s.StartRoutine(s.InteractionWaterlogging());
+                   return true;
+                 }),
+  };
+  return table;
 }
 
 // The weights change at once, at the start of the squeeze, and stay within

@@ -48,6 +48,7 @@ class Sponge : public Prop {
   Ref<Waterlogging> waterlogging;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   void OnFirstFrame() override;
   void OnFrame() override;
 
@@ -64,7 +65,6 @@ class Sponge : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   // Animates the squeeze value to `value` in 0.3 s, then rests it at 0.

@@ -59,37 +59,48 @@ void Water::Declare(Fields& f) {
 
 // The receiver is always the prop of the link, never the object touched:
 // the touched name only selects the link.
-bool Water::Interact(Object& other) {
-  const std::string& name = other.name;
-  if (name == DataManager::name_AlcoholBurner) {
-    StartRoutine(InteractionAlcoholBurner());
-    return true;
-  }
-  if (name == DataManager::name_Sponge) {
-    StartRoutine(InteractionSponge());
-    return true;
-  }
-  if (name == DataManager::name_CocoHalf) {
-    if (!ChooseCocoHalf(other)) {
-      EndInteraction();
-      return true;
-    }
-    StartRoutine(PowerWater(target_CocoHalf, coconutJuiceFlow, cocoHalf.get(), weightReduce_CocoHalf));
-    return true;
-  }
-  if (name == DataManager::name_WaterMid) {
-    StartRoutine(PowerWater(target_WaterMid, waterFlow_Mid, waterMid.get(), weightReduce_WaterMid));
-    return true;
-  }
-  if (name == DataManager::name_WaterSmall) {
-    StartRoutine(PowerWater(target_WaterSmall, waterFlow_Small, waterSmall.get(), weightReduce_WaterSmall));
-    return true;
-  }
-  if (name == DataManager::name_ConcreteGrey) {
-    StartRoutine(InteractionConcreteGrey());
-    return true;
-  }
-  return false;
+const InteractionTable& Water::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<Water>(DataManager::name_AlcoholBurner, K::Boil,
+                [](Water& w, Object&) {
+                  w.StartRoutine(w.InteractionAlcoholBurner());
+                  return true;
+                }),
+      On<Water>(DataManager::name_Sponge, K::Soak,
+                [](Water& w, Object&) {
+                  w.StartRoutine(w.InteractionSponge());
+                  return true;
+                }),
+      On<Water>(DataManager::name_CocoHalf, K::Pour,
+                [](Water& w, Object& other) {
+                  if (!w.ChooseCocoHalf(other)) {
+                    w.EndInteraction();
+                    return true;
+                  }
+                  w.StartRoutine(w.PowerWater(w.target_CocoHalf, w.coconutJuiceFlow, w.cocoHalf.get(),
+                                              w.weightReduce_CocoHalf));
+                  return true;
+                }),
+      On<Water>(DataManager::name_WaterMid, K::Pour,
+                [](Water& w, Object&) {
+                  w.StartRoutine(w.PowerWater(w.target_WaterMid, w.waterFlow_Mid, w.waterMid.get(),
+                                              w.weightReduce_WaterMid));
+                  return true;
+                }),
+      On<Water>(DataManager::name_WaterSmall, K::Pour,
+                [](Water& w, Object&) {
+                  w.StartRoutine(w.PowerWater(w.target_WaterSmall, w.waterFlow_Small, w.waterSmall.get(),
+                                              w.weightReduce_WaterSmall));
+                  return true;
+                }),
+      On<Water>(DataManager::name_ConcreteGrey, K::Pour,
+                [](Water& w, Object&) {
+                  w.StartRoutine(w.InteractionConcreteGrey());
+                  return true;
+                }),
+  };
+  return table;
 }
 
 // The chosen fields keep their values until the next such contact. A half
@@ -118,8 +129,8 @@ bool Water::ChooseCocoHalf(const Object& other) {
 }
 
 Routine Water::InteractionAlcoholBurner() {
-  return liquids::BoilOnBurner(
-      *this, {weightReduce_AlcoholBurner, target_AlcoholBurner, effect_Fire, effect_Steam});
+  return liquids::BoilOnBurner(*this,
+                               {weightReduce_AlcoholBurner, target_AlcoholBurner, effect_Fire, effect_Steam});
 }
 
 // The pour's timeline, into the sponge: the sponge shows wet and only the

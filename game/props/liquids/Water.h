@@ -81,6 +81,7 @@ class Water : public Prop {
   Ref<ConcreteBlock> concreteBlock;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
 
   Routine InteractionAlcoholBurner();
   Routine InteractionSponge();
@@ -88,7 +89,6 @@ class Water : public Prop {
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 
  private:
   // Copies the coconut link of the touched half's id into the chosen fields;

@@ -24,26 +24,33 @@ void WaterMid::Declare(Fields& f) {
   f("effect_Steam", effect_Steam);
 }
 
-bool WaterMid::Interact(Object& other) {
-  const std::string& name = other.name;
-  if (name == DataManager::name_Water) {
-    StartRoutine(PowerWater(target_Water, waterFlow, water.get(), weightReduce_Water));
-    return true;
-  }
-  if (name == DataManager::name_WaterSmall) {
-    StartRoutine(PowerWater(target_WaterSmall, waterFlow_Small, waterSmall.get(), weightReduce_WaterSmall));
-    return true;
-  }
-  if (name == DataManager::name_AlcoholBurner) {
-    StartRoutine(InteractionAlcoholBurner());
-    return true;
-  }
-  return false;
+const InteractionTable& WaterMid::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<WaterMid>(DataManager::name_Water, K::Pour,
+                   [](WaterMid& w, Object&) {
+                     w.StartRoutine(
+                         w.PowerWater(w.target_Water, w.waterFlow, w.water.get(), w.weightReduce_Water));
+                     return true;
+                   }),
+      On<WaterMid>(DataManager::name_WaterSmall, K::Pour,
+                   [](WaterMid& w, Object&) {
+                     w.StartRoutine(w.PowerWater(w.target_WaterSmall, w.waterFlow_Small, w.waterSmall.get(),
+                                                 w.weightReduce_WaterSmall));
+                     return true;
+                   }),
+      On<WaterMid>(DataManager::name_AlcoholBurner, K::Boil,
+                   [](WaterMid& w, Object&) {
+                     w.StartRoutine(w.InteractionAlcoholBurner());
+                     return true;
+                   }),
+  };
+  return table;
 }
 
 Routine WaterMid::InteractionAlcoholBurner() {
-  return liquids::BoilOnBurner(
-      *this, {weightReduce_AlcoholBurner, target_AlcoholBurner, effect_Fire, effect_Steam});
+  return liquids::BoilOnBurner(*this,
+                               {weightReduce_AlcoholBurner, target_AlcoholBurner, effect_Fire, effect_Steam});
 }
 
 }  // namespace tare

@@ -37,11 +37,11 @@ class WaterMid : public Prop {
   Ref<ParticleEffect> effect_Steam;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
   Routine InteractionAlcoholBurner();
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare

@@ -19,17 +19,23 @@ void WaterSmall::Declare(Fields& f) {
   f("waterMid", waterMid);
 }
 
-bool WaterSmall::Interact(Object& other) {
-  const std::string& name = other.name;
-  if (name == DataManager::name_Water) {
-    StartRoutine(PowerWater(target_Water, waterFlow, water.get(), weightReduce_Water));
-    return true;
-  }
-  if (name == DataManager::name_WaterMid) {
-    StartRoutine(PowerWater(target_WaterMid, waterFlow_Mid, waterMid.get(), weightReduce_WaterMid));
-    return true;
-  }
-  return false;
+const InteractionTable& WaterSmall::Interactions() const {
+  using K = InteractionKind;
+  static const InteractionTable table = {
+      On<WaterSmall>(DataManager::name_Water, K::Pour,
+                     [](WaterSmall& w, Object&) {
+                       w.StartRoutine(
+                           w.PowerWater(w.target_Water, w.waterFlow, w.water.get(), w.weightReduce_Water));
+                       return true;
+                     }),
+      On<WaterSmall>(DataManager::name_WaterMid, K::Pour,
+                     [](WaterSmall& w, Object&) {
+                       w.StartRoutine(w.PowerWater(w.target_WaterMid, w.waterFlow_Mid, w.waterMid.get(),
+                                                   w.weightReduce_WaterMid));
+                       return true;
+                     }),
+  };
+  return table;
 }
 
 }  // namespace tare

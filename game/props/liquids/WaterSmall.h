@@ -28,10 +28,10 @@ class WaterSmall : public Prop {
   Ref<WaterMid> waterMid;
 
   void Declare(Fields& f) override;
+  const InteractionTable& Interactions() const override;
 
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override;
 };
 
 }  // namespace tare
