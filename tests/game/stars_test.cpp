@@ -19,13 +19,17 @@ using test::Step;
 class PartnerProp : public Prop {
   TARE_COMPONENT(PartnerProp)
 
+  const InteractionTable& Interactions() const override {
+    static const InteractionTable table = {On<PartnerProp>("Partner", InteractionKind::Pour,
+                                                           [](PartnerProp& p, Object&) {
+                                                             p.EndInteraction();
+                                                             return true;
+                                                           })};
+    return table;
+  }
+
  protected:
   bool HandlesContacts() const override { return true; }
-  bool Interact(Object& other) override {
-    if (other.name != "Partner") return false;
-    EndInteraction();
-    return true;
-  }
 };
 
 class StarsTest : public ::testing::Test {
