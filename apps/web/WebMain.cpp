@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -80,6 +81,13 @@ void ResumeAudio() {
   });
 }
 
+// A touch or click: the moment a browser lets sound start. The audio
+// context is created at the first one (never at start-up).
+void UserGesture() {
+  if (Game().app) Game().app->world().audio().OnUserGesture();
+  ResumeAudio();
+}
+
 void SuspendAudio() {
   EM_ASM({
     if (typeof AL != "undefined" && AL.currentCtx) AL.currentCtx.audioCtx.suspend();
@@ -105,7 +113,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
       }
     }
   }
-  if (type == EMSCRIPTEN_EVENT_TOUCHEND) ResumeAudio();
+  if (type == EMSCRIPTEN_EVENT_TOUCHEND) UserGesture();
   return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
 }
 
@@ -122,7 +130,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       if (e->button != 0) return EM_FALSE;
-      ResumeAudio();
+      UserGesture();
       g.mouseDown = true;
       QueuePointer(InputEvent::Type::PointerMove, x, y);
       QueuePointer(InputEvent::Type::PointerDown, x, y);

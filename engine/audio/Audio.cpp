@@ -1,10 +1,70 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
 
 namespace tare {
 
 // ---------------------------------------------------------------- clips
+
+struct AudioSystem::Pending {
+  std::shared_ptr<AudioClip> clip;
+  std::shared_ptr<const nlohmann::json> recipe;
+  std::string where;
+  std::unique_ptr<ClipJob> job;  // made at the first step
+};
+
+AudioSystem::AudioSystem() = default;
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::AddPendingClip(std::shared_ptr<AudioClip> clip,
+                                 std::shared_ptr<const nlohmann::json> recipe, std::string where) {
+  if (!clip || !recipe) return;
+  AddClip(clip);
+  pending_.push_back(
+      std::make_unique<Pending>(Pending{std::move(clip), std::move(recipe), std::move(where), nullptr}));
+}
+
+// Finishes one pending clip and forgets it. A recipe that reads but makes no
+// usable sound leaves its clip silent with its length, and says why once.
+void AudioSystem::Complete(size_t index) {
+  Pending& p = *pending_[index];
+  if (!p.job) p.job = std::make_unique<ClipJob>(*p.recipe);
+  AudioClip made;
+  std::string error;
+  if (p.job->Finish(&made, &error))
+    p.clip->samples = std::move(made.samples);
+  else
+    LogError(p.where + error + " (the cue stays silent)");
+  pending_.erase(pending_.begin() + static_cast<long>(index));
+}
+
+void AudioSystem::MakeSamples(const AudioClip* clip) {
+  if (!clip || !WantsSamples()) return;
+  for (size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i]->clip.get() == clip) return Complete(i);
+}
+
+void AudioSystem::MakeAllClips() {
+  while (!pending_.empty()) Complete(0);
+}
+
+void AudioSystem::Frame(double unscaledTime) {
+  Update(unscaledTime);
+  if (frames_++ == 0 || pending_.empty() || !WantsSamples()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+  do {
+    Pending& p = *pending_.front();
+    if (!p.job) p.job = std::make_unique<ClipJob>(*p.recipe);
+    if (!p.job->Step()) Complete(0);
+  } while (!pending_.empty() && spent() < kSynthesisBudgetMs);
+}
 
 std::shared_ptr<const AudioClip> AudioSystem::FindClip(const std::string& name) const {
   for (const auto& c : clips_)

@@ -15,16 +15,38 @@ namespace tare {
 
 struct AudioClip {
   std::string name;
-  float duration = 0.f;       // seconds
+  float duration = 0.f;        // seconds
   std::vector<float> samples;  // mono, sampleRate Hz; may be empty headless
   int sampleRate = 44100;
 };
 
 class AudioSource;
 
+// A clip's synthesis in steps of one layer each, so that it can be spread
+// over frames. Reading the recipe happens at construction; a bad recipe makes
+// a job that does nothing and whose Finish reports the problem.
+class ClipJob {
+ public:
+  explicit ClipJob(const nlohmann::json& recipe);
+  ~ClipJob();
+  ClipJob(const ClipJob&) = delete;
+  ClipJob& operator=(const ClipJob&) = delete;
+  // Renders one more layer; false when none is left (or the recipe was bad).
+  bool Step();
+  // Renders what is left and fills out's samples, sample rate and duration;
+  // false with "/json/path: problem" when the recipe cannot make a sound.
+  bool Finish(AudioClip* out, std::string* error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::string error_;
+};
+
 class AudioSystem {
  public:
-  virtual ~AudioSystem() = default;
+  AudioSystem();
+  virtual ~AudioSystem();
   virtual void Play(AudioSource& s) = 0;
   virtual void Pause(AudioSource& s) = 0;
   virtual void Stop(AudioSource& s) = 0;
@@ -35,12 +57,41 @@ class AudioSystem {
   // False for a backend that plays nothing: its clips get only their length
   // (the recipes are still checked, the synthesis is skipped).
   virtual bool WantsSamples() const { return true; }
+  // The player touched or clicked: a backend that may only start sound from
+  // a user gesture (a browser's audio context) starts now.
+  virtual void OnUserGesture() {}
+
+  // Once per frame, after the game's steps: the backend's update, then, from
+  // the second frame on, a few milliseconds of synthesis of clips not made
+  // yet, so that the first frame never waits for sound and a cue is
+  // usually ready before its first play.
+  void Frame(double unscaledTime);
+
   // Clip lookup by recipe name, for sources created from content.
   std::shared_ptr<const AudioClip> FindClip(const std::string& name) const;
   void AddClip(std::shared_ptr<const AudioClip> clip);
+  // A clip whose samples are made later from its recipe: spread over the
+  // frames, or at once when it is first played. `where` prefixes a problem
+  // the synthesis reports ("cues.json:/Name").
+  void AddPendingClip(std::shared_ptr<AudioClip> clip, std::shared_ptr<const nlohmann::json> recipe,
+                      std::string where);
+  size_t PendingClips() const { return pending_.size(); }
+  // Makes every pending clip now (offline tools and tests).
+  void MakeAllClips();
+  // Wall-clock milliseconds of synthesis that one frame may spend.
+  static constexpr double kSynthesisBudgetMs = 3.0;
 
  protected:
+  // Makes the clip's samples now when they are still pending: for a play
+  // that finds them missing.
+  void MakeSamples(const AudioClip* clip);
   std::vector<std::shared_ptr<const AudioClip>> clips_;
+
+ private:
+  struct Pending;
+  void Complete(size_t index);
+  std::vector<std::unique_ptr<Pending>> pending_;
+  int frames_ = 0;
 };
 
 struct AudioLogEntry {
@@ -92,10 +143,11 @@ class AudioSource : public Component {
 };
 
 // Adds one clip per recipe of a cue recipe file ({"Name": {"duration": s,
-// "kind": "...", ...}, ...}): its name, duration and, when the backend wants
-// them, its synthesised samples. False with a message when the file cannot be
-// read or an entry is malformed (the good entries are still added; one the
-// synthesis rejects is added silent, with its length).
+// "kind": "...", ...}, ...}): its name and duration, and, when the backend
+// wants samples, its recipe, to be synthesised later (see AddPendingClip).
+// False with a message when the file cannot be read or an entry is malformed
+// (the good entries are still added; a malformed one is added silent, with
+// its length).
 bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error);
 
 // Synthesises one cue recipe (the format is in docs/architecture.md) into
@@ -109,5 +161,12 @@ bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error);
 // The desktop and web backend: one AL source per audio source, one buffer per
 // clip. Null, with the reason in *error, when no audio device opens.
 std::unique_ptr<AudioSystem> CreateOpenALAudio(std::string* error);
+
+// The same backend opening its device later: after the first frame has been
+// drawn, or at the first user gesture (a browser lets an audio context start
+// only from one). Until then every play is skipped, silently; when the device
+// does not open, one line says why and the game stays silent.
+enum class AudioOpening { kAfterFirstFrame, kOnUserGesture };
+std::unique_ptr<AudioSystem> CreateDeferredOpenALAudio(AudioOpening when);
 
 }  // namespace tare

@@ -17,6 +17,7 @@
 #endif
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 
 namespace tare {
 
@@ -73,10 +74,42 @@ std::string Tidy(std::string line) {
 }
 #endif
 
+// Opens the default device and makes a context current on it; false with
+// the reason when there is no device or no context.
+bool OpenDevice(ALCdevice** device, ALCcontext** context, std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  std::string complaint;
+#if !defined(__EMSCRIPTEN__)
+  QuietStderr quiet;
+#endif
+  *device = alcOpenDevice(nullptr);
+#if !defined(__EMSCRIPTEN__)
+  complaint = Tidy(quiet.Restore());
+#endif
+  if (!*device)
+    return fail("no audio device could be opened" + (complaint.empty() ? "" : " (" + complaint + ")"));
+  *context = alcCreateContext(*device, nullptr);
+  if (!*context || alcMakeContextCurrent(*context) != ALC_TRUE) {
+    if (*context) alcDestroyContext(*context);
+    alcCloseDevice(*device);
+    *device = nullptr;
+    *context = nullptr;
+    return fail("the audio device opened but gave no playback context");
+  }
+  return true;
+}
+
+// Until its device is open (at once, or when the deferred moment comes)
+// the backend plays nothing and every source reads as silent.
 class OpenALAudio : public AudioSystem {
  public:
-  OpenALAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  OpenALAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context), tried_(true) {}
+  explicit OpenALAudio(AudioOpening when) : when_(when) {}
   ~OpenALAudio() override {
+    if (!device_) return;
     for (auto& [source, id] : sources_) alDeleteSources(1, &id);
     for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
@@ -84,9 +117,16 @@ class OpenALAudio : public AudioSystem {
     alcCloseDevice(device_);
   }
 
+  void OnUserGesture() override {
+    if (when_ == AudioOpening::kOnUserGesture) TryOpen();
+  }
+
   // Starts from the beginning, also when already sounding, with the
-  // source's current volume, pitch and loop flag.
+  // source's current volume, pitch and loop flag. A clip not made yet is
+  // made now.
   void Play(AudioSource& s) override {
+    if (!device_) return;
+    MakeSamples(s.clip.get());
     const ALuint buffer = BufferOf(s.clip);
     if (buffer == 0) return;  // no clip, or a clip without samples: nothing to hear
     const ALuint id = SourceOf(s);
@@ -115,7 +155,9 @@ class OpenALAudio : public AudioSystem {
     return state == AL_PLAYING;
   }
 
-  void Update(double) override {}
+  void Update(double) override {
+    if (updates_++ == 1 && when_ == AudioOpening::kAfterFirstFrame) TryOpen();
+  }
 
   void Release(AudioSource& s) override {
     auto it = sources_.find(&s);
@@ -125,9 +167,24 @@ class OpenALAudio : public AudioSystem {
     sources_.erase(it);
   }
 
-  void SetMuted(bool muted) override { alListenerf(AL_GAIN, muted ? 0.f : 1.f); }
+  void SetMuted(bool muted) override {
+    muted_ = muted;
+    if (device_) alListenerf(AL_GAIN, muted ? 0.f : 1.f);
+  }
 
  private:
+  // One attempt per run; a failure is said once and the game goes on silent.
+  void TryOpen() {
+    if (tried_) return;
+    tried_ = true;
+    std::string reason;
+    if (!OpenDevice(&device_, &context_, &reason)) {
+      LogInfo("sound is off: " + reason);
+      return;
+    }
+    alListenerf(AL_GAIN, muted_ ? 0.f : 1.f);
+  }
+
   struct Buffer {
     std::shared_ptr<const AudioClip> clip;  // held so that the key is never reused
     ALuint id = 0;
@@ -173,8 +230,12 @@ class OpenALAudio : public AudioSystem {
     return id;
   }
 
-  ALCdevice* device_;
-  ALCcontext* context_;
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  AudioOpening when_ = AudioOpening::kAfterFirstFrame;
+  bool tried_ = false;
+  bool muted_ = false;
+  int updates_ = 0;
   std::unordered_map<const AudioSource*, ALuint> sources_;
   std::unordered_map<const AudioClip*, Buffer> buffers_;
 };
@@ -182,27 +243,14 @@ class OpenALAudio : public AudioSystem {
 }  // namespace
 
 std::unique_ptr<AudioSystem> CreateOpenALAudio(std::string* error) {
-  auto fail = [&](const std::string& reason) -> std::unique_ptr<AudioSystem> {
-    if (error) *error = reason;
-    return nullptr;
-  };
-  std::string complaint;
-#if !defined(__EMSCRIPTEN__)
-  QuietStderr quiet;
-#endif
-  ALCdevice* device = alcOpenDevice(nullptr);
-#if !defined(__EMSCRIPTEN__)
-  complaint = Tidy(quiet.Restore());
-#endif
-  if (!device)
-    return fail("no audio device could be opened" + (complaint.empty() ? "" : " (" + complaint + ")"));
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
-    return fail("the audio device opened but gave no playback context");
-  }
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  if (!OpenDevice(&device, &context, error)) return nullptr;
   return std::make_unique<OpenALAudio>(device, context);
+}
+
+std::unique_ptr<AudioSystem> CreateDeferredOpenALAudio(AudioOpening when) {
+  return std::make_unique<OpenALAudio>(when);
 }
 
 }  // namespace tare

@@ -1,6 +1,7 @@
 // Cue recipes: content/audio/cues.json names every cue with a short recipe.
 // Headless runs need only the name and the length (the recording backend
-// times plays by it); the synthesis (Synth.cpp) makes the samples.
+// times plays by it); the synthesis (Synth.cpp) makes the samples later,
+// spread over the frames after the first or at a cue's first play.
 
 #include <cmath>
 #include <fstream>
@@ -18,9 +19,11 @@ namespace {
 std::string RecipeProblem(const nlohmann::json& recipe) {
   if (!recipe.is_object()) return "a recipe is an object like {\"duration\": 0.5, \"kind\": \"shot\"}";
   const auto duration = recipe.find("duration");
-  if (duration == recipe.end() || !duration->is_number()) return "\"duration\" (seconds, a number) is missing";
+  if (duration == recipe.end() || !duration->is_number())
+    return "\"duration\" (seconds, a number) is missing";
   const double d = duration->get<double>();
-  if (!std::isfinite(d) || d <= 0.0 || d > 60.0) return "\"duration\" must be more than 0 and at most 60 seconds";
+  if (!std::isfinite(d) || d <= 0.0 || d > 60.0)
+    return "\"duration\" must be more than 0 and at most 60 seconds";
   const auto kind = recipe.find("kind");
   if (kind == recipe.end() || !kind->is_string() || kind->get<std::string>().empty())
     return "\"kind\" (\"shot\" or \"loop\") is missing";
@@ -51,12 +54,16 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->duration = recipe["duration"].get<float>();
-    // A recipe the synthesis rejects still gives a silent clip of its length.
-    std::string synthError;
-    const bool made = audio.WantsSamples() ? SynthesizeClip(recipe, clip.get(), &synthError)
-                                           : CheckClipRecipe(recipe, &synthError);
-    if (!made && firstProblem.empty()) firstProblem = file + ":/" + name + synthError;
-    audio.AddClip(std::move(clip));
+    // A recipe that does not read still gives a silent clip of its length.
+    // The samples of a good one are made later, when the backend wants them.
+    std::string synthProblem;
+    const bool good = CheckClipRecipe(recipe, &synthProblem);
+    if (!good && firstProblem.empty()) firstProblem = file + ":/" + name + synthProblem;
+    if (good && audio.WantsSamples())
+      audio.AddPendingClip(std::move(clip), std::make_shared<const nlohmann::json>(recipe),
+                           file + ":/" + name);
+    else
+      audio.AddClip(std::move(clip));
   }
   if (firstProblem.empty()) return true;
   if (error) *error = firstProblem;

@@ -590,7 +590,7 @@ void FoldInto(const Recipe& r, const Layer& l, const std::vector<double>& buf, s
 }
 
 // Mean removed (a loop stays seamless), edges faded for a shot, peak set.
-bool Finish(const Recipe& r, std::vector<double>* mix, std::string* error) {
+bool Normalise(const Recipe& r, std::vector<double>* mix, std::string* error) {
   double mean = 0.0;
   for (double s : *mix) mean += s;
   mean /= static_cast<double>(mix->size());
@@ -621,24 +621,56 @@ bool Finish(const Recipe& r, std::vector<double>* mix, std::string* error) {
 
 }  // namespace
 
-bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* error) {
-  Recipe r;
-  if (!ReadRecipe(recipe, &r, error)) return false;
-  const size_t length = static_cast<size_t>(std::llround(r.duration * kRate));
-  std::vector<double> mix(length, 0.0);
-  for (size_t i = 0; i < r.layers.size(); ++i) {
-    const Layer& l = r.layers[i];
-    // Each layer draws from its own stream, so editing one layer leaves the others' noise alone.
-    Rng rng(r.seed * 0x2545F4914F6CDD1Dull + i * 0x9E3779B97F4A7C15ull + 1);
-    std::vector<double> buf(length, 0.0);
-    for (const Note& n : NotesOf(r, l, rng)) RenderNote(l, n, rng, &buf);
-    FoldInto(r, l, buf, &mix);
+struct ClipJob::State {
+  Recipe recipe;
+  std::vector<double> mix;
+  size_t nextLayer = 0;
+};
+
+ClipJob::ClipJob(const nlohmann::json& recipe) : state_(std::make_unique<State>()) {
+  if (!ReadRecipe(recipe, &state_->recipe, &error_)) {
+    state_.reset();
+    return;
   }
-  if (!Finish(r, &mix, error)) return false;
-  out->sampleRate = kRate;
-  out->duration = static_cast<float>(r.duration);
-  out->samples.assign(mix.begin(), mix.end());
-  return true;
+  state_->mix.assign(static_cast<size_t>(std::llround(state_->recipe.duration * kRate)), 0.0);
+}
+
+ClipJob::~ClipJob() = default;
+
+bool ClipJob::Step() {
+  if (!state_ || state_->nextLayer >= state_->recipe.layers.size()) return false;
+  const Recipe& r = state_->recipe;
+  const size_t i = state_->nextLayer++;
+  const Layer& l = r.layers[i];
+  // Each layer draws from its own stream, so editing one layer leaves the others' noise alone.
+  Rng rng(r.seed * 0x2545F4914F6CDD1Dull + i * 0x9E3779B97F4A7C15ull + 1);
+  std::vector<double> buf(state_->mix.size(), 0.0);
+  for (const Note& n : NotesOf(r, l, rng)) RenderNote(l, n, rng, &buf);
+  FoldInto(r, l, buf, &state_->mix);
+  return state_->nextLayer < r.layers.size();
+}
+
+bool ClipJob::Finish(AudioClip* out, std::string* error) {
+  if (!state_) {
+    if (error) *error = error_;
+    return false;
+  }
+  while (Step()) {
+  }
+  const bool ok = Normalise(state_->recipe, &state_->mix, error);
+  if (ok) {
+    out->sampleRate = kRate;
+    out->duration = static_cast<float>(state_->recipe.duration);
+    out->samples.assign(state_->mix.begin(), state_->mix.end());
+  }
+  state_.reset();
+  error_ = ok ? "" : (error ? *error : "");
+  return ok;
+}
+
+bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* error) {
+  ClipJob job(recipe);
+  return job.Finish(out, error);
 }
 
 bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error) {

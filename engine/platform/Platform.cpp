@@ -39,17 +39,18 @@ bool IsDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Headless runs keep the recording backend. A window gets real sound, or,
-// when no device opens, runs silent on the recording backend after one line
-// saying why: sound is never a reason not to start.
+// Headless runs keep the recording backend. A window gets real sound,
+// opened after the first frame is drawn (a browser's only at the first touch
+// or click, the one moment it lets sound start); until then cues are skipped,
+// and when no device opens one line says why: sound is never a reason not
+// to start.
 void SetUpAudio(World& world, const LaunchOptions& options) {
   if (!options.headless) {
-    std::string reason;
-    std::unique_ptr<AudioSystem> audio = CreateOpenALAudio(&reason);
-    if (audio)
-      world.SetAudio(std::move(audio));
-    else
-      LogInfo("sound is off: " + reason);
+#if defined(__EMSCRIPTEN__)
+    world.SetAudio(CreateDeferredOpenALAudio(AudioOpening::kOnUserGesture));
+#else
+    world.SetAudio(CreateDeferredOpenALAudio(AudioOpening::kAfterFirstFrame));
+#endif
   }
   world.audio().SetMuted(options.mute);
 }
@@ -57,7 +58,8 @@ void SetUpAudio(World& world, const LaunchOptions& options) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] [--mute] [--no-gl]\n"
+  return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] "
+         "[--mute] [--no-gl]\n"
          "       tare --check [DIR]\n";
 }
 
@@ -146,7 +148,8 @@ bool App::Boot() {
   world_ = std::make_unique<World>();
   world_->screen() = Screen{options_.width, options_.height};
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-  if (!EnsureDir(dataDir)) LogWarning("cannot create the data folder " + dataDir + "; progress will not be kept");
+  if (!EnsureDir(dataDir))
+    LogWarning("cannot create the data folder " + dataDir + "; progress will not be kept");
   world_->SetSettings(std::make_unique<FileSettings>(dataDir));
   world_->SetDataPath(dataDir);
   std::unique_ptr<VibratorBridge> vibrator;
@@ -181,7 +184,9 @@ bool App::Boot() {
   return true;
 }
 
-void App::Frame(double dt) { world_->Frame(dt); }
+void App::Frame(double dt) {
+  world_->Frame(dt);
+}
 
 // Headless pictures: an EGL surfaceless context and the GL renderer, which
 // draws only when a screenshot asks, so stepping stays fast. Without EGL, or

@@ -566,7 +566,7 @@ void World::Frame(double dt) {
   tweens_->Update(clock_->deltaTime, clock_->unscaledDeltaTime);
   RunFrameSteps(true);
   FlushDestroys();
-  audio_->Update(clock_->unscaledTime);
+  audio_->Frame(clock_->unscaledTime);
   if (onRender)
     onRender();
   else if (renderer_)

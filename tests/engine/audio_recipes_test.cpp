@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kShot = R"({"duration": 0.08, "kind": "shot", "layers": [{"wave": "sine", "freq": 1200}]})";
+constexpr const char* kShot =
+    R"({"duration": 0.08, "kind": "shot", "layers": [{"wave": "sine", "freq": 1200}]})";
 
 class ClipRecipesTest : public ::testing::Test {
  protected:
@@ -38,7 +39,8 @@ class ClipRecipesTest : public ::testing::Test {
 };
 
 TEST_F(ClipRecipesTest, AddsOneTimedClipPerRecipe) {
-  const std::string file = Write(R"({"Button": )" + std::string(kShot) + R"(, "Win": {"duration": 1.5, "kind": "loop",
+  const std::string file =
+      Write(R"({"Button": )" + std::string(kShot) + R"(, "Win": {"duration": 1.5, "kind": "loop",
       "layers": [{"wave": "sine", "freq": 523}]}})");
   std::string error;
   ASSERT_TRUE(LoadClipRecipes(audio_, file, &error)) << error;
@@ -73,7 +75,8 @@ TEST_F(ClipRecipesTest, AnUnreadableFileAddsNothing) {
   const struct {
     const char* json;  // null: no file at all
     const char* error;
-  } cases[] = {{nullptr, "cannot read"}, {"{\"Button\": ", "not valid JSON"}, {"[1, 2]", "expected an object"}};
+  } cases[] = {
+      {nullptr, "cannot read"}, {"{\"Button\": ", "not valid JSON"}, {"[1, 2]", "expected an object"}};
   for (const auto& c : cases) {
     RecordingAudio audio;
     std::string error;
@@ -83,6 +86,33 @@ TEST_F(ClipRecipesTest, AnUnreadableFileAddsNothing) {
     EXPECT_EQ(error.rfind(file, 0), 0u) << error;
     EXPECT_FALSE(audio.FindClip("Button"));
   }
+}
+
+// Loading synthesises nothing; the frames after the first make the clips, a
+// few milliseconds' worth per frame, so the first frame never waits for sound.
+TEST_F(ClipRecipesTest, ClipsAreMadeAfterTheFirstFrame) {
+  struct SampledAudio : RecordingAudio {
+    bool WantsSamples() const override { return true; }
+  };
+  std::string text = "{";
+  for (int i = 0; i < 6; ++i)
+    text +=
+        (i ? ", " : "") + std::string("\"Cue") + std::to_string(i) + R"(": {"duration": 1.5, "kind": "loop",
+        "layers": [{"wave": "pink", "lowpass": 900}, {"wave": "white", "highpass": 4000, "gain": 0.2}]})";
+  text += "}";
+  SampledAudio audio;
+  std::string error;
+  ASSERT_TRUE(LoadClipRecipes(audio, Write(text), &error)) << error;
+  EXPECT_EQ(audio.PendingClips(), 6u);
+  audio.Frame(0.0);
+  EXPECT_EQ(audio.PendingClips(), 6u);  // the first frame is drawn without synthesis
+  for (int frame = 1; frame < 200 && audio.PendingClips() > 0; ++frame) {
+    const size_t before = audio.PendingClips();
+    audio.Frame(frame * 0.01);
+    EXPECT_LE(before - audio.PendingClips(), 6u);
+  }
+  EXPECT_EQ(audio.PendingClips(), 0u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(audio.FindClip("Cue" + std::to_string(i))->samples.size(), 66150u);
 }
 
 }  // namespace

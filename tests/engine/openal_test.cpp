@@ -104,6 +104,65 @@ TEST_F(OpenALTest, ClipsWithoutSamplesAndReleasedSourcesStaySilent) {
   EXPECT_TRUE(again.isPlaying());
 }
 
+// A backend that opens late: at the first user gesture (the browser), or once
+// the first frame is drawn (the desktop). Plays before that are skipped
+// without error; a clip still waiting for its samples is made at its first
+// play.
+class DeferredOpenALTest : public ::testing::TestWithParam<AudioOpening> {
+ protected:
+  void SetUp() override {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string error;
+    if (!CreateOpenALAudio(&error)) GTEST_SKIP() << "no OpenAL device: " << error;
+    std::unique_ptr<AudioSystem> audio = CreateDeferredOpenALAudio(GetParam());
+    audio_ = audio.get();
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "Hum";
+    clip->duration = 0.5f;
+    audio->AddPendingClip(
+        clip,
+        std::make_shared<const json>(json{{"duration", 0.5},
+                                          {"kind", "loop"},
+                                          {"layers", json::array({{{"wave", "sine"}, {"freq", 220}}})}}),
+        "cues:/Hum");
+    world_.SetAudio(std::move(audio));
+  }
+  World world_;
+  AudioSystem* audio_ = nullptr;
+};
+
+TEST_P(DeferredOpenALTest, PlaysAreSkippedUntilTheDeviceOpens) {
+  AudioSource& hum = world_.CreateObject("Hum").Add<AudioSource>();
+  hum.clipName = "Hum";
+  hum.loop = true;
+  test::Step(world_);  // the first frame
+  hum.Play();
+  EXPECT_FALSE(hum.isPlaying());
+  EXPECT_EQ(audio_->PendingClips(), 1u);  // nothing is made for a closed device ...
+  if (GetParam() == AudioOpening::kOnUserGesture) {
+    test::Step(world_, 3);
+    hum.Play();
+    EXPECT_FALSE(hum.isPlaying());  // ... however many frames pass without a gesture
+    audio_->OnUserGesture();
+  } else {
+    audio_->OnUserGesture();  // gestures mean nothing to it
+    hum.Play();
+    EXPECT_FALSE(hum.isPlaying());
+    test::Step(world_);  // the second frame opens the device
+  }
+  hum.Play();
+  EXPECT_TRUE(hum.isPlaying());
+  EXPECT_EQ(audio_->PendingClips(), 0u);
+  EXPECT_EQ(hum.clip->samples.size(), 22050u);  // made by the play, or by the frame before it
+}
+
+INSTANTIATE_TEST_SUITE_P(Opening, DeferredOpenALTest,
+                         ::testing::Values(AudioOpening::kOnUserGesture, AudioOpening::kAfterFirstFrame),
+                         [](const ::testing::TestParamInfo<AudioOpening>& p) {
+                           return p.param == AudioOpening::kOnUserGesture ? "OnUserGesture"
+                                                                          : "AfterFirstFrame";
+                         });
+
 // ---------------------------------------------------------------- recording the mix
 
 struct Wav {

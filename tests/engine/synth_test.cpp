@@ -201,10 +201,10 @@ TEST(SynthErrors, NameTheField) {
   EXPECT_TRUE(SynthesizeClip(good, &clip, &error)) << error;
 }
 
-// The recipe file gives every good cue its samples when the backend plays
-// them, only its length when it does not; a cue the synthesis rejects is
-// still known, silent, with its length, and its problem is reported with the
-// file and the cue's JSON path either way.
+// The recipe file gives every good cue its samples (made later) when the
+// backend plays them, only its length when it does not; a cue the synthesis
+// rejects is still known, silent, with its length, and its problem is
+// reported with the file and the cue's JSON path either way.
 TEST(SynthErrors, LoadingKeepsARejectedCueSilentWithItsLength) {
   struct SampledAudio : RecordingAudio {
     bool WantsSamples() const override { return true; }
@@ -224,6 +224,8 @@ TEST(SynthErrors, LoadingKeepsARejectedCueSilentWithItsLength) {
                          "\"white\", \"pink\" or \"brown\"");
     const auto tick = audio->FindClip("Tick");
     ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->samples.empty());  // nothing is synthesised while loading
+    audio->MakeAllClips();
     EXPECT_FLOAT_EQ(tick->duration, 0.1f);
     EXPECT_EQ(tick->samples.size(), audio == &sampled ? 4410u : 0u);
     const auto odd = audio->FindClip("Odd");
