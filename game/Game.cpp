@@ -138,6 +138,7 @@ GameHooks MakeGameHooks() {
   hooks.registerComponents = RegisterGameComponents;
   hooks.sceneFile = "scene.json";
   hooks.clipRecipes = "audio/cues.json";
+  hooks.musicScore = "audio/music.json";
   hooks.fillState = FillState;
   hooks.aliases = {{"scale", "ElectronicScale"}};
   return hooks;

@@ -9,6 +9,7 @@
 #include "game/effects/FPSPanel.h"
 #include "game/effects/Screenshot.h"
 #include "game/feedback/AudioManager.h"
+#include "game/feedback/MusicPlayer.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
@@ -77,6 +78,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<OverManager>();
   r.Add<UIManager>();
   r.Add<AudioManager>();
+  r.Add<MusicPlayer>();
   r.Add<VibrateManager>();
   // Panels.
   r.Add<BasePanel>();

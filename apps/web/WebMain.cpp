@@ -180,6 +180,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   WebGame& g = Game();
   g.hidden = e->hidden;
   g.last = -1.0;
+  if (g.app) g.app->world().audio().SetSuspended(g.hidden);  // the music pauses with the page
   if (g.hidden) {
     SuspendAudio();
     if (g.app) g.app->world().settings().Flush();

@@ -53,6 +53,23 @@ void AudioSystem::MakeAllClips() {
   while (!pending_.empty()) Complete(0);
 }
 
+void AudioSystem::SetMusicScore(std::shared_ptr<const nlohmann::json> score) {
+  musicScore_ = std::move(score);
+  music_.reset();
+  musicFailed_ = false;
+}
+
+MusicStream* AudioSystem::Music() {
+  if (music_ || musicFailed_ || !musicScore_) return music_.get();
+  std::string error;
+  music_ = MusicStream::Create(*musicScore_, &error);
+  if (!music_) {
+    musicFailed_ = true;
+    LogError("the music's score" + error + " (the music stays silent)");
+  }
+  return music_.get();
+}
+
 void AudioSystem::Frame(double unscaledTime) {
   Update(unscaledTime);
   if (frames_++ == 0 || pending_.empty() || !WantsSamples()) return;

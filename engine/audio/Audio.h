@@ -43,6 +43,40 @@ class ClipJob {
   std::string error_;
 };
 
+// One note of the music: a part (0 pad, 1 bass, 2 lead, 3 bell, 4 kick,
+// 5 snare, 6 hat, 7 shaker), its start and length in beats from its bar's
+// start, its pitch in semitones above the key's tonic, and its level.
+struct MusicEvent {
+  int part = 0;
+  double beat = 0.0;
+  double beats = 0.0;
+  double pitch = 0.0;
+  float velocity = 1.f;
+};
+
+// The music bed, made while it plays from a score (the format is in
+// docs/sound.md): mono 44.1 kHz samples, the same ones whatever the chunk
+// sizes they are asked for in. The melody is made anew for every pass of the
+// form, so the piece does not repeat.
+class MusicStream {
+ public:
+  // Null with "/json/path: problem" when the score is malformed.
+  static std::unique_ptr<MusicStream> Create(const nlohmann::json& score, std::string* error);
+  ~MusicStream();
+  // Writes the next `count` samples.
+  void Render(float* out, size_t count);
+  // The notes of one bar, counted from the very start (across passes).
+  std::vector<MusicEvent> Compose(long bar) const;
+  double barSeconds() const;
+  int formBars() const;    // bars of one pass of the form
+  double seconds() const;  // rendered so far
+
+ private:
+  MusicStream();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class AudioSystem {
  public:
   AudioSystem();
@@ -81,7 +115,29 @@ class AudioSystem {
   // Wall-clock milliseconds of synthesis that one frame may spend.
   static constexpr double kSynthesisBudgetMs = 3.0;
 
+  // The music: one score, streamed under the cues. Playing it again after a
+  // stop carries on where it stopped. The gain (0..1) applies at once, also
+  // to what is already queued, so the game can duck the music under a cue.
+  void SetMusicScore(std::shared_ptr<const nlohmann::json> score);
+  bool hasMusic() const { return musicScore_ != nullptr; }
+  void PlayMusic() { musicOn_ = hasMusic(); }
+  void StopMusic() { musicOn_ = false; }
+  void SetMusicGain(float gain) { musicGain_ = gain; }
+  float musicGain() const { return musicGain_; }
+  // Whether the music sounds now: asked for, not suspended, and, for a real
+  // backend, its device open.
+  virtual bool MusicPlaying() const { return musicOn_ && !suspended_; }
+  // The page or window is hidden: the music pauses until it shows again.
+  virtual void SetSuspended(bool suspended) { suspended_ = suspended; }
+
  protected:
+  // The music's stream, made at its first use; null without a score or
+  // with a malformed one (said once).
+  MusicStream* Music();
+  bool musicOn_ = false;
+  bool suspended_ = false;
+  float musicGain_ = 1.f;
+
   // Makes the clip's samples now when they are still pending: for a play
   // that finds them missing.
   void MakeSamples(const AudioClip* clip);
@@ -92,6 +148,9 @@ class AudioSystem {
   void Complete(size_t index);
   std::vector<std::unique_ptr<Pending>> pending_;
   int frames_ = 0;
+  std::shared_ptr<const nlohmann::json> musicScore_;
+  std::unique_ptr<MusicStream> music_;
+  bool musicFailed_ = false;
 };
 
 struct AudioLogEntry {
@@ -157,6 +216,11 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
 bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* error);
 // The same checks as SynthesizeClip, without making the samples.
 bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error);
+
+// Reads the music's score and hands it to the audio system (nothing is
+// synthesised until the music plays). False with "file:/json/path: problem"
+// when the file cannot be read or the score is malformed.
+bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* error);
 
 // The desktop and web backend: one AL source per audio source, one buffer per
 // clip. Null, with the reason in *error, when no audio device opens.

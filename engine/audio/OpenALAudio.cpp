@@ -110,6 +110,12 @@ class OpenALAudio : public AudioSystem {
   explicit OpenALAudio(AudioOpening when) : when_(when) {}
   ~OpenALAudio() override {
     if (!device_) return;
+    if (stream_) {
+      alSourceStop(stream_);
+      alSourcei(stream_, AL_BUFFER, 0);
+      alDeleteSources(1, &stream_);
+      alDeleteBuffers(kStreamBuffers, streamBuffers_);
+    }
     for (auto& [source, id] : sources_) alDeleteSources(1, &id);
     for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
@@ -157,6 +163,16 @@ class OpenALAudio : public AudioSystem {
 
   void Update(double) override {
     if (updates_++ == 1 && when_ == AudioOpening::kAfterFirstFrame) TryOpen();
+    FeedMusic();
+  }
+
+  bool MusicPlaying() const override { return device_ && AudioSystem::MusicPlaying(); }
+
+  // Pauses at once (a hidden page runs no more frames); the next frame
+  // after showing again resumes it.
+  void SetSuspended(bool suspended) override {
+    AudioSystem::SetSuspended(suspended);
+    if (suspended && stream_) alSourcePause(stream_);
   }
 
   void Release(AudioSource& s) override {
@@ -173,6 +189,80 @@ class OpenALAudio : public AudioSystem {
   }
 
  private:
+  // The music streams through one source with a queue of short buffers:
+  // each frame takes back the buffers that have played and refills at most
+  // two of them (under a millisecond of synthesis), so no frame stalls and
+  // about a third of a second is queued ahead, also across frames that draw
+  // nothing. A queue that ran dry (a stalled tab) simply starts again.
+  static constexpr int kStreamBuffers = 8;
+  static constexpr size_t kStreamChunk = 2048;
+  static constexpr int kChunksPerFrame = 2;
+
+  void FeedMusic() {
+    if (!device_ || (!stream_ && !musicOn_)) return;
+    if (!stream_ && !MakeStream()) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(stream_, AL_SOURCE_STATE, &state);
+    if (!musicOn_) {
+      if (state != AL_STOPPED && state != AL_INITIAL) alSourceStop(stream_);
+      Reclaim();
+      return;
+    }
+    if (suspended_) {
+      if (state == AL_PLAYING) alSourcePause(stream_);
+      return;
+    }
+    alSourcef(stream_, AL_GAIN, std::max(0.f, musicGain_));
+    Reclaim();
+    MusicStream* music = Music();
+    if (!music) return;
+    for (int n = 0; n < kChunksPerFrame && !free_.empty(); ++n) {
+      float chunk[kStreamChunk];
+      int16_t pcm[kStreamChunk];
+      music->Render(chunk, kStreamChunk);
+      for (size_t i = 0; i < kStreamChunk; ++i)
+        pcm[i] = static_cast<int16_t>(
+            std::lround(std::clamp(std::isfinite(chunk[i]) ? chunk[i] : 0.f, -1.f, 1.f) * 32767.f));
+      const ALuint buffer = free_.back();
+      free_.pop_back();
+      alBufferData(buffer, AL_FORMAT_MONO16, pcm, static_cast<ALsizei>(sizeof pcm), 44100);
+      alSourceQueueBuffers(stream_, 1, &buffer);
+    }
+    ALint queued = 0;
+    alGetSourcei(stream_, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_PLAYING && queued > 0) alSourcePlay(stream_);
+  }
+
+  // Takes back the buffers that have played (all of them once stopped).
+  void Reclaim() {
+    ALint processed = 0;
+    alGetSourcei(stream_, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+      ALuint buffer = 0;
+      alSourceUnqueueBuffers(stream_, 1, &buffer);
+      free_.push_back(buffer);
+    }
+  }
+
+  bool MakeStream() {
+    alGetError();
+    alGenSources(1, &stream_);
+    if (alGetError() != AL_NO_ERROR) {
+      stream_ = 0;
+      return false;
+    }
+    alGenBuffers(kStreamBuffers, streamBuffers_);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteSources(1, &stream_);
+      stream_ = 0;
+      return false;
+    }
+    alSourcei(stream_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(stream_, AL_POSITION, 0.f, 0.f, 0.f);
+    free_.assign(streamBuffers_, streamBuffers_ + kStreamBuffers);
+    return true;
+  }
+
   // One attempt per run; a failure is said once and the game goes on silent.
   void TryOpen() {
     if (tried_) return;
@@ -236,6 +326,9 @@ class OpenALAudio : public AudioSystem {
   bool tried_ = false;
   bool muted_ = false;
   int updates_ = 0;
+  ALuint stream_ = 0;
+  ALuint streamBuffers_[kStreamBuffers] = {};
+  std::vector<ALuint> free_;
   std::unordered_map<const AudioSource*, ALuint> sources_;
   std::unordered_map<const AudioClip*, Buffer> buffers_;
 };

@@ -70,4 +70,24 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
   return false;
 }
 
+bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = file + ": " + message;
+    return false;
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot read the music's score");
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto score = std::make_shared<nlohmann::json>(nlohmann::json::parse(text.str(), nullptr, false));
+  if (score->is_discarded()) return fail("not valid JSON");
+  std::string problem;
+  if (!MusicStream::Create(*score, &problem)) {
+    if (error) *error = file + (problem.rfind("/", 0) == 0 ? ":" : "") + problem;
+    return false;
+  }
+  audio.SetMusicScore(std::move(score));
+  return true;
+}
+
 }  // namespace tare

@@ -14,96 +14,19 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/SynthParts.h"
 
 namespace tare {
 
 namespace {
 
 using nlohmann::json;
-
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
+using namespace synth;
 constexpr double kMaxDuration = 3.0;
 constexpr double kPeak = 0.7079;        // -3 dBFS
 constexpr double kLoopSeam = 0.05;      // crossfade of a sustained layer into its own start
 constexpr double kShotFadeIn = 0.002;   // against a click at the very start
 constexpr double kShotFadeOut = 0.015;  // and at the very end
-
-// ---------------------------------------------------------------- random numbers
-
-// splitmix64: small, fast, and the same sequence on every platform (the
-// standard library's distributions are not).
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-  double Signed() { return Uniform() * 2.0 - 1.0; }                                            // [-1, 1)
-
- private:
-  uint64_t state_;
-};
-
-// ---------------------------------------------------------------- recipe model
-
-enum class Wave { kSine, kTriangle, kSquare, kSaw, kWhite, kPink, kBrown };
-
-bool IsNoise(Wave w) {
-  return w == Wave::kWhite || w == Wave::kPink || w == Wave::kBrown;
-}
-
-struct Lfo {
-  double rate = 0.0;   // Hz
-  double depth = 0.0;  // octaves (sway), semitones (vibrato), 0..1 (tremolo)
-  bool on() const { return rate > 0.0 && depth > 0.0; }
-};
-
-enum class FilterType { kHighpass, kBandpass, kLowpass };
-
-struct FilterSpec {
-  FilterType type = FilterType::kLowpass;
-  double freq = 1000.0;  // Hz at the note's start
-  double to = 1000.0;    // Hz at the note's end (exponential glide)
-  double q = 0.707;      // band pass only
-  Lfo sway;
-};
-
-struct Envelope {
-  double attack = 0.005;
-  double decay = 0.0;
-  double sustain = 1.0;
-  double release = 0.01;
-};
-
-struct GrainSpec {
-  double rate = 0.0;                  // grains per second, at random (Poisson) times
-  double span = -1.0;                 // seconds from the layer's start; < 0: to the clip's end
-  double freqLo = 0.0, freqHi = 0.0;  // 0: the layer's own frequency
-  double gainLo = 1.0, gainHi = 1.0;
-};
-
-struct Layer {
-  Wave wave = Wave::kSine;
-  double freq = 0.0;  // Hz, oscillators
-  double bend = 0.0;  // semitones over each note
-  Lfo vibrato, tremolo;
-  double start = 0.0;
-  double length = -1.0;  // < 0: the default (see NoteLength)
-  double gain = 1.0;
-  Envelope env;
-  std::vector<FilterSpec> filters;  // applied high pass, band pass, low pass
-  std::vector<double> notes;        // semitones above freq, one per repeat, cycled
-  int repeat = 0;                   // 0: one note, or one per entry of notes
-  double every = -1.0;              // seconds between repeats; < 0: the clip's length / count
-  double jitter = 0.0;              // seconds of random onset shift
-  bool grained = false;
-  GrainSpec grains;
-};
 
 struct Recipe {
   double duration = 0.0;
@@ -263,7 +186,9 @@ bool ReadNotes(Reader& r, std::vector<double>* notes) {
   return true;
 }
 
-bool ReadLayer(const json& j, const std::string& path, Layer* l, std::string* error) {
+}  // namespace
+
+bool synth::ReadLayer(const json& j, const std::string& path, Layer* l, std::string* error) {
   Reader r(j, path, error);
   if (!j.is_object()) return r.Fail(path, "expected a layer object like {\"wave\": \"sine\", \"freq\": 440}");
   if (!r.OnlyKeys({"wave",    "freq",   "bend",   "vibrato", "tremolo", "start",    "length",
@@ -311,6 +236,8 @@ bool ReadLayer(const json& j, const std::string& path, Layer* l, std::string* er
   return true;
 }
 
+namespace {
+
 bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
   Reader r(j, "", error);
   if (!j.is_object())
@@ -332,162 +259,6 @@ bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
   for (size_t i = 0; i < layers.size(); ++i)
     if (!ReadLayer(layers[i], "/layers/" + std::to_string(i), &out->layers[i], error)) return false;
   return true;
-}
-
-// ---------------------------------------------------------------- sources
-
-double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
-
-// One waveform sample at phase [0, 1); dt is the phase step (for the
-// band-limiting of the hard edges).
-double Oscillator(Wave w, double phase, double dt) {
-  switch (w) {
-    case Wave::kSine:
-      return std::sin(2.0 * kPi * phase);
-    case Wave::kTriangle: {
-      const double p = phase + 0.25 - std::floor(phase + 0.25);  // starts at 0, rising, like the sine
-      return 1.0 - 4.0 * std::fabs(p - 0.5);
-    }
-    case Wave::kSquare: {
-      const double half = phase + 0.5 - std::floor(phase + 0.5);
-      return (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) - PolyBlep(half, dt);
-    }
-    case Wave::kSaw:
-      return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
-    default:
-      return 0.0;
-  }
-}
-
-// White, pink and brown noise, each scaled to an RMS near 0.5 so that the
-// layers' gains compare.
-class Noise {
- public:
-  Noise(Wave colour, Rng& rng) : colour_(colour), rng_(rng) {}
-  double Next() {
-    const double white = rng_.Signed();
-    switch (colour_) {
-      case Wave::kPink: {
-        // A sum of first-order low passes spread over the audible range
-        // approximates the -3 dB per octave slope.
-        b_[0] = 0.99886 * b_[0] + white * 0.0555179;
-        b_[1] = 0.99332 * b_[1] + white * 0.0750759;
-        b_[2] = 0.96900 * b_[2] + white * 0.1538520;
-        b_[3] = 0.86650 * b_[3] + white * 0.3104856;
-        b_[4] = 0.55000 * b_[4] + white * 0.5329522;
-        b_[5] = -0.7616 * b_[5] - white * 0.0168980;
-        const double pink = b_[0] + b_[1] + b_[2] + b_[3] + b_[4] + b_[5] + b_[6] + white * 0.5362;
-        b_[6] = white * 0.115926;
-        return pink * 0.17;
-      }
-      case Wave::kBrown:
-        // Leaky integration: -6 dB per octave, without drifting off.
-        b_[0] = (b_[0] + 0.02 * white) / 1.02;
-        return b_[0] * 6.0;
-      default:
-        return white * 0.866;
-    }
-  }
-
- private:
-  Wave colour_;
-  Rng& rng_;
-  double b_[7] = {0, 0, 0, 0, 0, 0, 0};
-};
-
-// ---------------------------------------------------------------- filters
-
-double SweptHz(const FilterSpec& f, double x, double t) {
-  double hz = f.freq * std::pow(f.to / f.freq, x);
-  if (f.sway.on()) hz *= std::exp2(f.sway.depth * std::sin(2.0 * kPi * f.sway.rate * t));
-  return std::clamp(hz, 20.0, 0.45 * kRate);
-}
-
-// One-pole low and high pass, and a state-variable band pass whose peak
-// gain is 1 whatever its q.
-class Filter {
- public:
-  explicit Filter(const FilterSpec& spec, double tune) : spec_(spec) {
-    spec_.freq = std::clamp(spec_.freq * tune, 20.0, 0.45 * kRate);
-    spec_.to = std::clamp(spec_.to * tune, 20.0, 0.45 * kRate);
-    varies_ = spec_.to != spec_.freq || spec_.sway.on();
-    Tune(SweptHz(spec_, 0.0, 0.0));
-  }
-  // x: progress through the note 0..1; t: seconds into the note.
-  double Process(double in, double x, double t) {
-    // A gliding or swaying filter is retuned every few samples: far faster,
-    // and no audible difference at these rates of change.
-    if (varies_ && (step_++ & 7) == 0) Tune(SweptHz(spec_, x, t));
-    switch (spec_.type) {
-      case FilterType::kLowpass:
-        low_ += a_ * (in - low_);
-        return low_;
-      case FilterType::kHighpass:
-        low_ += a_ * (in - low_);
-        return in - low_;
-      case FilterType::kBandpass: {
-        const double v3 = in - ic2_;
-        const double v1 = a1_ * ic1_ + a2_ * v3;
-        const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
-        ic1_ = 2.0 * v1 - ic1_;
-        ic2_ = 2.0 * v2 - ic2_;
-        return k_ * v1;
-      }
-    }
-    return in;
-  }
-
- private:
-  void Tune(double hz) {
-    if (spec_.type != FilterType::kBandpass) {
-      a_ = 1.0 - std::exp(-2.0 * kPi * hz / kRate);
-      return;
-    }
-    const double g = std::tan(kPi * hz / kRate);
-    k_ = 1.0 / spec_.q;
-    a1_ = 1.0 / (1.0 + g * (g + k_));
-    a2_ = g * a1_;
-    a3_ = g * a2_;
-  }
-
-  FilterSpec spec_;
-  bool varies_ = false;
-  unsigned step_ = 0;
-  double a_ = 0.0, low_ = 0.0;
-  double k_ = 1.0, a1_ = 0.0, a2_ = 0.0, a3_ = 0.0, ic1_ = 0.0, ic2_ = 0.0;
-};
-
-// ---------------------------------------------------------------- notes
-
-struct Note {
-  double onset = 0.0;   // seconds
-  double length = 0.0;  // seconds
-  double freq = 0.0;    // Hz; for noise, a band-pass tuning (0: as authored)
-  double gain = 1.0;
-};
-
-// ADSR level at t seconds into a note of len seconds; the release ends the note.
-double EnvelopeAt(const Envelope& e, double t, double len) {
-  double level = e.sustain;
-  if (t < e.attack) {
-    level = t / e.attack;
-  } else if (t < e.attack + e.decay) {
-    const double rest = 1.0 - (t - e.attack) / e.decay;
-    level = e.sustain + (1.0 - e.sustain) * rest * rest * rest;
-  }
-  const double release = std::min(e.release, len);
-  if (release > 0.0 && t > len - release) level *= std::max(0.0, (len - t) / release);
-  return level;
 }
 
 // Seconds from the layer's start to the clip's end.
@@ -535,39 +306,10 @@ std::vector<Note> NotesOf(const Recipe& r, const Layer& l, Rng& rng) {
 
 // Adds one note of the layer into buf (grown as needed).
 void RenderNote(const Layer& l, const Note& n, Rng& rng, std::vector<double>* buf) {
+  Voice voice(l, n, rng);
   const size_t first = static_cast<size_t>(std::llround(n.onset * kRate));
-  const size_t count = static_cast<size_t>(std::max<long long>(1, std::llround(n.length * kRate)));
-  if (buf->size() < first + count) buf->resize(first + count, 0.0);
-  const bool noise = IsNoise(l.wave);
-  std::vector<Filter> filters;
-  for (const FilterSpec& f : l.filters) {
-    const bool retune = noise && n.freq > 0.0 && f.type == FilterType::kBandpass;
-    filters.emplace_back(f, retune ? n.freq / f.freq : 1.0);
-  }
-  Noise source(l.wave, rng);
-  const double bendPerSample = std::exp2(l.bend / 12.0 / static_cast<double>(count));
-  double hz = n.freq;
-  double phase = 0.0;
-  for (size_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(k) / kRate;
-    const double x = static_cast<double>(k) / static_cast<double>(count);
-    double s = 0.0;
-    if (noise) {
-      s = source.Next();
-    } else {
-      double f = hz;
-      if (l.vibrato.on()) f *= std::exp2(l.vibrato.depth / 12.0 * std::sin(2.0 * kPi * l.vibrato.rate * t));
-      const double dt = std::min(0.5, f / kRate);
-      s = Oscillator(l.wave, phase, dt);
-      phase += dt;
-      if (phase >= 1.0) phase -= 1.0;
-      hz *= bendPerSample;
-    }
-    for (Filter& f : filters) s = f.Process(s, x, t);
-    double amp = l.gain * n.gain * EnvelopeAt(l.env, t, n.length);
-    if (l.tremolo.on()) amp *= 1.0 - l.tremolo.depth * 0.5 * (1.0 - std::cos(2.0 * kPi * l.tremolo.rate * t));
-    (*buf)[first + k] += s * amp;
-  }
+  if (buf->size() < first + voice.length()) buf->resize(first + voice.length(), 0.0);
+  voice.Render(buf->data() + first, voice.length());
 }
 
 // Folds a layer rendered past the clip's end back into clip length: a loop's
@@ -620,6 +362,47 @@ bool Normalise(const Recipe& r, std::vector<double>* mix, std::string* error) {
 }
 
 }  // namespace
+
+synth::Voice::Voice(const Layer& l, const Note& n, Rng& rng)
+    : layer_(&l),
+      note_(n),
+      noise_(l.wave, rng),
+      count_(static_cast<size_t>(std::max<long long>(1, std::llround(n.length * kRate)))),
+      bendPerSample_(std::exp2(l.bend / 12.0 / static_cast<double>(count_))),
+      hz_(n.freq) {
+  const bool noise = IsNoise(l.wave);
+  for (const FilterSpec& f : l.filters) {
+    const bool retune = noise && n.freq > 0.0 && f.type == FilterType::kBandpass;
+    filters_.emplace_back(f, retune ? n.freq / f.freq : 1.0);
+  }
+}
+
+size_t synth::Voice::Render(double* out, size_t count) {
+  const Layer& l = *layer_;
+  const bool noise = IsNoise(l.wave);
+  const size_t n = std::min(count, count_ - std::min(k_, count_));
+  for (size_t i = 0; i < n; ++i, ++k_) {
+    const double t = static_cast<double>(k_) / kRate;
+    const double x = static_cast<double>(k_) / static_cast<double>(count_);
+    double s = 0.0;
+    if (noise) {
+      s = noise_.Next();
+    } else {
+      double f = hz_;
+      if (l.vibrato.on()) f *= std::exp2(l.vibrato.depth / 12.0 * std::sin(2.0 * kPi * l.vibrato.rate * t));
+      const double dt = std::min(0.5, f / kRate);
+      s = Oscillator(l.wave, phase_, dt);
+      phase_ += dt;
+      if (phase_ >= 1.0) phase_ -= 1.0;
+      hz_ *= bendPerSample_;
+    }
+    for (Filter& f : filters_) s = f.Process(s, x, t);
+    double amp = l.gain * note_.gain * EnvelopeAt(l.env, t, note_.length);
+    if (l.tremolo.on()) amp *= 1.0 - l.tremolo.depth * 0.5 * (1.0 - std::cos(2.0 * kPi * l.tremolo.rate * t));
+    out[i] += s * amp;
+  }
+  return n;
+}
 
 struct ClipJob::State {
   Recipe recipe;

@@ -251,6 +251,7 @@ json Driver::State() {
     audio["played"] = rec->Played();
   }
   j["audio"] = audio;
+  j["music"] = {{"playing", w.audio().MusicPlaying()}, {"volume", w.audio().musicGain()}};
   int pulses = 0;
   if (auto* vib = dynamic_cast<RecordingVibrator*>(&w.services().vibrator())) pulses = vib->pulses(50);
   j["vibrations"] = pulses;

@@ -172,6 +172,11 @@ bool App::Boot() {
     if (!LoadClipRecipes(world_->audio(), content + "/" + hooks_.clipRecipes, &audioError))
       LogError(audioError + " (cues without a recipe stay silent)");
   }
+  if (!hooks_.musicScore.empty()) {
+    std::string musicError;
+    if (!LoadMusicScore(world_->audio(), content + "/" + hooks_.musicScore, &musicError))
+      LogError(musicError + " (the game plays without music)");
+  }
   if (!loader_->LoadScene(hooks_.sceneFile)) {
     for (const ContentError& e : loader_->errors()) {
       errors_.push_back(e.ToString());

@@ -30,7 +30,7 @@ struct LaunchOptions {
   std::string dataDir;     // empty: DefaultDataDir()
   int width = 1080;
   int height = 1920;
-  int map = -1;  // >= 0: store "Map" = map before launch
+  int map = -1;            // >= 0: store "Map" = map before launch
   bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
   bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
 };
@@ -48,6 +48,8 @@ struct GameHooks {
   // The cue recipe file (relative to the content folder), loaded into the
   // audio system before the scene so that sources find their clips at start-up.
   std::string clipRecipes = "audio/cues.json";
+  // The music's score (relative to the content folder); empty: no music.
+  std::string musicScore = "audio/music.json";
   // Adds the game's part of the driver's `state` answer.
   std::function<void(World&, nlohmann::json&)> fillState;
   // Called once after the scene loaded, before the first frame.

@@ -104,6 +104,28 @@ TEST_F(OpenALTest, ClipsWithoutSamplesAndReleasedSourcesStaySilent) {
   EXPECT_TRUE(again.isPlaying());
 }
 
+// The music streams from its score while asked for and not suspended.
+TEST_F(OpenALTest, MusicStreamsUntilStoppedAndPausesWhileSuspended) {
+  std::string error;
+  ASSERT_TRUE(
+      LoadMusicScore(world_.audio(), std::string(TARE_SOURCE_DIR) + "/content/audio/music.json", &error))
+      << error;
+  AudioSystem& audio = world_.audio();
+  EXPECT_FALSE(audio.MusicPlaying());
+  audio.PlayMusic();
+  test::Step(world_, 5);
+  EXPECT_TRUE(audio.MusicPlaying());
+  audio.SetSuspended(true);
+  test::Step(world_, 2);
+  EXPECT_FALSE(audio.MusicPlaying());
+  audio.SetSuspended(false);
+  test::Step(world_, 2);
+  EXPECT_TRUE(audio.MusicPlaying());
+  audio.StopMusic();
+  test::Step(world_);
+  EXPECT_FALSE(audio.MusicPlaying());
+}
+
 // A backend that opens late: at the first user gesture (the browser), or once
 // the first frame is drawn (the desktop). Plays before that are skipped
 // without error; a clip still waiting for its samples is made at its first

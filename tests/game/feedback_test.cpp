@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Audio.h"
 #include "engine/platform/Services.h"
 #include "game/core/GameState.h"
 #include "game/feedback/AudioManager.h"
+#include "game/feedback/MusicPlayer.h"
 #include "game/feedback/Vibrate.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/ui/SettingPanel.h"
@@ -143,6 +146,43 @@ TEST_F(FeedbackTest, PauseAndStopIgnoreTheSwitchAndStopAllSilencesEverything) {
   audio->audioTypes[2].source->Play();
   audio->StopAll();
   EXPECT_TRUE(sound().Playing().empty());
+}
+
+// The music eases in with the switch on, dips by half (-6 dB) while any cue
+// sounds and comes back after it, fades out and stops with the switch off,
+// and carries on when it goes on again.
+TEST_F(FeedbackTest, MusicFollowsTheSwitchAndDipsUnderCues) {
+  audio->object().Add<MusicPlayer>();
+  AudioSystem& sys = world.audio();
+  sys.SetMusicScore(std::make_shared<const nlohmann::json>(nlohmann::json::object()));
+  test::Step(world);
+  EXPECT_TRUE(sys.MusicPlaying());
+  EXPECT_LT(sys.musicGain(), 0.1f);  // no jump in at full level
+  test::Step(world, 100);
+  EXPECT_FLOAT_EQ(sys.musicGain(), 1.f);
+
+  audio->Play("Loop");
+  test::Step(world, 5);
+  EXPECT_LT(sys.musicGain(), 0.9f);  // quick to dip ...
+  test::Step(world, 15);
+  EXPECT_FLOAT_EQ(sys.musicGain(), 0.5f);
+  audio->Stop("Loop");
+  test::Step(world, 10);
+  EXPECT_GT(sys.musicGain(), 0.5f);  // ... slower to come back
+  EXPECT_LT(sys.musicGain(), 0.8f);
+  test::Step(world, 100);
+  EXPECT_FLOAT_EQ(sys.musicGain(), 1.f);
+
+  setting->isPlayMusic = false;
+  test::Step(world, 10);
+  EXPECT_TRUE(sys.MusicPlaying());  // fading
+  test::Step(world, 50);
+  EXPECT_FALSE(sys.MusicPlaying());
+  EXPECT_FLOAT_EQ(sys.musicGain(), 0.f);
+  setting->isPlayMusic = true;
+  test::Step(world);
+  EXPECT_TRUE(sys.MusicPlaying());
+  EXPECT_EQ(sound().Played(), std::vector<std::string>{"clip_loop"});  // the cues' record holds no music
 }
 
 TEST_F(FeedbackTest, VibrationPulse) {

@@ -209,6 +209,8 @@ test("a hidden page stops game time and resumes without a jump", async (browser)
   const { context, page } = await newPhone(browser);
   await open(page, url);
   await waitPanel(page, "StartPanel");
+  await page.touchscreen.tap(20, 20);  // sound starts at the first touch
+  await until("sound to run", async () => (await audioState(page)) === "running", 2000);
   const setHidden = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
     const visibility = h ? "hidden" : "visible";
@@ -271,6 +273,35 @@ test("installable: a portrait manifest with generated icons, and an offline star
   await page.reload();
   await firstFrameDrawn(page);
   await waitPanel(page, "StartPanel");
+  await context.close();
+});
+
+// No audio context before the first touch; the music starts with it, stops
+// with the sound switch and comes back with it, and pauses with the page.
+test("the music starts at the first touch, follows the sound switch and stops when hidden", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  check((await audioState(page)) === "none", "an audio context exists before any touch");
+  check(!(await state(page)).music.playing, "music before the first touch");
+  await touchTap(page, "StartPanel/btn_Setting");
+  const music = async () => (await state(page)).music.playing;
+  await until("the music after the first touch", music, 3000);
+  check((await audioState(page)) === "running", "the audio context is " + (await audioState(page)));
+  await until("the setting panel", async () => (await driver(page, "inspect SettingPanel/btn_MusicSwitch")).active, 3000);
+  await touchTap(page, "SettingPanel/btn_MusicSwitch");
+  await until("the music to stop with the switch", async () => !(await music()), 3000);
+  await touchTap(page, "SettingPanel/btn_MusicSwitch");
+  await until("the music to come back with the switch", music, 3000);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  check(!(await music()), "the music plays on in a hidden page");
+  await setHidden(false);
+  await until("the music to resume with the page", music, 3000);
   await context.close();
 });
 

@@ -1,9 +1,18 @@
 // tare_sound: the game's sound rendered offline, to listen to and to measure.
 //   tare_sound [--content DIR] table           loudness and spectrum of every cue
 //   tare_sound [--content DIR] render OUTDIR   every cue as OUTDIR/Cue.wav
+//   tare_sound [--content DIR] music SECONDS FILE.wav   the music's first seconds
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
 
 #include "engine/platform/Platform.h"
 #include "tools/sound/CueSet.h"
@@ -14,7 +23,7 @@ namespace {
 using namespace tare::sound;
 
 int Usage() {
-  std::fprintf(stderr, "usage: tare_sound [--content DIR] table | render OUTDIR\n");
+  std::fprintf(stderr, "usage: tare_sound [--content DIR] table | render OUTDIR | music SECONDS FILE.wav\n");
   return 2;
 }
 
@@ -36,6 +45,30 @@ void PrintTable(const std::vector<Cue>& cues) {
     }
 }
 
+int RenderMusic(const std::string& content, double seconds, const std::string& file) {
+  std::ifstream in(content + "/audio/music.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto music = tare::MusicStream::Create(nlohmann::json::parse(text.str(), nullptr, false), &error);
+  if (!music) {
+    std::fprintf(stderr, "tare_sound: music.json%s\n", error.c_str());
+    return 1;
+  }
+  std::vector<float> samples(static_cast<size_t>(seconds * kRate));
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t at = 0; at < samples.size(); at += 2048)
+    music->Render(samples.data() + at, std::min<size_t>(2048, samples.size() - at));
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const Measure m = MeasureSound(samples);
+  std::printf("music: %.0f s in %.0f ms (%.2f ms per 2048-sample chunk); one pass of the form %.1f s\n",
+              seconds, ms, ms / (samples.size() / 2048.0), music->formBars() * music->barSeconds());
+  std::printf("band loudness %.1f dB (loudest 100 ms), %.1f dB average, peak %.1f dB\n", m.loudness,
+              m.average, m.peak);
+  return WriteWav(file, samples) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +82,8 @@ int main(int argc, char** argv) {
       args.push_back(a);
   }
   if (args.empty()) return Usage();
+  if (args[0] == "music" && args.size() == 3)
+    return RenderMusic(content, std::atof(args[1].c_str()), args[2]);
   std::vector<Cue> cues;
   std::string error;
   if (!RenderCues(content, &cues, &error)) {
