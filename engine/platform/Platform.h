@@ -30,7 +30,7 @@ struct LaunchOptions {
   std::string dataDir;     // empty: DefaultDataDir()
   int width = 1080;
   int height = 1920;
-  int map = -1;            // >= 0: store "Map" = map before launch
+  int map = -1;  // >= 0: store "Map" = map before launch
   bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
   bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
 };
