@@ -1,9 +1,17 @@
 # Compile options shared by every target of the project.
 function(tare_project_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # The engine, game and tool libraries compile as unity batches: their files
+  # share most headers, and a clean build takes half the time. So a constant or
+  # helper in a file's anonymous namespace needs a name no other file of its
+  # library uses (kScaleCountSeconds, not kCountSeconds). Tests build file by file.
+  if(TARE_UNITY AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(TARE_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Line tables are all a sanitizer report needs, and cost far less to build than full debug info.
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()

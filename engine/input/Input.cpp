@@ -6,7 +6,7 @@ namespace tare {
 
 namespace {
 
-bool Contains(const std::vector<std::string>& list, const std::string& key) {
+bool InputContains(const std::vector<std::string>& list, const std::string& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
@@ -47,27 +47,27 @@ void Input::Apply(const InputEvent& e) {
       pointerDown_ = false;
       break;
     case InputEvent::Type::KeyDown:
-      if (Contains(held_keys_, e.key)) break;  // auto-repeat is not a new press
+      if (InputContains(held_keys_, e.key)) break;  // auto-repeat is not a new press
       held_keys_.push_back(e.key);
-      if (!Contains(down_, e.key)) down_.push_back(e.key);
+      if (!InputContains(down_, e.key)) down_.push_back(e.key);
       break;
     case InputEvent::Type::KeyUp:
-      if (!Contains(held_keys_, e.key)) break;
+      if (!InputContains(held_keys_, e.key)) break;
       Remove(held_keys_, e.key);
-      if (!Contains(up_, e.key)) up_.push_back(e.key);
+      if (!InputContains(up_, e.key)) up_.push_back(e.key);
       break;
   }
 }
 
 bool Input::KeyDown(const std::string& key) const {
-  return Contains(down_, key);
+  return InputContains(down_, key);
 }
 bool Input::KeyUp(const std::string& key) const {
-  return Contains(up_, key);
+  return InputContains(up_, key);
 }
 // Like the pointer: true on the frame the key went down even if it came up too.
 bool Input::KeyHeld(const std::string& key) const {
-  return Contains(held_keys_, key) || Contains(down_, key);
+  return InputContains(held_keys_, key) || InputContains(down_, key);
 }
 
 }  // namespace tare

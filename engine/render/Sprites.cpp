@@ -285,7 +285,7 @@ std::string IconName(const std::string& name) {
 }
 
 constexpr int kCellPixels = 160;  // texels on an icon's short side
-constexpr int kPadding = 6;       // clear texels around each cell (filtering, mipmaps)
+constexpr int kSpritesPadding = 6;       // clear texels around each cell (filtering, mipmaps)
 
 constexpr int kBlock = 8;  // texels per side of a block classified at once
 
@@ -350,18 +350,18 @@ std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
 void SpriteAtlas::Build() {
   std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
   cells_.clear();
-  int x = kPadding, y = kPadding, rowHeight = 0;
+  int x = kSpritesPadding, y = kSpritesPadding, rowHeight = 0;
   for (const Icon& icon : MakeIcons()) {
     SpriteCell cell{0, 0, int(std::lround(kCellPixels * icon.aspect)), kCellPixels};
-    if (x + cell.w + kPadding > kSize) {
-      x = kPadding;
-      y += rowHeight + 2 * kPadding;
+    if (x + cell.w + kSpritesPadding > kSize) {
+      x = kSpritesPadding;
+      y += rowHeight + 2 * kSpritesPadding;
       rowHeight = 0;
     }
-    if (y + cell.h + kPadding > kSize) break;  // full: later icons draw as solid rects
+    if (y + cell.h + kSpritesPadding > kSize) break;  // full: later icons draw as solid rects
     cell.x = x;
     cell.y = y;
-    x += cell.w + 2 * kPadding;
+    x += cell.w + 2 * kSpritesPadding;
     rowHeight = std::max(rowHeight, cell.h);
     Rasterise(icon, cell, pixels);
     cells_[icon.name] = cell;

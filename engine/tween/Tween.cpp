@@ -13,7 +13,7 @@ namespace {
 // the accumulated time is within this of them: float steps summed in double
 // land a hair short of exact multiples.
 constexpr double kTimeTolerance = 1e-6;
-constexpr float kPi = 3.14159265f;
+constexpr float kTweenPi = 3.14159265f;
 
 // The start value is read at the first advance past the delay; until then
 // `start` is unused.
@@ -74,7 +74,7 @@ float ApplyEase(Ease ease, float t) {
       return 1.f - u * u * u;
     }
     case Ease::InOutSine:
-      return 0.5f * (1.f - std::cos(kPi * t));
+      return 0.5f * (1.f - std::cos(kTweenPi * t));
     case Ease::OutBack: {
       constexpr float c1 = 1.70158f;
       constexpr float c3 = c1 + 1.f;

@@ -21,7 +21,7 @@ namespace {
 // Where a prop stands when it is alone on the plate (at its own onlyPosY).
 constexpr float kSingleX = 10.f;
 constexpr float kSingleZ = 15.7f;
-constexpr float kCountSeconds = 0.5f;
+constexpr float kElectronicScaleCountSeconds = 0.5f;
 // Broken display: four linear 0.25 s alpha fades in yo-yo (down, up, down, up).
 constexpr float kFlashSeconds = 0.25f;
 constexpr int kFlashLoops = 4;
@@ -151,7 +151,7 @@ void ElectronicScale::NumChange(int32_t value) {
           [this, generation](int32_t v) {
             if (generation == _generation) _numNow = v;
           },
-          value, kCountSeconds)
+          value, kElectronicScaleCountSeconds)
       .SetEase(Ease::Linear)
       .OnComplete([this, generation, value] {
         if (generation != _generation) return;  // a count-up of an earlier level

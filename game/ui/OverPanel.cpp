@@ -7,7 +7,7 @@ namespace tare {
 
 namespace {
 // The click is heard before the screen changes.
-constexpr double kActionDelay = 0.2;
+constexpr double kOverPanelActionDelay = 0.2;
 constexpr size_t kFailView = 0;
 constexpr size_t kWinView = 1;
 
@@ -48,7 +48,7 @@ void OverPanel::NextLevel() {
   if (_pending) return;
   _pending = true;
   panel::PlayClick();
-  CallLater(kActionDelay, [this] { NextLevelDelay(); });
+  CallLater(kOverPanelActionDelay, [this] { NextLevelDelay(); });
 }
 
 // Reports the level just won, then advances the counter and builds the next level.
@@ -66,7 +66,7 @@ void OverPanel::Replay() {
   if (_pending) return;
   _pending = true;
   panel::PlayClick();
-  CallLater(kActionDelay, [this] { ReplayDelay(); });
+  CallLater(kOverPanelActionDelay, [this] { ReplayDelay(); });
   if (GameManager* game = GameManager::Instance.get()) game->MissionFailed();
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr int kMeltShape = 0;           // the blend shape that melts the wax
 constexpr float kMelted = 100.f;
 constexpr float kSnapToMelted = 90.f;   // a step that reaches this far finishes the melt
-constexpr float kMeltSeconds = 0.5f;
+constexpr float kCandleMeltSeconds = 0.5f;
 // The flame's local height over the melt: 2.06 whole, 1.26 melted. The slope
 // is (1.26 - 2.06) / 100 as single precision computes it.
 constexpr float kFlameWhole = 2.06f;
@@ -52,7 +52,7 @@ void Candle::Shrink() {
   world()
       .tweens()
       .Float(object(), [this] { return _valueShrink; }, [this](float v) { _valueShrink = v; }, target,
-             kMeltSeconds)
+             kCandleMeltSeconds)
       .SetEase(Ease::Linear)
       .OnComplete([this, target] {
         _isShrink = false;

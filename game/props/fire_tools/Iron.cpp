@@ -9,7 +9,7 @@ namespace tare {
 
 namespace {
 // On the stone's face, unturned, stroking along its local Z.
-const work::Stroke kOnStone{Vec3(0.f, 0.4f, 0.5f), Vec3(0.f), 2, -0.5f};
+const work::Stroke kIronOnStone{Vec3(0.f, 0.4f, 0.5f), Vec3(0.f), 2, -0.5f};
 }  // namespace
 
 void Iron::Declare(Fields& f) {
@@ -36,7 +36,7 @@ const InteractionTable& Iron::Interactions() const {
 }
 
 void Iron::InteractionKnifeStone() {
-  work::Work(*this, knifeStone->object(), kOnStone, DataManager::audio_GrindKnife, [this] { Ground(); });
+  work::Work(*this, knifeStone->object(), kIronOnStone, DataManager::audio_GrindKnife, [this] { Ground(); });
 }
 
 // The iron and the knife swap in the same step. The hidden iron still goes

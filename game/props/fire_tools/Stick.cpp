@@ -16,7 +16,7 @@ constexpr double kCatchSeconds = 1.0;  // lying across the burning wood
 // The twirl: half a turn about the stick's own Z axis per swing, eight swings
 // alternately there and back (1 s), ending where it started.
 constexpr float kSwingDegrees = 180.f;
-constexpr float kSwingSeconds = 0.125f;
+constexpr float kStickSwingSeconds = 0.125f;
 constexpr int kSwings = 8;
 
 void TakePose(Transform& t, const Object& target) {
@@ -80,7 +80,7 @@ void Stick::Drill() {
           [stick, upright](float deg) {
             stick->SetRotation(upright * QuatAngleAxis(deg, Vec3(0.f, 0.f, 1.f)));
           },
-          kSwingDegrees, kSwingSeconds)
+          kSwingDegrees, kStickSwingSeconds)
       .SetEase(Ease::Linear)
       .SetLoops(kSwings, LoopType::Yoyo)
       .OnComplete([this] { Drilled(); });

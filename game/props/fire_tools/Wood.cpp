@@ -7,8 +7,8 @@
 namespace tare {
 
 namespace {
-constexpr int32_t kIgniteWeight = 10;
-constexpr double kBurnSeconds = 5.0;
+constexpr int32_t kWoodIgniteWeight = 10;
+constexpr double kWoodBurnSeconds = 5.0;
 }  // namespace
 
 void Wood::Declare(Fields& f) {
@@ -21,9 +21,9 @@ void Wood::Declare(Fields& f) {
 Routine Wood::Ignite() {
   isFire = true;
   burn::SetFlame(effect_Fire.get(), true);
-  WeightReduce(kIgniteWeight);
+  WeightReduce(kWoodIgniteWeight);
   interaction::PlayCue(DataManager::audio_Ignite1);
-  co_await Wait(kBurnSeconds);
+  co_await Wait(kWoodBurnSeconds);
   Extinguish();
   interaction::StopCue(DataManager::audio_Ignite1);
 }

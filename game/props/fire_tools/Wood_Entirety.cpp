@@ -8,7 +8,7 @@
 namespace tare {
 
 namespace {
-constexpr double kFitSeconds = 1.0;
+constexpr double kWoodEntiretyFitSeconds = 1.0;
 }  // namespace
 
 void Wood_Entirety::Declare(Fields& f) {
@@ -40,7 +40,7 @@ const InteractionTable& Wood_Entirety::Interactions() const {
 Routine Wood_Entirety::InteractionFruitKnife() {
   if (ParticleEffect* fix = effect_fix.get()) fix->Play();
   interaction::PlayCue(DataManager::audio_Fix);
-  co_await Wait(kFitSeconds);
+  co_await Wait(kWoodEntiretyFitSeconds);
   if (ParticleEffect* fix = effect_fix.get()) fix->Stop();
   interaction::StopCue(DataManager::audio_Fix);
   FruitKnife* knife = fruitKnife.get();

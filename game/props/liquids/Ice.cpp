@@ -6,7 +6,7 @@
 namespace tare {
 
 namespace {
-constexpr double kMeltSeconds = 0.5;
+constexpr double kIceMeltSeconds = 0.5;
 }  // namespace
 
 void Ice::Declare(Fields& f) {
@@ -43,7 +43,7 @@ Routine Ice::InteractionAlcoholBurner() {
   effect_Steam->Play();
   interaction::PlayCue(DataManager::audio_IceToWater);
 
-  co_await Wait(kMeltSeconds);
+  co_await Wait(kIceMeltSeconds);
 
   // Hiding our own object ends this routine after the current step, so the
   // whole step, the ending included, runs here.

@@ -9,11 +9,11 @@
 namespace tare {
 
 namespace {
-constexpr int kMeltShape = 0;  // blend shape: 0 whole, 100 fully shrunk
+constexpr int kIceCreamMeltShape = 0;  // blend shape: 0 whole, 100 fully shrunk
 constexpr float kFullyShrunk = 100.f;
 constexpr float kSnapFrom = 90.f;  // a step reaching this goes all the way
 constexpr float kShrinkSeconds = 0.5f;
-constexpr double kMeltSeconds = 1.0;  // from the contact to the weight loss
+constexpr double kIceCreamMeltSeconds = 1.0;  // from the contact to the weight loss
 }  // namespace
 
 void IceCream::Declare(Fields& f) {
@@ -36,7 +36,7 @@ void IceCream::OnFirstFrame() {
 
 void IceCream::OnFrame() {
   if (!_isShrink) return;
-  if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kMeltShape, _shrinkValue);
+  if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kIceCreamMeltShape, _shrinkValue);
 }
 
 const InteractionTable& IceCream::Interactions() const {
@@ -61,7 +61,7 @@ Routine IceCream::InteractionSaltPile() {
   object().transform().SetPosition(target_AlcoholBurner->transform().position());
   BodyShrink();
 
-  co_await Wait(kMeltSeconds);
+  co_await Wait(kIceCreamMeltSeconds);
 
   interaction::StopCue(DataManager::audio_AlcoholBurner);
   WeightReduce(weightReduce_AlcoholBurner);
@@ -71,7 +71,7 @@ Routine IceCream::InteractionSaltPile() {
 // One equal share per step; with no steps, or once a step would reach 90 or
 // more, the body goes straight to fully shrunk (and stays there).
 void IceCream::BodyShrink() {
-  _shrinkValue = _skinnedMeshRenderer->GetBlendShapeWeight(kMeltShape);
+  _shrinkValue = _skinnedMeshRenderer->GetBlendShapeWeight(kIceCreamMeltShape);
   _isShrink = true;
   float target = kFullyShrunk;
   if (_shrinkNum != 0) target = _shrinkValue + kFullyShrunk / static_cast<float>(_shrinkNum);
@@ -85,7 +85,7 @@ void IceCream::BodyShrink() {
       .OnComplete([this] {
         _isShrink = false;
         if (SkinnedMesh* mesh = _skinnedMeshRenderer.get())
-          mesh->SetBlendShapeWeight(kMeltShape, _shrinkValue);
+          mesh->SetBlendShapeWeight(kIceCreamMeltShape, _shrinkValue);
       });
 }
 

@@ -10,7 +10,7 @@
 namespace tare {
 
 namespace {
-constexpr float kPoseSeconds = 0.2f;       // the bag's move and turn over its target
+constexpr float kSaltBagPoseSeconds = 0.2f;       // the bag's move and turn over its target
 constexpr float kPileStep = 0.05f;         // the pile's rise per pour
 constexpr float kPileDelay = 0.1f;         // after the bag has turned
 constexpr float kPileSecondsSalt = 0.7f;   // the rise while salt falls
@@ -20,8 +20,8 @@ constexpr double kPanPourSeconds = 0.8;    // from the contact to the end over t
 // Moves and turns the bag to the target's pose; returns the turn, whose
 // completion is the interaction's next step.
 Tween& PoseTo(World& world, Transform& bag, const Transform& target) {
-  world.tweens().Move(bag, target.position(), kPoseSeconds).SetEase(Ease::Linear);
-  return world.tweens().Rotate(bag, target.rotation(), kPoseSeconds).SetEase(Ease::Linear);
+  world.tweens().Move(bag, target.position(), kSaltBagPoseSeconds).SetEase(Ease::Linear);
+  return world.tweens().Rotate(bag, target.rotation(), kSaltBagPoseSeconds).SetEase(Ease::Linear);
 }
 }  // namespace
 

@@ -15,11 +15,11 @@
 namespace tare {
 
 namespace {
-constexpr float kTiltSeconds = 0.2f;
+constexpr float kWaterTiltSeconds = 0.2f;
 constexpr float kConcreteTiltSeconds = 0.5f;
 constexpr double kBurnerSeconds = 1.0;
-constexpr double kPourSeconds = 1.0;
-constexpr double kEmptySeconds = 0.5;
+constexpr double kWaterPourSeconds = 1.0;
+constexpr double kWaterEmptySeconds = 0.5;
 constexpr double kConcreteSeconds = 1.0;
 }  // namespace
 
@@ -149,8 +149,8 @@ Routine Water::InteractionSponge() {
   Transform& self = object().transform();
   const Transform& pose = target_Sponge->transform();
   Tweens& tweens = world().tweens();
-  tweens.Move(self, pose.position(), kTiltSeconds).SetEase(Ease::Linear);
-  tweens.Rotate(self, pose.rotation(), kTiltSeconds).SetEase(Ease::Linear).OnComplete([this, n] {
+  tweens.Move(self, pose.position(), kWaterTiltSeconds).SetEase(Ease::Linear);
+  tweens.Rotate(self, pose.rotation(), kWaterTiltSeconds).SetEase(Ease::Linear).OnComplete([this, n] {
     if (n <= 0) return;
     pour::SetShown(waterFlow.get(), true);
     pour::PlayCue(DataManager::audio_PourWater);
@@ -158,7 +158,7 @@ Routine Water::InteractionSponge() {
     pour::SetLiquidLevel(*this, pour::kTiltedLevel);
   });
 
-  co_await Wait(n > 0 ? kPourSeconds : kEmptySeconds);
+  co_await Wait(n > 0 ? kWaterPourSeconds : kWaterEmptySeconds);
 
   Sponge* receiver = sponge.get();
   if (n > 0 && receiver) {
