@@ -7,6 +7,11 @@ function(tare_project_options target)
   # library uses (kScaleCountSeconds, not kCountSeconds). Tests build file by file.
   if(TARE_UNITY AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
+    # Inside a batch a .cpp is no longer the main file, so g++ would flag its
+    # own classes that hold types of its anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(TARE_SANITIZE)

@@ -12,7 +12,7 @@ namespace tare {
 
 namespace {
 
-bool SoundOn() {
+bool MusicSoundOn() {
   const UIManager* ui = UIManager::Instance.get();
   return ui && ui->settingPanel && ui->settingPanel->isPlayMusic;
 }
@@ -46,7 +46,7 @@ void MusicPlayer::Declare(Fields& f) {
 void MusicPlayer::OnFrame() {
   AudioSystem& audio = world().audio();
   const float dt = static_cast<float>(world().clock().unscaledDeltaTime);
-  const bool on = SoundOn();
+  const bool on = MusicSoundOn();
   const float target = !on ? 0.f : AnyCueSounding() ? duckedVolume : volume;
   const bool falling = target < level_;
   const float seconds = !on ? fadeTime : falling ? duckTime : recoverTime;
