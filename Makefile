@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench format check clean screenshots web serve test-web
+.PHONY: play test build deps bench format check clean screenshots gallery web serve test-web
 
 deps:
 	@bash scripts/deps
@@ -28,6 +28,10 @@ bench: build
 
 screenshots: build
 	@bash scripts/screenshots
+
+# Contact sheets of every prop model and every level's first view (docs/gallery/).
+gallery: build
+	./$(BUILD)/tare_gallery --out docs/gallery
 
 check: build
 	./$(BUILD)/tare --check content

@@ -18,6 +18,7 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t kMaxVertices = 400000;  // a description that asks for more is an error
+constexpr size_t kMaxPoints = 4096;      // points of one profile, outline or path
 constexpr float kPi = glm::pi<float>();
 
 // Reads one description object, recording the first problem with its path.
@@ -61,6 +62,53 @@ class Desc {
     if (!IsNumbers(*v, 3, 4)) return Fail(key, "[r, g, b] or [r, g, b, a] in 0..1"), fallback;
     return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
             v->size() > 3 ? (*v)[3].get<float>() : 1.f};
+  }
+  bool Bool(const char* key, bool fallback) const {
+    const json* v = Find(key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) return Fail(key, "true or false"), fallback;
+    return v->get<bool>();
+  }
+  // A list of points of `dims` numbers each (2 or 3), at least `least` of them.
+  std::vector<Vec3> Points(const char* key, int dims, size_t least) const {
+    std::vector<Vec3> out;
+    const json* v = Find(key);
+    const std::string what =
+        "an array of at least " + std::to_string(least) + (dims == 2 ? " [x, y]" : " [x, y, z]") + " points";
+    if (!v) return Fail(key, what), out;
+    if (!v->is_array() || v->size() < least || v->size() > kMaxPoints) return Fail(key, what), out;
+    for (size_t i = 0; i < v->size(); ++i) {
+      const json& p = (*v)[i];
+      if (!IsNumbers(p, size_t(dims), size_t(dims))) {
+        Fail(std::string(key) + "/" + std::to_string(i), dims == 2 ? "[x, y]" : "[x, y, z]");
+        return {};
+      }
+      out.push_back({p[0].get<float>(), p[1].get<float>(), dims == 3 ? p[2].get<float>() : 0.f});
+    }
+    return out;
+  }
+  // Optional per-point values: absent (empty), or exactly `count` of them.
+  std::vector<Color> Colours(const char* key, size_t count) const {
+    std::vector<Color> out;
+    const json* v = Find(key);
+    if (!v) return out;
+    if (!v->is_array() || v->size() != count)
+      return Fail(key, "an array of " + std::to_string(count) + " colours, one per point"), out;
+    for (const json& c : *v) {
+      if (!IsNumbers(c, 3, 4)) return Fail(key, "colours [r, g, b] or [r, g, b, a]"), std::vector<Color>{};
+      out.push_back(
+          {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.f});
+    }
+    return out;
+  }
+  std::vector<float> Numbers(const char* key, size_t count) const {
+    std::vector<float> out;
+    const json* v = Find(key);
+    if (!v) return out;
+    if (!v->is_array() || v->size() != count || !IsNumbers(*v, count, count))
+      return Fail(key, "an array of " + std::to_string(count) + " numbers, one per point"), out;
+    for (const json& x : *v) out.push_back(x.get<float>());
+    return out;
   }
   std::string Str(const char* key, const std::string& fallback) const {
     const json* v = Find(key);
@@ -119,6 +167,16 @@ class Sink {
     Triangle(a, c, d);
   }
   uint32_t next() const { return uint32_t(mesh_.vertices.size()); }
+  // Places a surface built in its own space, its colours times the part's.
+  void Append(const MeshData& local) {
+    const uint32_t base = next();
+    for (const MeshVertex& v : local.vertices) {
+      const uint32_t i = Vertex(v.position, v.normal);
+      mesh_.vertices[i].color = color_ * v.color;
+    }
+    for (size_t t = 0; t + 2 < local.indices.size(); t += 3)
+      Triangle(base + local.indices[t], base + local.indices[t + 1], base + local.indices[t + 2]);
+  }
 
  private:
   MeshData& mesh_;
@@ -293,6 +351,57 @@ void Plane(Sink& s, Vec2 size) {
   FaceGrid(s, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 0.f, {-h.y, h.y}, {-h.x, h.x}, [](Vec3&, Vec3&) {});
 }
 
+std::vector<Vec2> Flat(const std::vector<Vec3>& pts) {
+  std::vector<Vec2> out;
+  for (const Vec3& p : pts) out.push_back({p.x, p.y});
+  return out;
+}
+
+void Lathe(const Desc& d, Sink& s) {
+  LatheSpec spec;
+  spec.profile = Flat(d.Points("profile", 2, 2));
+  for (const Vec2& p : spec.profile)
+    if (p.x < 0.f) return d.Fail("profile", "radii of 0 or more (the first number of each point)");
+  spec.colors = d.Colours("colors", spec.profile.size());
+  spec.segments = d.Int("segments", 24, 3, 256);
+  spec.sweep = d.Num("sweep", 360.f, 1.f, 360.f);
+  spec.caps = d.Bool("caps", true);
+  spec.crease = d.Num("crease", 45.f, 0.f, 180.f);
+  spec.ribs = d.Int("ribs", 0, 0, 64);
+  spec.ribDepth = d.Num("ribDepth", 0.1f, 0.f, 0.9f);
+  spec.round = d.Int("round", 0, 0, 16);
+  MeshData local;
+  BuildLathe(spec, &local);
+  s.Append(local);
+}
+
+void Extrude(const Desc& d, Sink& s) {
+  ExtrudeSpec spec;
+  spec.outline = Flat(d.Points("outline", 2, 3));
+  spec.depth = d.Num("depth", 0.1f, 0.f);
+  spec.bevel = d.Num("bevel", 0.f, 0.f);
+  spec.bevelSegments = d.Int("bevelSegments", 1, 1, 16);
+  spec.crease = d.Num("crease", 40.f, 0.f, 180.f);
+  spec.round = d.Int("round", 0, 0, 16);
+  MeshData local;
+  BuildExtrusion(spec, &local);
+  s.Append(local);
+}
+
+void Tube(const Desc& d, Sink& s) {
+  TubeSpec spec;
+  spec.path = d.Points("path", 3, 2);
+  spec.radii = d.Numbers("radii", spec.path.size());
+  if (spec.radii.empty()) spec.radii = {d.Num("radius", 0.05f, 0.f)};
+  spec.sides = d.Int("sides", 12, 3, 128);
+  spec.closed = d.Bool("closed", false);
+  spec.caps = d.Bool("caps", true);
+  spec.round = d.Int("round", 0, 0, 16);
+  MeshData local;
+  BuildTube(spec, &local);
+  s.Append(local);
+}
+
 bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
   const int seg = d.Int("segments", 24, 3, 128);
   if (shape == "box") {
@@ -318,9 +427,18 @@ bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
     Plane(s, d.Vector2("size", Vec2(1.f)));
   } else if (shape == "disc") {
     Cap(s, d.Num("radius", 0.5f, 0.f), 0.f, true, seg);
+  } else if (shape == "lathe") {
+    Lathe(d, s);
+  } else if (shape == "extrude") {
+    Extrude(d, s);
+  } else if (shape == "tube") {
+    Tube(d, s);
   } else {
-    d.Fail("shape", "one of box, rounded_box, cylinder, cone, sphere, capsule, torus, plane, disc (not '" +
-                        shape + "')");
+    d.Fail(
+        "shape",
+        "one of box, rounded_box, cylinder, cone, sphere, capsule, torus, plane, disc, lathe, extrude, tube "
+        "(not '" +
+            shape + "')");
     return false;
   }
   return true;
@@ -349,8 +467,16 @@ bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color
   const Color color = parentColor * d.Colour("color", Color(1.f));
   bool ok = error->empty();
   if (d.Find("shape")) {
+    const size_t firstVertex = out->vertices.size(), firstIndex = out->indices.size();
     Sink sink(*out, m, color);
     ok = BuildShape(d, d.Str("shape", ""), sink) && ok;
+    const std::string normals = d.Str("normals", "");
+    if (normals == "flat")
+      FlattenNormals(out, firstVertex, firstIndex);
+    else if (normals == "smooth")
+      SmoothNormals(out, firstVertex);
+    else if (!normals.empty())
+      d.Fail("normals", "\"flat\" or \"smooth\"");
   }
   if (const json* parts = d.Find("parts")) {
     if (!parts->is_array()) {
@@ -454,11 +580,45 @@ void MeshData::ComputeBounds() {
   }
 }
 
-bool GenerateMesh(const json& description, MeshData* out, std::string* error) {
+namespace {
+
+// The top level's "ao": a strength, or {"strength": s, "radius": r}; the
+// radius defaults to a quarter of the mesh's diagonal.
+bool Occlusion(const json& description, const MeshData& mesh, float* strength, float* radius,
+               std::string* error) {
+  const auto it = description.find("ao");
+  if (it == description.end()) return false;
+  const float diagonal = glm::length(mesh.boundsMax - mesh.boundsMin);
+  *radius = 0.25f * diagonal;
+  if (it->is_number()) {
+    *strength = it->get<float>();
+  } else if (it->is_object()) {
+    const Desc d(*it, "/ao", error);
+    *strength = d.Num("strength", 0.6f, 0.f, 1.f);
+    *radius = d.Num("radius", *radius, 0.f);
+  } else {
+    *error = "/ao: expected a strength from 0 to 1 or {\"strength\": s, \"radius\": r}";
+    return false;
+  }
+  if (!(*strength >= 0.f && *strength <= 1.f)) {
+    if (error->empty()) *error = "/ao: expected a strength from 0 to 1";
+    return false;
+  }
+  return error->empty();
+}
+
+}  // namespace
+
+bool GenerateMesh(const json& description, MeshData* out, std::string* error, bool bakeOcclusion) {
   *out = MeshData{};
   std::string err;
   bool ok = BuildNode(description, "", Mat4(1.f), Color(1.f), 0, out, &err);
   out->ComputeBounds();
+  float strength = 0.f, radius = 0.f;
+  if (ok && description.is_object() && Occlusion(description, *out, &strength, &radius, &err) &&
+      bakeOcclusion)
+    BakeOcclusion(out, strength, radius);
+  ok = ok && err.empty();
   if (ok && description.is_object() && description.contains("blendShapes"))
     ok = BuildBlendShapes(description["blendShapes"], out, &err);
   if (error) *error = err;
@@ -491,7 +651,7 @@ namespace tare {
 
 bool ValidateMeshDescription(const nlohmann::json& description, std::string* error) {
   render::MeshData mesh;
-  return render::GenerateMesh(description, &mesh, error);
+  return render::GenerateMesh(description, &mesh, error, false);
 }
 
 }  // namespace tare

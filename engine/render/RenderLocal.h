@@ -50,7 +50,75 @@ struct MeshData {
 // Builds a mesh from its description (docs/architecture.md, "Mesh
 // descriptions"). Never throws: on a bad description it returns false with
 // the JSON path and what was expected, and `out` holds what could be built.
-bool GenerateMesh(const nlohmann::json& description, MeshData* out, std::string* error);
+// Without `bakeOcclusion` an "ao" key is checked but not baked (checking
+// content needs the shape, not its shading).
+bool GenerateMesh(const nlohmann::json& description, MeshData* out, std::string* error,
+                  bool bakeOcclusion = true);
+
+// ------------------------------------------------ the modelling kit's surfaces
+// Each builds in its own space (white vertices unless colours are given) and
+// appends to `out`; triangles face outward as everywhere in MeshData.
+
+// A profile of (radius, y) points turned about the y axis, walked with the
+// outside on its right (bottom to top along the outside; a vessel's outline
+// runs on down its inside). Two equal consecutive points, or a turn sharper
+// than `crease` degrees, make a hard edge. `caps` closes ends off the axis
+// with flat discs; `sweep` below 360 closes the cut with flat faces; `ribs`
+// lobes (a pumpkin) press the radius in by `ribDepth` between them. `round`
+// adds that many points per span on a curve through the points.
+struct LatheSpec {
+  std::vector<Vec2> profile;
+  std::vector<Color> colors;  // optional, one per profile point
+  int segments = 24;
+  float sweep = 360.f;
+  bool caps = true;
+  float crease = 45.f;
+  int ribs = 0;
+  float ribDepth = 0.1f;
+  int round = 0;
+};
+void BuildLathe(const LatheSpec& spec, MeshData* out);
+
+// A 2D outline in the xy plane, either winding, extruded along z by `depth`
+// (centred), its front and back rims bevelled by `bevel` (a chamfer with one
+// segment, rounded with more). Corners sharper than `crease` degrees stay
+// hard; `round` smooths the outline as for the lathe.
+struct ExtrudeSpec {
+  std::vector<Vec2> outline;
+  float depth = 0.1f;
+  float bevel = 0.f;
+  int bevelSegments = 1;
+  float crease = 40.f;
+  int round = 0;
+};
+void BuildExtrusion(const ExtrudeSpec& spec, MeshData* out);
+
+// A round tube along a 3D path, with a radius per point (or one for all), in
+// frames carried along the path without twist; `closed` joins the ends into
+// a loop, `caps` closes open ends.
+struct TubeSpec {
+  std::vector<Vec3> path;
+  std::vector<float> radii;  // one per path point, or one for all
+  int sides = 12;
+  bool closed = false;
+  bool caps = true;
+  int round = 0;
+};
+void BuildTube(const TubeSpec& spec, MeshData* out);
+
+// Ear-clipping triangulation of a simple polygon (either winding); appends
+// index triples into the polygon, counter-clockwise.
+bool TriangulatePolygon(const std::vector<Vec2>& polygon, std::vector<uint32_t>* out);
+
+// Normal modes of a part that owns the vertices from `firstVertex` and the
+// indices from `firstIndex` on: faceted (every triangle its own normal), or
+// smooth (vertices at one place share their faces' average).
+void FlattenNormals(MeshData* mesh, size_t firstVertex, size_t firstIndex);
+void SmoothNormals(MeshData* mesh, size_t firstVertex);
+
+// Darkens each vertex colour by what the mesh hides of its hemisphere within
+// `radius`: by up to `strength` (0..1) where it is fully enclosed.
+void BakeOcclusion(MeshData* mesh, float strength, float radius);
 
 // Vertices with the blend-shape weights (0..100 by index) applied; normals
 // are renormalised. Missing weights count as 0.

@@ -1,0 +1,22 @@
+#pragma once
+// The gallery: contact sheets of every prop model and of every level's first
+// play view, drawn by the headless renderer (`make gallery`).
+
+#include <string>
+
+#include "engine/platform/Platform.h"
+
+namespace tare::gallery {
+
+struct GalleryOptions {
+  std::string contentDir;  // empty: the default content folder
+  std::string outDir = "docs/gallery";
+  bool props = true;   // props.png
+  bool levels = true;  // levels.png
+};
+
+// Writes the sheets; prints what it wrote, or why it could not, and returns
+// the process exit code.
+int WriteGallery(const GalleryOptions& options, const GameHooks& hooks);
+
+}  // namespace tare::gallery
