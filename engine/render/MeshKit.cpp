@@ -16,7 +16,7 @@ namespace tare::render {
 
 namespace {
 
-constexpr float kPi = glm::pi<float>();
+constexpr float kKitPi = glm::pi<float>();
 constexpr float kEps = 1e-6f;
 
 template <class V>
@@ -392,7 +392,7 @@ void BuildExtrusion(const ExtrudeSpec& spec, MeshData* out) {
   };
   std::vector<std::pair<Step, Step>> bands;
   const int steps = std::max(1, spec.bevelSegments);
-  const float q = 0.5f * kPi;
+  const float q = 0.5f * kKitPi;
   auto bevelSteps = [&](float sign) {
     for (int i = 0; i < steps; ++i) {
       const float a0 = q * float(i) / float(steps), a1 = q * float(i + 1) / float(steps);
@@ -489,7 +489,7 @@ void BuildTube(const TubeSpec& spec, MeshData* out) {
     const Vec3 nn = normal[i] * std::cos(extra) + glm::cross(t, normal[i]) * std::sin(extra);
     const Vec3 bb = glm::cross(nn, t);
     for (int s = 0; s <= spec.sides; ++s) {
-      const float a = s == spec.sides ? 0.f : 2.f * kPi * float(s) / float(spec.sides);
+      const float a = s == spec.sides ? 0.f : 2.f * kKitPi * float(s) / float(spec.sides);
       const Vec3 radial = nn * std::cos(a) + bb * std::sin(a);
       Add(m, p[i] + radial * r[i], radial - t * slope[i], Color(1.f));
     }
