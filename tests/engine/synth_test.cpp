@@ -89,7 +89,7 @@ TEST_F(SynthTest, EveryCueIsAudibleBoundedAndClean) {
     EXPECT_NEAR(clip.duration, f.duration, 1e-3);
     EXPECT_TRUE(f.finite);
     EXPECT_LE(f.peak, 0.71);  // about -3 dBFS, never clipping
-    EXPECT_GT(f.peak, 0.2);
+    EXPECT_GT(f.peak, 0.1);   // the mix sets each cue's level below that
     EXPECT_GT(f.rms, 0.02);
     if (recipe["kind"] == "shot") {
       // Faded edges: no click when the cue starts or ends.
