@@ -1,6 +1,6 @@
 // tare: the game. Without arguments it opens the desktop window;
 // `--headless --driver` runs it under the automation driver; `--check [DIR]`
-// checks content.
+// checks content; `--solve [DIR]` reports what the solver proves of each level.
 
 #include <cstdio>
 #include <string>
@@ -9,8 +9,10 @@
 #include "engine/platform/Platform.h"
 #include "game/Game.h"
 #include "tools/checker/Checker.h"
+#include "tools/solver/Solve.h"
 
 int main(int argc, char** argv) {
+  if (tare::WantsSolve(argc, argv)) return tare::RunSolve(argc, argv);
   tare::LaunchOptions options;
   std::string error;
   if (!tare::ParseLaunchOptions(argc, argv, &options, &error)) {
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
     return error.empty() ? 0 : 2;
   }
   tare::GameHooks hooks = tare::MakeGameHooks();
-  hooks.check = tare::CheckGameContent;
+  hooks.check = [](tare::World& w, tare::ContentLoader& l, std::vector<std::string>& p) {
+    tare::CheckGameContent(w, l, p);
+  };
   if (options.check) return tare::RunContentCheck(options.checkDir, hooks);
   if (!options.headless) return tare::RunDesktop(options, hooks);
   tare::App app(options, hooks);

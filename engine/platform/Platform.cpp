@@ -60,7 +60,8 @@ void SetUpAudio(World& world, const LaunchOptions& options) {
 std::string UsageText() {
   return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] "
          "[--mute] [--no-gl]\n"
-         "       tare --check [DIR]\n";
+         "       tare --check [DIR]\n"
+         "       tare --solve [DIR] [--level FILE] [--json]\n";
 }
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* error) {

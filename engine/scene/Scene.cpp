@@ -330,6 +330,7 @@ uint64_t World::frameCount() const { return clock_->frameCount; }
 Object& World::NewObject(std::string name, Object* parent, bool isTemplate) {
   objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), isTemplate)));
   Object& o = *objects_.back();
+  o.slot_ = objects_.size() - 1;
   o.parent_ = parent;
   if (parent)
     parent->children_.push_back(&o);
@@ -535,15 +536,17 @@ void World::DestroyNow(Object& object) {
   auto& list = object.parent_ ? object.parent_->children_ : (object.isTemplate_ ? templateRoots_ : roots_);
   list.erase(std::remove(list.begin(), list.end(), &object), list.end());
   std::unordered_set<const Component*> dead;
-  std::unordered_set<const Object*> deadObjects(subtree.begin(), subtree.end());
   for (Object* o : subtree)
     for (auto& c : o->components_) dead.insert(c.get());
   auto isDead = [&](Component* c) { return dead.count(c) > 0; };
   live_.erase(std::remove_if(live_.begin(), live_.end(), isDead), live_.end());
   firstFrame_.erase(std::remove_if(firstFrame_.begin(), firstFrame_.end(), isDead), firstFrame_.end());
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [&](const std::unique_ptr<Object>& o) { return deadObjects.count(o.get()) > 0; }),
-                 objects_.end());
+  for (Object* o : subtree) objects_[o->slot_].reset();
+  holes_ += subtree.size();
+  if (holes_ * 2 < objects_.size()) return;
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+  holes_ = 0;
 }
 
 void World::FlushDestroys() {

@@ -395,6 +395,7 @@ class Object {
   bool activeSelf_ = true;
   bool isTemplate_ = false;
   bool destroying_ = false;
+  size_t slot_ = 0;  // index in the world's list of objects it owns
 };
 
 template <class T>
@@ -521,7 +522,10 @@ class World {
   Object& CopyTree(const Object& source, Object* parent, bool asTemplate);
   Object& NewObject(std::string name, Object* parent, bool isTemplate);
 
+  // Owned objects; a destroyed one leaves a hole until holes are half the
+  // list, so destroying a small tree costs its own size, not the world's.
   std::vector<std::unique_ptr<Object>> objects_;
+  size_t holes_ = 0;
   std::vector<Object*> roots_;
   std::vector<Object*> templateRoots_;
   std::vector<Component*> live_;        // created components, creation order

@@ -1,6 +1,7 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tare {
 
@@ -134,6 +135,16 @@ size_t Scheduler::CountFor(const Component& owner) const {
   return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const std::unique_ptr<Entry>& e) {
     return !e->done && !e->cancelled && e->owner == id;
   }));
+}
+
+double Scheduler::NextDue() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& e : entries_) {
+    if (e->done || e->cancelled || e->running) continue;
+    const double due = e->nextFrame ? 0.0 : e->waitStart + e->waitSeconds - clock_.time;
+    next = std::min(next, std::max(0.0, due));
+  }
+  return next;
 }
 
 void Scheduler::Run() {

@@ -93,6 +93,10 @@ class Scheduler {
 
   size_t CountFor(const Component& owner) const;
   size_t size() const { return entries_.size(); }
+  // Game time until the next routine or delayed call is due: 0 for one that
+  // waits for the next frame, infinity when none waits. Lets a tool step a
+  // world from one event to the next instead of by a fixed step.
+  double NextDue() const;
 
   // Called by WaitAwaiter.
   void Suspend(uint64_t id, double seconds);

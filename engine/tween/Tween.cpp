@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/ui/UI.h"
 
@@ -334,6 +335,18 @@ void Tweens::Advance(Tween& t, float dt) {
   float p = ApplyEase(t.ease_, static_cast<float>(pos.fraction));
   if (t.loopType_ == LoopType::Yoyo && pos.index % 2 == 1) p = 1.f - p;
   t.apply_(p);
+}
+
+double Tweens::NextCompletion() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto* list : {&tweens_, &pending_})
+    for (const auto& t : *list) {
+      const int loops = PlayCount(t->loops_);
+      if (t->killed_ || loops < 0 || !t->target_) continue;
+      const double end = static_cast<double>(t->delay_) + static_cast<double>(t->duration_) * loops;
+      next = std::min(next, std::max(0.0, end - t->elapsed_));
+    }
+  return next;
 }
 
 void Tweens::Update(float dt, float unscaledDt) {

@@ -116,6 +116,9 @@ class Tweens {
   void Kill(uint64_t tweenId);
   bool IsTweening(ObjRef target) const;
   size_t size() const { return tweens_.size(); }
+  // Time until the next tween with a live target completes (endless tweens
+  // never do): infinity when none will. For stepping from event to event.
+  double NextCompletion() const;
 
   // Phase 6: advance every tween by this frame's time.
   void Update(float dt, float unscaledDt);

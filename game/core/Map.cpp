@@ -11,6 +11,7 @@ void Map::Declare(Fields& f) {
   f("propsPos", propsPos);
   f("propsRotate", propsRotate);
   f("solution", solution);
+  f("introduction", introduction);
 }
 
 void Map::Init() { UIManager::Instance->mainPanel->TargetScore(passLevelCondition); }

@@ -15,6 +15,9 @@ class Map : public Component {
   // The shortest known solution: [[FROM, TO], [FROM, TO, waitSeconds] ...],
   // replayed by the tests through the real input path.
   nlohmann::json solution = nlohmann::json::array();
+  // An introduction level teaches the drag itself: its answer may be every
+  // prop on the scale, which the content checker refuses elsewhere.
+  bool introduction = false;
 
   void Declare(Fields& f) override;
   // Publishes the target to the main panel.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "tests/support/TestSupport.h"
@@ -71,6 +73,25 @@ TEST(Routines, NextFrameResumesEveryFrame) {
   Step(w, 3);
   ASSERT_EQ(r.marks.size(), 4u);
   EXPECT_EQ(r.marks[3].second, 3u);
+}
+
+// Stepping by exactly NextDue lands each resume on its own frame.
+TEST(Routines, NextDueIsTheTimeToTheNextResume) {
+  World w;
+  EXPECT_TRUE(std::isinf(w.scheduler().NextDue()));
+  auto& r = w.CreateObject("R").Add<Runner>();
+  r.StartRoutine(r.TwoWaits(0.25, 1.5));
+  EXPECT_DOUBLE_EQ(w.scheduler().NextDue(), 0.25);
+  w.Frame(0.1);
+  EXPECT_NEAR(w.scheduler().NextDue(), 0.15, 1e-9);
+  w.Frame(w.scheduler().NextDue());
+  ASSERT_EQ(r.marks.size(), 2u);
+  EXPECT_NEAR(w.scheduler().NextDue(), 1.5, 1e-9);
+  w.Frame(w.scheduler().NextDue());
+  EXPECT_EQ(r.marks.size(), 3u);
+  EXPECT_TRUE(std::isinf(w.scheduler().NextDue()));
+  r.StartRoutine(r.EveryFrame());
+  EXPECT_EQ(w.scheduler().NextDue(), 0.0);
 }
 
 TEST(Routines, StopWhenTheOwnerIsHiddenOrDestroyed) {

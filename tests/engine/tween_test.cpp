@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <string>
 #include <tuple>
@@ -246,6 +248,25 @@ TEST(TweenLoops, EndlessLoopsNeverComplete) {
     EXPECT_TRUE(r.tweens.IsTweening(r.obj));
     EXPECT_NEAR(val.v, expected, 1e-4f);
   }
+}
+
+// Stepping by exactly NextCompletion completes the tween in that frame; an
+// endless tween or a destroyed target never completes.
+TEST(TweenTiming, NextCompletionIsTheTimeToTheNextEnd) {
+  Rig r;
+  Value a, b, c;
+  int done = 0;
+  EXPECT_TRUE(std::isinf(r.tweens.NextCompletion()));
+  r.Track(a, 1.f, 0.5f).SetDelay(0.25f).OnComplete([&] { ++done; });
+  r.Track(b, 1.f, 0.2f).SetLoops(-1);
+  Object& gone = r.w.CreateObject("Gone");
+  r.Track(gone, c, 1.f, 0.1f);
+  r.w.Destroy(gone);
+  r.w.Frame(0.01);
+  EXPECT_NEAR(r.tweens.NextCompletion(), 0.74, 1e-6);
+  r.w.Frame(r.tweens.NextCompletion());
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(std::isinf(r.tweens.NextCompletion()));
 }
 
 TEST(TweenValues, IntegerTweensRoundToNearest) {

@@ -50,8 +50,10 @@ class ContentRulesTest : public ::testing::Test {
     Write(file, j);
   }
 
-  // Loads the scene as the checker does and runs the game's rules.
-  std::vector<std::string> Check() const {
+  // Loads the scene as the checker does and runs the game's rules. The
+  // solver searches only the listed levels (`tare --check content` in
+  // `make test` searches the shipped set).
+  std::vector<std::string> Check(std::vector<std::string> searched = {}) const {
     ComponentRegistry registry;
     RegisterEngineComponents(registry);
     RegisterGameComponents(registry);
@@ -62,7 +64,10 @@ class ContentRulesTest : public ::testing::Test {
       for (const ContentError& e : loader.errors()) problems.push_back("load: " + e.ToString());
       return problems;
     }
-    CheckGameContent(world, loader, problems);
+    CheckOptions options;
+    options.searchOnly = true;
+    options.searched = std::move(searched);
+    CheckGameContent(world, loader, problems, options);
     return problems;
   }
 
@@ -91,6 +96,7 @@ struct Fault {
   const char* file;
   std::function<void(json&)> change;
   const char* expected;  // a part of one problem line
+  bool search = false;   // the rule needs the solver's search of `file`
 };
 
 TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
@@ -172,7 +178,32 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
          water["weightReduce_AlcoholBurner"] = 600;  // one boil takes 500 to -100
        },
        "levels/liquid_06_burner.json:/objects/0: the weight of 'Water' can fall to -100 (moves: "
-       "Water->AlcoholBurner); give it a higher minWeight or a smaller amount"},
+       "Water->AlcoholBurner); give it a higher minWeight or a smaller amount",
+       true},
+      {"a target no move reaches", "levels/level01.json", [](json& l) { MapOf(l)["passLevelCondition"] = 120; },
+       "levels/level01.json:/objects/0/components/0/passLevelCondition: no sequence of moves reaches the target",
+       true},
+      {"a recorded solution that does not win", "levels/level03.json",
+       [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Teapot", "scale"], ["Shoe", "scale"]])"); },
+       "solution: the recorded solution does not win", true},
+      {"a recorded solution longer than the shortest", "levels/level02.json",
+       [](json& l) {
+         MapOf(l)["solution"] =
+             json::parse(R"([["Brick", "scale"], ["Brick", "Brick"], ["Jar", "scale"], ["Pear", "scale"]])");
+       },
+       "the recorded solution takes 4 moves but 2 suffice (Jar->scale, Pear->scale)", true},
+      {"an introduction won without what it introduces", "levels/fire_01.json",
+       [](json& l) { PropOverride(l, 2)["weight"] = 80; },  // the apple alone makes the target
+       "levels/fire_01.json:/objects/0: the level introduces 'burn' (its first use in play order) but is won "
+       "without it (Apple->scale)",
+       true},
+      {"every prop on the scale makes the target", "levels/level03.json",
+       [](json& l) {
+         MapOf(l)["passLevelCondition"] = 480;
+         MapOf(l)["solution"] =
+             json::parse(R"([["Teapot", "scale"], ["Vase", "scale"], ["Shoe", "scale"], ["Coin", "scale"]])");
+       },
+       "levels/level03.json:/objects/0/components/0/passLevelCondition: every prop on the scale makes the target 480"},
       {"audio manager after the game manager", "scene.json",
        [](json& s) { std::swap(s["objects"][0], s["objects"][1]); },
        "the AudioManager comes after the GameManager"},
@@ -182,7 +213,8 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
     TearDown();  // a fresh copy for each fault
     SetUp();
     Edit(f.file, f.change);
-    const std::vector<std::string> problems = Check();
+    const std::vector<std::string> problems =
+        Check(f.search ? std::vector<std::string>{f.file} : std::vector<std::string>{});
     std::string all;
     bool found = false;
     for (const std::string& p : problems) {

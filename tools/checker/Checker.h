@@ -9,9 +9,20 @@
 
 namespace tare {
 
+struct CheckOptions {
+  // Which levels the solver searches (the rules that need a search: the
+  // weight floor, solvability, shortest recorded solutions, introductions).
+  // Every level unless `searchOnly` is set; then only the listed files
+  // ("levels/x.json"), none when the list is empty.
+  bool searchOnly = false;
+  std::vector<std::string> searched;
+};
+
 // Appends "file:/json/path: problem; expectation" lines for content that loads
 // but breaks what the game needs. Runs the game's start-up frame in `world`
 // when the managers' references are all set.
+void CheckGameContent(World& world, ContentLoader& loader, std::vector<std::string>& problems,
+                      const CheckOptions& options);
 void CheckGameContent(World& world, ContentLoader& loader, std::vector<std::string>& problems);
 
 }  // namespace tare

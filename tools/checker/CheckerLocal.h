@@ -89,10 +89,23 @@ bool OverFootprint(const OrientedBox& box, Vec3 p);
 bool ActiveWithin(const Object& o, const Object& root);
 BoxCollider* ColliderOf(Object& o);
 
-// ---------------------------------------------------------------- the weight floor
+// ---------------------------------------------------------------- the solver's rules
 
-// Reports a sequence of moves from the level copy `start` (inactive, after its
-// first frame) that takes some weight below 0, or a move that never ends.
-void CheckFloor(World& world, ContentLoader& loader, Report& report, const std::string& file, Object& start);
+// The rules that play a level: its recorded solution replayed, and (when
+// searched) every state it can reach. Levels come in play order, since the
+// first level to use an interaction kind is the one that introduces it.
+class SolverRules {
+ public:
+  SolverRules(ContentLoader& loader, Report& report, std::vector<std::string> scenePaths);
+  // `solutionNamed`: the recorded moves name objects of the level (else they
+  // are not replayed: their rule has already said why).
+  void Level(const std::string& file, const Object& level, bool search, bool solutionNamed);
+
+ private:
+  ContentLoader& loader_;
+  Report& report_;
+  std::vector<std::string> scenePaths_;
+  std::vector<std::string> taught_;  // kinds used by an earlier level's recorded solution
+};
 
 }  // namespace tare::checker

@@ -25,6 +25,7 @@
 #include "game/ui/UIManager.h"
 #include "tools/checker/Checker.h"
 #include "tools/checker/CheckerLocal.h"
+#include "tools/solver/SolverReport.h"
 
 namespace tare {
 
@@ -104,8 +105,13 @@ class UnsetRefs : public Fields {
 
 class Checker {
  public:
-  Checker(World& world, ContentLoader& loader, std::vector<std::string>& problems)
-      : world_(world), loader_(loader), report_(problems), scene_(loader, kSceneFile, false) {}
+  Checker(World& world, ContentLoader& loader, std::vector<std::string>& problems,
+          const CheckOptions& options)
+      : world_(world),
+        loader_(loader),
+        report_(problems),
+        scene_(loader, kSceneFile, false),
+        options_(options) {}
 
   void Run();
 
@@ -123,7 +129,12 @@ class Checker {
   void CheckLevelList();
   void CheckTags();
   void CheckTagsIn(Object& root, const FileMap& file, const Object* base);
-  void CheckLevel(const Level& level, Object& root);
+  // True when the recorded solution names objects of the level.
+  bool CheckLevel(const Level& level, Object& root);
+  bool Searched(const std::string& file) const {
+    return !options_.searchOnly ||
+           std::find(options_.searched.begin(), options_.searched.end(), file) != options_.searched.end();
+  }
   void CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props);
   void CheckRest(const FileMap& file, Object& root);
@@ -145,6 +156,7 @@ class Checker {
   ContentLoader& loader_;
   Report report_;
   FileMap scene_;
+  const CheckOptions& options_;
   std::vector<Level> levels_;
 };
 
@@ -166,6 +178,7 @@ void Checker::Run() {
     world_.Frame(0.01);
     if (Map* current = MapManager::Instance->currentMap.get()) current->object().SetActive(false);
   }
+  SolverRules solverRules(loader_, report_, ScenePaths(world_));
   for (const Level& level : levels_) {
     if (!level.map) continue;
     if (!run) {
@@ -174,11 +187,10 @@ void Checker::Run() {
     }
     Object& copy = world_.Instantiate(level.map->object());
     world_.Frame(0.01);
-    CheckLevel(level, copy);
-    copy.SetActive(false);
-    CheckFloor(world_, loader_, report_, level.file, copy);
+    const bool named = CheckLevel(level, copy);
     world_.Destroy(copy);
     world_.Frame(0.01);
+    solverRules.Level(level.file, level.map->object(), Searched(level.file), named);
   }
 }
 
@@ -390,16 +402,19 @@ void Checker::CheckTagsIn(Object& root, const FileMap& file, const Object* base)
   });
 }
 
-void Checker::CheckLevel(const Level& level, Object& root) {
+bool Checker::CheckLevel(const Level& level, Object& root) {
   const FileMap file(loader_, level.file, true);
   Map* map = root.Get<Map>();
-  if (!map) return;
+  if (!map) return false;
   const std::vector<Object*> props = PropObjects(root);
   CheckLayout(file, *map, root, Pickable(props));
   CheckWeights(file, root, props);
+  const size_t before = report_.count();
   CheckSolution(file, *map, root);
+  const bool named = report_.count() == before;
   CheckRest(file, root);
   CheckSlots(file, *map, root, Pickable(props));
+  return named;
 }
 
 void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
@@ -572,8 +587,13 @@ std::vector<Checker::Hit> Checker::Resolve(const std::string& name, Object& root
 
 }  // namespace
 
+void CheckGameContent(World& world, ContentLoader& loader, std::vector<std::string>& problems,
+                      const CheckOptions& options) {
+  Checker(world, loader, problems, options).Run();
+}
+
 void CheckGameContent(World& world, ContentLoader& loader, std::vector<std::string>& problems) {
-  Checker(world, loader, problems).Run();
+  CheckGameContent(world, loader, problems, CheckOptions{});
 }
 
 }  // namespace tare

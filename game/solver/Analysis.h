@@ -1,0 +1,43 @@
+#pragma once
+// What a search graph says about a level: whether and how it is won, how
+// many ways there are, where it goes wrong, and one difficulty figure.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/solver/Explorer.h"
+#include "game/solver/Graph.h"
+
+namespace tare::solver {
+
+struct Temptation {
+  NamedMove move;     // an overload from a state that a shortest solution passes through
+  int32_t total = 0;  // what the scale would have shown
+};
+
+struct LevelAnalysis {
+  bool solvable = false;
+  bool complete = true;  // the budget held every reachable state
+  size_t states = 0;
+  size_t deadEnds = 0;              // states from which no win is reachable (proven so)
+  std::vector<NamedMove> shortest;  // one shortest solution
+  std::vector<std::string> kinds;   // its interaction kinds, in order of first use
+  int interactionMoves = 0;         // its moves that are not scale moves
+  std::vector<std::string> needs;   // of those kinds, the ones that every win uses
+  uint64_t shortestCount = 0;       // distinct shortest solutions (move sequences)
+  std::vector<Temptation> temptations;
+  bool plainOnly = false;  // a solution with scale moves only exists
+  double difficulty = 0.0;
+};
+
+class Analysis {
+ public:
+  static LevelAnalysis Of(const Graph& graph);
+  // The edges of a shortest win that never uses `kind`; empty when there is none.
+  static std::vector<int> WinWithout(const Graph& graph, const std::string& kind);
+  // The figure of LevelAnalysis::difficulty (docs/solver.md explains it).
+  static double Difficulty(const LevelAnalysis& a);
+};
+
+}  // namespace tare::solver

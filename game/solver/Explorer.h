@@ -1,0 +1,73 @@
+#pragma once
+// The search over a level as play explores it: from a quiet state, every drag
+// the rules allow is played on a fresh copy of that state through the game's
+// own contact protocol, the sandbox stepped until the held prop's interaction
+// has ended and its animations have run out; the state it leaves is hashed
+// by the props' weights, flags and which objects exist. Breadth first, within
+// a budget counted in states (never in seconds), so every machine gets the
+// same answer.
+//
+// The player is taken to act as soon as play lets them: a fire that is still
+// burning when the next drag starts burns on. Such a state cannot be kept as
+// a copy (running routines do not copy), so it is rebuilt by replaying its
+// moves from the last state in which nothing was left burning.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "game/solver/Graph.h"
+#include "game/solver/LevelView.h"
+#include "game/solver/Sandbox.h"
+
+namespace tare::solver {
+
+class SandboxScope;
+
+struct SearchOptions {
+  // Distinct states at most; reaching it ends the search (Graph::complete is then false).
+  size_t maxStates = 20000;
+  // Ends at the first win found (a hint needs no more).
+  bool stopAtFirstWin = false;
+  // Driver names for the edges (a hint needs none).
+  bool names = true;
+  // Paths of objects outside the level that names must not collide with.
+  std::vector<std::string> reserved;
+};
+
+// A recorded move as the driver takes it: [FROM, TO].
+using NamedMove = std::pair<std::string, std::string>;
+
+struct ReplayResult {
+  std::vector<Outcome> outcomes;   // one per move played
+  std::vector<std::string> kinds;  // the interaction kind of each, or "scale"
+  std::string error;               // the move that could not be played, and why
+  bool won() const { return !outcomes.empty() && outcomes.back() == Outcome::Win; }
+};
+
+class Explorer {
+ public:
+  explicit Explorer(Sandbox& sandbox) : sandbox_(sandbox) {}
+
+  // `level` is a level template or the level in play; it is only copied.
+  Graph Explore(const Object& level, const SearchOptions& options = {});
+  // Plays recorded moves from the start of `level`, stopping at the first
+  // that ends the level or cannot be played.
+  ReplayResult Replay(const Object& level, const std::vector<NamedMove>& moves);
+
+  // Game time an interaction may take before the move counts as stuck.
+  static constexpr double kMoveCap = 30.0;
+  // Time the animations that an interaction leaves behind may run.
+  static constexpr double kSettleCap = 5.0;
+
+ private:
+  struct Kept;
+  Outcome Play(SandboxScope& scope, Object& copy, const Move& move, int32_t* total);
+  Object& Materialize(SandboxScope& scope, std::vector<Kept>& kept, int node);
+  bool Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const;
+
+  Sandbox& sandbox_;
+};
+
+}  // namespace tare::solver

@@ -1,0 +1,59 @@
+#pragma once
+// What the solver reads from a level copy in play (active in the sandbox):
+// its props in tree order, what tells its state apart from others, the
+// drags the rules allow, and names for moves as the driver takes them.
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "game/core/Map.h"
+#include "game/play/Prop.h"
+#include "game/solver/Move.h"
+
+namespace tare::solver {
+
+class LevelView {
+ public:
+  explicit LevelView(Object& root);
+
+  Object& root() const { return root_; }
+  Map* map() const { return map_; }
+  int32_t target() const { return map_ ? map_->passLevelCondition : 0; }
+  // Every object under the root carrying a prop (a partner such as the
+  // burner too), in tree order: moves index this list.
+  const std::vector<Object*>& props() const { return props_; }
+  Prop& prop(int i) const { return *props_[static_cast<size_t>(i)]->Get<Prop>(); }
+
+  // The props' places, names, shown flags, weights, bounds, scale flags,
+  // touchable colliders and declared flags (a fire burning, a pan boiled
+  // dry): two copies with the same key play the same from here on.
+  std::string Key() const;
+  // The drags a player can start: every pickable prop onto the scale or off
+  // it, and onto every touchable partner that is not on the scale (a prop on
+  // the plate is reached only through the scale's trigger, which takes the
+  // held prop first).
+  std::vector<Move> Moves() const;
+  // What the scale counts: the weights of the props on it.
+  int32_t ScaleTotal() const;
+
+  // Below the root, as "A/B#2".
+  std::string PathOf(int i) const;
+  // The shortest name or path suffix that names this prop alone among the
+  // level's objects and `reserved` (paths of objects outside the level, as
+  // "Root/A/B").
+  std::string DriverName(int i, const std::vector<std::string>& reserved = {}) const;
+
+  // The physics layer that the drag input picks props on.
+  static constexpr int kPickLayer = 6;
+
+  bool Shown(const Object& o) const;
+  static bool Touchable(Object& o);
+
+ private:
+  Object& root_;
+  Map* map_ = nullptr;
+  std::vector<Object*> props_;
+};
+
+}  // namespace tare::solver

@@ -1,0 +1,185 @@
+// The solver on small levels whose answers are known, in the shipped scene
+// (its managers and drag controller) with fixture levels beside the shipped ones.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/content/Content.h"
+#include "engine/platform/Platform.h"
+#include "engine/time/Time.h"
+#include "game/Game.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+#include "game/core/MapManager.h"
+#include "game/feedback/AudioManager.h"
+#include "game/feedback/VibrateManager.h"
+#include "game/play/PlayerOperation.h"
+#include "game/solver/Analysis.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/Sandbox.h"
+
+namespace tare {
+namespace {
+
+namespace fs = std::filesystem;
+using solver::Analysis;
+using solver::Explorer;
+using solver::Graph;
+using solver::LevelAnalysis;
+using solver::NamedMove;
+using solver::Sandbox;
+
+class SolverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "tare-solver-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy(fs::path(TARE_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
+    for (const auto& f : fs::directory_iterator(fs::path(TARE_SOURCE_DIR) / "tests/fixtures/solver"))
+      fs::copy(f.path(), fs::path(dir_) / "levels" / f.path().filename());
+    registry_ = std::make_unique<ComponentRegistry>();
+    RegisterEngineComponents(*registry_);
+    RegisterGameComponents(*registry_);
+    world_ = std::make_unique<World>();
+    loader_ = std::make_unique<ContentLoader>(*world_, *registry_, dir_);
+    ASSERT_TRUE(loader_->LoadScene("scene.json"));
+    world_->Frame(0.01);  // start-up: the managers register, the first level is built
+  }
+  static void TearDownTestSuite() {
+    loader_.reset();
+    world_.reset();
+    registry_.reset();
+    GameState::CurrentState = StateList::None;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  static const Object& Level(const std::string& name) {
+    Object* root = loader_->LoadTemplate("levels/" + name + ".json");
+    EXPECT_NE(root, nullptr) << name;
+    return *root;
+  }
+  static Graph Search(const std::string& name, size_t maxStates = 20000) {
+    Sandbox sandbox;
+    Explorer explorer(sandbox);
+    solver::SearchOptions options;
+    options.maxStates = maxStates;
+    return explorer.Explore(Level(name), options);
+  }
+
+  static inline std::string dir_;
+  static inline std::unique_ptr<ComponentRegistry> registry_;
+  static inline std::unique_ptr<World> world_;
+  static inline std::unique_ptr<ContentLoader> loader_;
+};
+
+struct Known {
+  const char* level;
+  bool solvable;
+  std::vector<NamedMove> shortest;
+  uint64_t shortestCount;
+  size_t states;
+  size_t deadEnds;
+  bool plainOnly;
+  std::vector<std::string> needs;
+};
+
+TEST_F(SolverTest, KnowsTheAnswersOfSmallLevels) {
+  const Known known[] = {
+      // Book and Cup in either order; Jar overshoots with Book and stays short with Cup.
+      {"sum", true, {{"Book", "scale"}, {"Cup", "scale"}}, 2, 5, 0, true, {}},
+      // Nothing makes 120 of 100 and 50: every state is a dead end.
+      {"unsolvable", false, {}, 0, 3, 3, false, {}},
+      // The glass alone wins; each boil (300 -> 200 -> 100) is for good, on or off the scale.
+      {"dead_end", true, {{"Water", "scale"}}, 1, 5, 4, true, {}},
+      {"pour", true, {{"Water_Mid", "Water"}, {"Water", "scale"}}, 1, 8, 0, false, {"pour"}},
+      // The stick catches fire from the wood while the wood still burns: a
+      // state rebuilt by replay, since its fire cannot be copied.
+      {"fire_window",
+       true,
+       {{"Stick", "Wood"}, {"Stick", "Wood"}, {"Stick", "scale"}, {"Wood", "scale"}},
+       2,
+       17,
+       0,
+       false,
+       {"burn"}},
+  };
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.level);
+    const Graph g = Search(k.level);
+    ASSERT_TRUE(g.error.empty()) << g.error;
+    const LevelAnalysis a = Analysis::Of(g);
+    EXPECT_TRUE(a.complete);
+    EXPECT_EQ(a.solvable, k.solvable);
+    EXPECT_EQ(a.shortest, k.shortest);
+    EXPECT_EQ(a.shortestCount, k.shortestCount);
+    EXPECT_EQ(a.states, k.states);
+    EXPECT_EQ(a.deadEnds, k.deadEnds);
+    EXPECT_EQ(a.plainOnly, k.plainOnly);
+    EXPECT_EQ(a.needs, k.needs);
+  }
+}
+
+TEST_F(SolverTest, NamesTheOverloadsOnTheWayToAWin) {
+  const LevelAnalysis a = Analysis::Of(Search("sum"));
+  ASSERT_EQ(a.temptations.size(), 1u);
+  EXPECT_EQ(a.temptations[0].move, (NamedMove{"Jar", "scale"}));
+  EXPECT_EQ(a.temptations[0].total, 170);  // Book is on the scale
+}
+
+TEST_F(SolverTest, StopsAtItsBudgetOfStates) {
+  const Graph g = Search("sum", 3);
+  EXPECT_FALSE(g.complete);
+  EXPECT_EQ(g.nodes.size(), 3u);
+}
+
+TEST_F(SolverTest, ReplaysRecordedMovesAsPlayDoes) {
+  Sandbox sandbox;
+  Explorer explorer(sandbox);
+  const Object& pour = Level("pour");
+  EXPECT_TRUE(explorer.Replay(pour, {{"Water_Mid", "Water"}, {"Water", "scale"}}).won());
+  // Lifted off again and put back: the same win, one detour longer.
+  EXPECT_TRUE(explorer
+                  .Replay(pour, {{"Water_Mid", "Water"},
+                                 {"Water_Mid", "scale"},
+                                 {"Water_Mid", "Water_Mid"},
+                                 {"Water", "scale"}})
+                  .won());
+  const solver::ReplayResult wrong = explorer.Replay(pour, {{"Water", "scale"}, {"Water_Mid", "scale"}});
+  EXPECT_FALSE(wrong.won());
+  EXPECT_EQ(wrong.outcomes.back(), solver::Outcome::Overload);
+  EXPECT_NE(explorer.Replay(pour, {{"Spoon", "scale"}}).error.find("'Spoon' names no shown prop"),
+            std::string::npos);
+}
+
+// A search runs beside the game in play: it must leave every global the
+// props touch, and the game's own world, as they were.
+TEST_F(SolverTest, LeavesTheGameInPlayAsItWas) {
+  PlayerOperation* player = GameManager::Instance->player.get();
+  const Ref<Map> current = MapManager::Instance->currentMap;
+  const Ref<AudioManager> audio = AudioManager::Instance;
+  const Ref<VibrateManager> vibrate = VibrateManager::Instance;
+  GameState::CurrentState = StateList::Ending;
+  const double time = world_->clock().time;
+  const uint64_t frames = world_->frameCount();
+  const size_t routines = world_->scheduler().size();
+  Search("fire_window");
+  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_FALSE(player->prop);
+  EXPECT_EQ(MapManager::Instance->currentMap.get(), current.get());
+  EXPECT_EQ(AudioManager::Instance.get(), audio.get());
+  EXPECT_EQ(VibrateManager::Instance.get(), vibrate.get());
+  EXPECT_EQ(world_->clock().time, time);
+  EXPECT_EQ(world_->frameCount(), frames);
+  EXPECT_EQ(world_->scheduler().size(), routines);
+}
+
+}  // namespace
+}  // namespace tare

@@ -1,0 +1,153 @@
+// The checker's rules that play levels through the solver: nothing below 0,
+// every interaction ends, the level can be won, its recorded solution is one
+// of the shortest, a level that introduces an interaction needs it, and only
+// an introduction level is won by putting every prop on the scale.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/core/Map.h"
+#include "game/play/Prop.h"
+#include "game/solver/Analysis.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/InteractionKinds.h"
+#include "game/solver/Sandbox.h"
+#include "tools/checker/CheckerLocal.h"
+#include "tools/solver/SolverReport.h"
+
+namespace tare::checker {
+
+namespace {
+
+using solver::Edge;
+using solver::Graph;
+using solver::NamedMove;
+
+std::string MoveText(const Edge& e) {
+  return e.held + "->" + e.partner;
+}
+
+std::string MovesText(const Graph& g, const std::vector<int>& edges) {
+  std::string out;
+  for (int e : edges) out += (out.empty() ? "" : ", ") + MoveText(g.edges[static_cast<size_t>(e)]);
+  return out;
+}
+
+std::vector<int> PathOf(const Graph& g, int node) {
+  return g.PathTo(node);
+}
+
+std::vector<NamedMove> Recorded(const Map& map) {
+  std::vector<NamedMove> out;
+  if (!map.solution.is_array()) return out;
+  for (const auto& m : map.solution)
+    if (m.is_array() && m.size() >= 2 && m[0].is_string() && m[1].is_string())
+      out.push_back({m[0].get<std::string>(), m[1].get<std::string>()});
+  return out;
+}
+
+// The weights the player sees at the start on the props that can go on the scale.
+int64_t EveryPropOnTheScale(const Object& level) {
+  int64_t sum = 0;
+  Walk(const_cast<Object&>(level), [&](Object& o) {
+    const Prop* p = o.Get<Prop>();
+    if (p && o.layer == kPickLayer && ActiveWithin(o, level)) sum += p->weight;
+  });
+  return sum;
+}
+
+}  // namespace
+
+SolverRules::SolverRules(ContentLoader& loader, Report& report, std::vector<std::string> scenePaths)
+    : loader_(loader), report_(report), scenePaths_(std::move(scenePaths)) {}
+
+void SolverRules::Level(const std::string& levelFile, const Object& level, bool search, bool solutionNamed) {
+  const Map* map = level.Get<Map>();
+  if (!map) return;
+  const FileMap file(loader_, levelFile, true);
+  const std::string root = file.ObjectAt({});
+  const std::string target = file.FieldAt({}, "Map", "passLevelCondition");
+  const std::string solution = file.FieldAt({}, "Map", "solution");
+
+  if (!map->introduction && EveryPropOnTheScale(level) == map->passLevelCondition)
+    report_.Add(levelFile, target,
+                "every prop on the scale makes the target " + std::to_string(map->passLevelCondition) +
+                    "; expected a target that asks for a choice or an interaction, or an introduction level "
+                    "(\"introduction\": true in its Map)");
+
+  solver::Sandbox sandbox;
+  solver::Explorer explorer(sandbox);
+  const std::vector<NamedMove> recorded = Recorded(*map);
+  solver::ReplayResult replay;
+  if (solutionNamed && !recorded.empty()) {
+    replay = explorer.Replay(level, recorded);
+    if (!replay.error.empty())
+      report_.Add(levelFile, solution,
+                  "the recorded solution cannot be played: " + replay.error +
+                      "; expected moves the solver can follow");
+    else if (!replay.won())
+      report_.Add(levelFile, solution,
+                  "the recorded solution does not win when played as soon as each move allows (" +
+                      std::to_string(replay.outcomes.size()) + " of " + std::to_string(recorded.size()) +
+                      " moves played); expected it to end on the target");
+  }
+  // The kinds this level is the first to use, in play order.
+  std::vector<std::string> introduced;
+  for (const std::string& k : replay.kinds)
+    if (k != solver::kScaleKind && !k.empty() &&
+        std::find(taught_.begin(), taught_.end(), k) == taught_.end() &&
+        std::find(introduced.begin(), introduced.end(), k) == introduced.end())
+      introduced.push_back(k);
+  taught_.insert(taught_.end(), introduced.begin(), introduced.end());
+  if (!search) return;
+
+  solver::SearchOptions options;
+  options.maxStates = kSolveStates;
+  options.reserved = scenePaths_;
+  const Graph graph = explorer.Explore(level, options);
+  if (!graph.error.empty()) return;
+  if (graph.belowZero.node >= 0)
+    report_.Add(levelFile, root,
+                "the weight of '" + graph.belowZero.prop + "' can fall to " +
+                    std::to_string(graph.belowZero.weight) +
+                    " (moves: " + MovesText(graph, PathOf(graph, graph.belowZero.node)) +
+                    "); give it a higher minWeight or a smaller amount");
+  if (graph.stuck >= 0) {
+    const Edge& e = graph.edges[static_cast<size_t>(graph.stuck)];
+    std::vector<int> path = PathOf(graph, e.from);
+    path.push_back(graph.stuck);
+    report_.Add(levelFile, root,
+                "the move " + MoveText(e) + " does not end within " +
+                    std::to_string(static_cast<int>(solver::Explorer::kMoveCap)) + " s (moves: " +
+                    MovesText(graph, path) + "); expected every interaction to put its prop back");
+  }
+  const solver::LevelAnalysis a = solver::Analysis::Of(graph);
+  if (!a.solvable) {
+    report_.Add(levelFile, target,
+                a.complete
+                    ? "no sequence of moves reaches the target (the solver tried all " +
+                          std::to_string(a.states) + " reachable states); expected a level that can be won"
+                    : "the solver finds no win within its budget of " + std::to_string(kSolveStates) +
+                          " states; expected a level won in fewer states (fewer props or moves)");
+    return;
+  }
+  if (replay.won() && recorded.size() > a.shortest.size()) {
+    std::string shortest;
+    for (const NamedMove& m : a.shortest)
+      shortest += (shortest.empty() ? "" : ", ") + m.first + "->" + m.second;
+    report_.Add(levelFile, solution,
+                "the recorded solution takes " + std::to_string(recorded.size()) + " moves but " +
+                    std::to_string(a.shortest.size()) + " suffice (" + shortest +
+                    "); expected one of the shortest");
+  }
+  for (const std::string& k : introduced) {
+    const std::vector<int> without = solver::Analysis::WinWithout(graph, k);
+    if (without.empty()) continue;
+    report_.Add(levelFile, root,
+                "the level introduces '" + k + "' (its first use in play order) but is won without it (" +
+                    MovesText(graph, without) + "); expected every solution to need it");
+  }
+}
+
+}  // namespace tare::checker
