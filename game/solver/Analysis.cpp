@@ -5,8 +5,6 @@
 #include <deque>
 #include <limits>
 
-#include "game/solver/InteractionKinds.h"
-
 namespace tare::solver {
 
 namespace {

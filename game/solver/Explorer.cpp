@@ -5,7 +5,6 @@
 
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
-#include "game/solver/InteractionKinds.h"
 #include "game/solver/SandboxScope.h"
 
 namespace tare::solver {
@@ -26,11 +25,6 @@ Outcome Recount(const LevelView& view, int32_t* total) {
   *total = view.ScaleTotal();
   if (*total < view.target()) return Outcome::Quiet;
   return *total == view.target() ? Outcome::Win : Outcome::Overload;
-}
-
-std::string KindOf(const LevelView& view, const Move& m) {
-  if (m.type != Move::Type::OntoPartner) return kScaleKind;
-  return InteractionKind(view.prop(m.held), *view.props()[static_cast<size_t>(m.partner)]);
 }
 
 void CheckFloor(const LevelView& view, int node, Graph& graph) {
@@ -160,7 +154,7 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
       Edge e;
       e.from = n;
       e.move = moves[i];
-      e.kind = KindOf(view, e.move);
+      e.kind = view.KindOf(e.move);
       if (options.names) {
         e.held = view.DriverName(e.move.held, options.reserved);
         e.partner = e.move.type == Move::Type::OntoScale  ? "scale"
@@ -256,7 +250,7 @@ ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>&
       break;
     }
     int32_t total = 0;
-    result.kinds.push_back(KindOf(view, m));
+    result.kinds.push_back(view.KindOf(m));
     result.outcomes.push_back(Play(scope, copy, m, &total));
     if (result.outcomes.back() != Outcome::Quiet && result.outcomes.back() != Outcome::Refused) break;
   }

@@ -95,7 +95,7 @@ std::vector<Move> LevelView::Moves() const {
     for (int b = 0; b < n; ++b) {
       Object& other = *props_[static_cast<size_t>(b)];
       if (b == a || other.tag != DataManager::tag_Prop || !Shown(other) || !Touchable(other)) continue;
-      if (prop(b).isOnScale) continue;
+      if (prop(b).isOnScale || !hp.InteractionWith(other.name)) continue;
       out.push_back({Move::Type::OntoPartner, a, b});
     }
   }
@@ -107,6 +107,12 @@ int32_t LevelView::ScaleTotal() const {
   for (size_t i = 0; i < props_.size(); ++i)
     if (const Prop& p = prop(static_cast<int>(i)); p.isOnScale) sum += p.weight;
   return static_cast<int32_t>(sum);
+}
+
+std::string LevelView::KindOf(const Move& move) const {
+  if (move.type != Move::Type::OntoPartner) return kScaleKind;
+  const Interaction* entry = prop(move.held).InteractionWith(props_[static_cast<size_t>(move.partner)]->name);
+  return entry ? InteractionKindName(entry->kind) : std::string();
 }
 
 std::string LevelView::PathOf(int i) const {

@@ -30,12 +30,14 @@ class LevelView {
   // dry): two copies with the same key play the same from here on.
   std::string Key() const;
   // The drags a player can start: every pickable prop onto the scale or off
-  // it, and onto every touchable partner that is not on the scale (a prop on
-  // the plate is reached only through the scale's trigger, which takes the
-  // held prop first).
+  // it, and onto every touchable partner that its class's table names and
+  // that is not on the scale (a prop on the plate is reached only through the
+  // scale's trigger, which takes the held prop first).
   std::vector<Move> Moves() const;
   // What the scale counts: the weights of the props on it.
   int32_t ScaleTotal() const;
+  // The interaction kind of a move ("pour" ...), or kScaleKind.
+  std::string KindOf(const Move& move) const;
 
   // Below the root, as "A/B#2".
   std::string PathOf(int i) const;

@@ -17,6 +17,10 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
+// The kind a scale move is reported under, beside the interaction kinds
+// ("pour", "burn" ...) of the props' dispatch tables.
+inline constexpr const char* kScaleKind = "scale";
+
 enum class Outcome : uint8_t {
   Quiet,     // the level goes on, in a new state or in the same one
   Win,       // the scale shows exactly the target

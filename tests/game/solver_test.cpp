@@ -109,7 +109,7 @@ TEST_F(SolverTest, KnowsTheAnswersOfSmallLevels) {
        17,
        0,
        false,
-       {"burn"}},
+       {"drill"}},
   };
   for (const Known& k : known) {
     SCOPED_TRACE(k.level);

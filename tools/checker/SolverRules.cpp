@@ -11,7 +11,6 @@
 #include "game/play/Prop.h"
 #include "game/solver/Analysis.h"
 #include "game/solver/Explorer.h"
-#include "game/solver/InteractionKinds.h"
 #include "game/solver/Sandbox.h"
 #include "tools/checker/CheckerLocal.h"
 #include "tools/solver/SolverReport.h"
