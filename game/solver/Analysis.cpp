@@ -147,7 +147,8 @@ LevelAnalysis Analysis::Of(const Graph& g) {
       a.shortestCount = std::max(a.shortestCount, a.shortestCount + ways[static_cast<size_t>(e.from)]);
       continue;
     }
-    const bool onTrack = from.depth + dist[static_cast<size_t>(e.from)] == length;
+    const int toWin = dist[static_cast<size_t>(e.from)];
+    const bool onTrack = toWin != kFar && from.depth + toWin == length;
     if (e.outcome == Outcome::Overload && onTrack) a.temptations.push_back({Named(e), e.total});
   }
   a.difficulty = Difficulty(a);

@@ -116,13 +116,17 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
     sandbox_.Drop(*k.parked);
     k.parked = nullptr;
   };
-  const auto add = [&](Object& copy, const LevelView& view, int depth, int via, int parent, const Move* m) {
+  // A new state, kept as a parked copy of `copy` when `park` (nothing left
+  // burning), else as its moves from the parent's anchor.
+  const auto add = [&](const std::string& key, Object* copy, const LevelView& view, int parent, int via,
+                       const Move* m) {
     const int n = static_cast<int>(graph.nodes.size());
-    graph.nodes.push_back({view.Key(), depth, via, false, {}});
-    index.emplace(graph.nodes.back().key, n);
+    const int depth = parent < 0 ? 0 : graph.nodes[static_cast<size_t>(parent)].depth + 1;
+    graph.nodes.push_back({key, depth, via, false, {}});
+    index.emplace(key, n);
     Kept k;
-    if (!sandbox_.Waiting() || parent < 0) {
-      k.parked = &sandbox_.world().InstantiateTemplate(copy);
+    if (copy) {
+      k.parked = &sandbox_.world().InstantiateTemplate(*copy);
       k.anchor = n;
     } else {
       const Kept& p = kept[static_cast<size_t>(parent)];
@@ -139,17 +143,25 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
 
   {
     Object& start = sandbox_.Start(level);
-    add(start, LevelView(start), 0, -1, -1, nullptr);
+    const LevelView view(start);
+    add(view.Key(), &start, view, -1, -1, nullptr);
     sandbox_.Drop(start);
   }
   bool won = false;
-  while (!queue.empty() && !(won && options.stopAtFirstWin)) {
+  while (!queue.empty() && !(won && options.stopAtFirstWin) && graph.complete) {
     const int n = queue.front();
     queue.pop_front();
+    // Scale moves are played on the state's copy and undone; each
+    // interaction needs a fresh copy of its own.
     Object* work = &Materialize(scope, kept, n);
+    bool fresh = true;
     const std::vector<Move> moves = LevelView(*work).Moves();
     for (size_t i = 0; i < moves.size() && graph.complete; ++i) {
-      if (i > 0) work = &Materialize(scope, kept, n);
+      const bool onScale = moves[i].type != Move::Type::OntoPartner;
+      if (!fresh) {
+        work = &Materialize(scope, kept, n);
+        fresh = true;
+      }
       const LevelView view(*work);
       Edge e;
       e.from = n;
@@ -161,29 +173,29 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
                     : e.move.type == Move::Type::OffScale ? e.held
                                                           : view.DriverName(e.move.partner, options.reserved);
       }
+      Prop& held = view.prop(e.move.held);
+      const bool wasOnScale = held.isOnScale;
       e.outcome = Play(scope, *work, e.move, &e.total);
-      if (e.outcome == Outcome::Refused) {
-        sandbox_.Drop(*work);
-        continue;
-      }
+      fresh = onScale;
       if (e.outcome == Outcome::Quiet) {
         const std::string key = view.Key();
-        if (const auto it = index.find(key); it != index.end()) {
+        if (const auto it = index.find(key); it != index.end())
           e.to = it->second;
-        } else if (graph.nodes.size() < options.maxStates) {
-          e.to = add(*work, view, graph.nodes[static_cast<size_t>(n)].depth + 1,
-                     static_cast<int>(graph.edges.size()), n, &e.move);
-        } else {
+        else if (graph.nodes.size() < options.maxStates)
+          e.to = add(key, onScale || sandbox_.Waiting() ? nullptr : work, view, n,
+                     static_cast<int>(graph.edges.size()), &e.move);
+        else
           graph.complete = false;
-        }
       }
+      if (onScale) held.isOnScale = wasOnScale;
+      if (!fresh) sandbox_.Drop(*work);
+      if (e.outcome == Outcome::Refused) continue;
       if (e.outcome == Outcome::Stuck && graph.stuck < 0) graph.stuck = static_cast<int>(graph.edges.size());
       won = won || e.outcome == Outcome::Win;
       graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
       graph.edges.push_back(std::move(e));
-      sandbox_.Drop(*work);
     }
-    if (moves.empty()) sandbox_.Drop(*work);
+    if (fresh) sandbox_.Drop(*work);
     graph.nodes[static_cast<size_t>(n)].expanded = true;
     Kept& k = kept[static_cast<size_t>(n)];
     if (!k.parked) {
@@ -191,7 +203,6 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
       release(k.anchor);
     }
     release(n);
-    if (!graph.complete) break;
   }
   if (!queue.empty() && !won) graph.complete = false;
   for (Kept& k : kept)
