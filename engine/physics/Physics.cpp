@@ -44,6 +44,7 @@ void BoxCollider::Declare(Fields& f) {
   f("center", center);
   f("size", size);
   f("isTrigger", isTrigger);
+  f("pickSize", pickSize);
 }
 
 void BoxCollider::OnCreate() { world().physics().Register(this); }
@@ -66,6 +67,13 @@ OrientedBox WorldBox(const BoxCollider& c) {
   box.center = t.position() + rot * (c.center * scale);
   for (int i = 0; i < 3; ++i) box.axes[i] = rot[i];
   box.halfExtents = glm::abs(c.size * scale) * 0.5f;
+  return box;
+}
+
+OrientedBox WorldPickBox(const BoxCollider& c) {
+  OrientedBox box = WorldBox(c);
+  const Vec3 pick = glm::abs(c.pickSize * c.object().transform().lossyScale()) * 0.5f;
+  box.halfExtents = glm::max(box.halfExtents, pick);
   return box;
 }
 
@@ -153,7 +161,7 @@ std::optional<RayHit> Physics::Raycast(const Ray& ray, float maxDistance, uint32
   std::optional<RayHit> best;
   for (BoxCollider* c : colliders_) {
     if (!c->participates() || !LayerInMask(c->object().layer, layerMask)) continue;
-    const std::optional<float> t = Intersect(unit, WorldBox(*c));
+    const std::optional<float> t = Intersect(unit, WorldPickBox(*c));
     if (!t || *t > maxDistance) continue;
     if (best && *t >= best->distance) continue;  // ties go to the earlier collider
     best = RayHit{c, *t, unit.origin + unit.direction * *t};

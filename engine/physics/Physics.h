@@ -22,6 +22,11 @@ class BoxCollider : public Component {
   Vec3 center{0.f};
   Vec3 size{1.f};
   bool isTrigger = false;
+  // The box that ray casts (the drag's pick) test, centred like the collider:
+  // on each axis the larger of this and `size` (0: just `size`). Trigger
+  // contacts always use `size`, so a small prop can be easy to pick without
+  // touching its neighbours sooner.
+  Vec3 pickSize{0.f};
 
   void Declare(Fields& f) override;
   void OnCreate() override;
@@ -50,13 +55,14 @@ struct OrientedBox {
 };
 
 OrientedBox WorldBox(const BoxCollider& c);
+OrientedBox WorldPickBox(const BoxCollider& c);
 bool Overlaps(const OrientedBox& a, const OrientedBox& b);
 std::optional<float> Intersect(const Ray& ray, const OrientedBox& box);
 
 class Physics {
  public:
   // Nearest collider hit (triggers included) within maxDistance whose
-  // object's layer is in layerMask.
+  // object's layer is in layerMask, against the colliders' pick boxes.
   std::optional<RayHit> Raycast(const Ray& ray, float maxDistance, uint32_t layerMask) const;
   // Phase 4.
   void Step();

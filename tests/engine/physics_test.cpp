@@ -302,6 +302,30 @@ TEST(Raycast, NearestWithinDistanceAndMaskIncludingTriggers) {
   }
 }
 
+// A pick size widens the box that ray casts test, not the one that contacts
+// use: a small prop is easier to pick without touching its neighbours sooner.
+TEST(Raycast, PickSizeWidensThePickBoxOnlyForRayCasts) {
+  World w;
+  Object& coin = w.CreateObject("Coin");
+  BoxCollider& box = coin.Add<BoxCollider>();
+  box.size = Vec3(0.2f, 0.2f, 0.2f);
+  box.isTrigger = true;
+  Object& other = w.CreateObject("Other");
+  other.transform().SetLocalPosition({0.3f, 0, 0});
+  other.Add<BoxCollider>().size = Vec3(0.2f);
+  const Ray beside{{0.25f, 0, -5}, {0, 0, 1}};
+  const Ray nearby{{0.15f, 0, -5}, {0, 0, 1}};
+  EXPECT_FALSE(w.physics().Raycast(nearby, 100.f, ~0u));
+  box.pickSize = Vec3(0.4f, 0.f, 0.f);  // 0 on an axis keeps the size there
+  const auto hit = w.physics().Raycast(nearby, 100.f, ~0u);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->object(), &coin);
+  EXPECT_NEAR(WorldPickBox(box).halfExtents.y, 0.1f, 1e-6f);
+  EXPECT_EQ(&w.physics().Raycast(beside, 100.f, ~0u)->collider->object(), &other);
+  w.Frame(0.01);
+  EXPECT_EQ(w.physics().activePairs(), 0u) << "the pick box must not reach the neighbour for contacts";
+}
+
 TEST(Raycast, HitsTurnedScaledBoxesAndStartsInside) {
   World w;
   Object& o = w.CreateObject("Plank");
