@@ -104,6 +104,11 @@ void MainPanel::ClickStart() {
   if (btn_ClickStart) btn_ClickStart->object().SetActive(false);
 }
 
+bool MainPanel::OverlayShown() const {
+  const Button* overlay = btn_ClickStart.get();
+  return overlay && overlay->object().activeInHierarchy();
+}
+
 void MainPanel::TargetScore(int32_t value) {
   if (text_TargetScore) text_TargetScore->text = std::to_string(value);
 }

@@ -21,6 +21,8 @@ class MainPanel : public BasePanel {
   void Replay();
   void ReplayDelay();
   void ClickStart();
+  // The tap-to-start overlay is up and takes touches.
+  bool OverlayShown() const;
   void TargetScore(int32_t value);
 
  private:

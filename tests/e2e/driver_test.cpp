@@ -280,6 +280,40 @@ TEST_F(DriverTest, TheFirstDropThroughTheOverlayKeepsTheOutcomeGoing) {
   EXPECT_FALSE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
 }
 
+// After next level the state stays Ending and after the main panel's replay
+// it is Pause, both under the tap-to-start overlay: the touch that lands on a
+// prop through the overlay releases play and starts the drag, so the first
+// drag reaches the scale.
+TEST_F(DriverTest, TheFirstDragAfterNextOrReplayLandsOnTheScale) {
+  auto game = Launch();
+  StartPlaying(*game);
+  PlaySolution(*game);
+  ASSERT_TRUE(Ok(game->Send("wait 1")));
+  ASSERT_EQ(game->State()["views"]["win"], true);
+  ASSERT_TRUE(Ok(game->Send("tap btn_NextLevel")));
+  ASSERT_TRUE(Ok(game->Send("wait 0.2")));
+
+  const struct {
+    const char* how;
+    const char* heldState;
+  } rounds[] = {{"after next level", "Ending"}, {"after the main panel's replay", "Pause"}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.how);
+    json s = game->State();
+    ASSERT_EQ(s["panel"], "MainPanel");
+    ASSERT_EQ(s["state"], round.heldState);
+    ASSERT_TRUE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+    const std::string first = s["level"]["solution"][0][0];
+    ASSERT_TRUE(Ok(game->Send("drag " + first + " scale")));
+    s = game->State();
+    EXPECT_EQ(OnScale(s), std::vector<std::string>{first});
+    EXPECT_EQ(s["state"], "Start");
+    EXPECT_FALSE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+    ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Replay")));
+    ASSERT_TRUE(Ok(game->Send("wait 0.2")));
+  }
+}
+
 // Overloading the scale bursts it and shows the fail view at 2 s; a replay
 // rebuilds the same level from its template.
 TEST_F(DriverTest, OverloadFailsAndReplayRebuildsTheLevel) {
