@@ -198,6 +198,7 @@ struct DrawItem {
   Color color{1.f};
   MeshKind kind = MeshKind::Lit;
   Vec4 params{0.f}, params2{0.f};
+  Vec4 glow{0.f};  // presentation: rgb and strength
   float flatten = 0.f;
   float depth = 0.f;  // distance from the camera
   bool transparent = false;
@@ -310,9 +311,10 @@ class GLRenderer : public Renderer {
   void EnsureUiResources();
   GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
-  void GatherObject(const Object& o, const Vec3& cameraPos);
+  // `drawn` and `glow`: the presentation that reaches `o` from above.
+  void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
-               const std::vector<float>* weights, const Vec3& cameraPos);
+               const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   LightSetup FindLight(World& world) const;
   Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
   void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
@@ -539,12 +541,14 @@ GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& descripti
 }
 
 void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, const Material& mat,
-                         const std::vector<float>* weights, const Vec3& cameraPos) {
+                         const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
+                         const Color& glow) {
   const GpuMesh* mesh = MeshFor(c, meshDesc, weights);
   if (!mesh || mesh->indexCount == 0) return;
   DrawItem item;
   item.mesh = mesh;
-  item.model = c.object().transform().localToWorld();
+  item.model = drawn * c.object().transform().localToWorld();
+  item.glow = Vec4(glow.r, glow.g, glow.b, glow.a);
   item.color = mat.color;
   bool known = true;
   item.kind = MeshKindFromShader(mat.shader, &known);
@@ -560,21 +564,28 @@ void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, con
   items_.push_back(item);
 }
 
-void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos) {
+void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawnAbove,
+                              const Color& glowAbove) {
   if (!o.activeSelf()) return;
+  Mat4 drawn = drawnAbove;
+  Color glow = glowAbove;
+  if (const Presentation* p = o.Get<Presentation>(); p && p->enabled()) {
+    if (!p->Identity()) drawn = drawnAbove * p->Matrix();
+    if (p->glow.a > 0.f) glow = p->glow;
+  }
   for (const auto& c : o.components()) {
     if (!c->enabled()) continue;
     if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
-      AddItem(*r, r->mesh, r->material, nullptr, cameraPos);
+      AddItem(*r, r->mesh, r->material, nullptr, cameraPos, drawn, glow);
     else if (auto* s = dynamic_cast<const SkinnedMesh*>(c.get()))
-      AddItem(*s, s->mesh, s->material, &s->weights, cameraPos);
+      AddItem(*s, s->mesh, s->material, &s->weights, cameraPos, drawn, glow);
   }
-  for (const Object* child : o.children()) GatherObject(*child, cameraPos);
+  for (const Object* child : o.children()) GatherObject(*child, cameraPos, drawn, glow);
 }
 
 void GLRenderer::Gather(World& world, const Vec3& cameraPos) {
   items_.clear();
-  for (const Object* root : world.roots()) GatherObject(*root, cameraPos);
+  for (const Object* root : world.roots()) GatherObject(*root, cameraPos, Mat4(1.f), Color(1.f, 1.f, 1.f, 0.f));
   // Opaque near to far, so hidden pixels fail the depth test before shading
   // (the fill rate is what software GL runs short of); liquids, which discard,
   // after the solids they sit in; transparent far to near.
@@ -676,6 +687,7 @@ void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
   p.Set("uColor", item.color);
   p.Set("uParams", item.params);
   p.Set("uParams2", item.params2);
+  p.Set("uGlow", item.glow);
   p.Set("uBoundsMin", item.mesh->boundsMin);
   p.Set("uBoundsMax", item.mesh->boundsMax);
   p.Set("uFlatten", item.flatten);
@@ -859,7 +871,7 @@ void GLRenderer::Render(World& world) {
   const Screen& screen = world.screen();
   EnsureTarget(std::max(1, screen.width), std::max(1, screen.height));
   Camera* cam = MainCamera(world);
-  const Vec3 cameraPos = cam ? cam->object().transform().position() : Vec3(0.f);
+  const Vec3 cameraPos = cam ? DrawnPosition(cam->object()) : Vec3(0.f);
   Mat4 viewProj(1.f);
   if (cam) {
     Gather(world, cameraPos);
@@ -868,7 +880,7 @@ void GLRenderer::Render(World& world) {
     const Mat4 lightViewProj = ShadowPass(light, &texelWorld);
     const Mat4 proj =
         glm::perspectiveLH_NO(cam->fieldOfView * kDegToRad, cam->aspect(), cam->nearClip, cam->farClip);
-    viewProj = proj * cam->view();
+    viewProj = proj * DrawnView(*cam);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
     glClearColor(cam->background.r, cam->background.g, cam->background.b, 1.f);

@@ -90,6 +90,35 @@ class Light : public Component {
   void Declare(Fields& f) override;
 };
 
+// What only the renderer reads: a drawn offset, turn and scale on top of an
+// object's pose (about its world position, carried to its children), and a
+// glow over its meshes and its children's. Game rules, colliders, ray casts,
+// screen points and the driver see the object's own pose, so a presentation
+// layer can ease, lift, shake and light things without changing the game.
+// Not authored: the game adds it where it presents something.
+class Presentation : public Component {
+  TARE_COMPONENT(Presentation)
+  Vec3 offset{0.f};              // world units
+  Quat turn{1.f, 0.f, 0.f, 0.f};  // world-space rotation about the object's position
+  float scale = 1.f;
+  Color glow{1.f, 1.f, 1.f, 0.f};  // rgb, and its strength in a (0: none)
+
+  // World space to drawn world space, for this object and everything under it.
+  Mat4 Matrix() const;
+  bool Identity() const;
+};
+
+// The object's local-to-world matrix as drawn: its own pose with the
+// presentation of it and of each of its ancestors applied.
+Mat4 DrawnLocalToWorld(const Object& object);
+// The glow that reaches the object: its own presentation's, else its nearest
+// ancestor's with a glow.
+Color DrawnGlow(const Object& object);
+// The camera's view matrix and position as drawn (its presentation applied;
+// scale ignored).
+Mat4 DrawnView(const Camera& camera);
+Vec3 DrawnPosition(const Object& object);
+
 // The drawing backend. The null renderer draws nothing and cannot capture.
 class Renderer {
  public:

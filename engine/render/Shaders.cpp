@@ -61,6 +61,7 @@ uniform vec4 uParams2;
 uniform vec3 uBoundsMin;
 uniform vec3 uBoundsMax;
 uniform float uTime;
+uniform vec4 uGlow;  // presentation: rgb, strength
 out vec4 outColor;
 
 // One filtered tap (the hardware compares four texels and blends them): on
@@ -167,6 +168,9 @@ void main() {
 #else
   outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);
 #endif
+  // A soft outline: strongest where the surface turns away from the eye.
+  float rim = 1.0 - abs(dot(n, normalize(uCameraPos - vWorld)));
+  outColor.rgb = mix(outColor.rgb, uGlow.rgb, uGlow.a * (0.12 + 0.88 * rim * rim));
 }
 )";
 

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/Render.h"
 #include "engine/render/RenderLocal.h"
 
 namespace tare::render {
@@ -103,7 +104,7 @@ CanvasFrame FrameFor(const Canvas& canvas) {
   if (const RectTransform* own = canvas.object().Get<RectTransform>())
     page = own->sizeDelta, pivot = own->pivot;
   const float upp = canvas.worldUnitsPerPixel;
-  f.pageToWorld = canvas.object().transform().localToWorld() * glm::scale(Mat4(1.f), Vec3(upp, -upp, 1.f)) *
+  f.pageToWorld = DrawnLocalToWorld(canvas.object()) * glm::scale(Mat4(1.f), Vec3(upp, -upp, 1.f)) *
                   glm::translate(Mat4(1.f), Vec3(-pivot.x * page.x, -(1.f - pivot.y) * page.y, 0.f));
   return f;
 }

@@ -405,6 +405,60 @@ TEST(UiBatches, WorldCanvasesArePlacedOnTheirObjectAfterTheScreen) {
   ExpectNear(lo, {2, 3.5f, 5}, 1e-4f, "low corner");
   ExpectNear(hi, {4, 4.5f, 5}, 1e-4f, "high corner");
   EXPECT_EQ(unknown, std::vector<std::string>{"mystery"});
+  // A badge follows its prop's drawn pose.
+  badge.Add<Presentation>().offset = {0, 1, 0};
+  const auto lifted = render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), &unknown});
+  ASSERT_EQ(lifted.size(), 2u);
+  lo = Vec3(1e9f);
+  for (const auto& v : lifted[1].vertices) lo = glm::min(lo, v.position);
+  ExpectNear(lo, {2, 4.5f, 5}, 1e-4f, "low corner, drawn");
+}
+
+// ---------------------------------------------------------------- presentation
+
+// The drawn pose composes the presentations from the object up (each about
+// its own object's position) over the object's own pose, which stays as it is.
+TEST(DrawnPose, PresentationsComposeOverThePoseAndLeaveItAlone) {
+  World w;
+  Object& parent = w.CreateObject("Parent");
+  parent.transform().SetLocalPosition({1, 0, 0});
+  Object& child = w.CreateObject("Child", &parent);
+  child.transform().SetLocalPosition({0, 2, 0});
+  EXPECT_EQ(DrawnLocalToWorld(child), child.transform().localToWorld());  // none yet
+
+  Presentation& up = parent.Add<Presentation>();
+  up.offset = {0, 0, 3};
+  up.turn = QuatFromEuler({0, 90, 0});  // +z goes to +x
+  Presentation& own = child.Add<Presentation>();
+  own.scale = 2.f;
+  const Vec3 drawnChild = Vec3(DrawnLocalToWorld(child) * Vec4(0, 0, 0, 1));
+  const Vec3 drawnPoint = Vec3(DrawnLocalToWorld(child) * Vec4(0, 0, 1, 1));
+  // The child's point (1, 2, 1) is scaled about the child (1, 2, 0) to (1, 2, 2),
+  // turned about the parent (1, 0, 0) to (3, 2, 0), and moved by (0, 0, 3).
+  ExpectNear(drawnChild, {1, 2, 3}, 1e-5f, "child's origin");
+  ExpectNear(drawnPoint, {3, 2, 3}, 1e-5f, "a point of the child");
+  ExpectNear(child.transform().position(), {1, 2, 0}, 1e-6f, "the pose itself");
+
+  // The nearest glow wins; none reads as strength 0.
+  EXPECT_EQ(DrawnGlow(child).a, 0.f);
+  up.glow = Color(1, 0, 0, 0.5f);
+  EXPECT_EQ(DrawnGlow(child), Color(1, 0, 0, 0.5f));
+  own.glow = Color(0, 1, 0, 0.8f);
+  EXPECT_EQ(DrawnGlow(child), Color(0, 1, 0, 0.8f));
+  own.SetEnabled(false);
+  EXPECT_EQ(DrawnGlow(child), Color(1, 0, 0, 0.5f));
+}
+
+TEST(DrawnPose, TheCameraIsDrawnFromItsPresentedPose) {
+  World w;
+  Object& o = w.CreateObject("Camera");
+  o.transform().SetLocalPosition({0, 0, -5});
+  Camera& cam = o.Add<Camera>();
+  Presentation& shake = o.Add<Presentation>();
+  shake.offset = {0.5f, 0, 1};
+  const Vec3 eye = Vec3(DrawnView(cam) * Vec4(0.5f, 0, -4, 1));
+  ExpectNear(eye, {0, 0, 0}, 1e-5f, "the drawn eye sits at the offset position");
+  ExpectNear(Vec3(cam.view() * Vec4(0, 0, -5, 1)), {0, 0, 0}, 1e-5f, "its own view");
 }
 
 // ---------------------------------------------------------------- particles
@@ -633,6 +687,26 @@ TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
       EXPECT_LT(luminance(pb), luminance(pa) - 1000.0) << c.shader;
     }
   }
+}
+
+// Drawn where its presentation says and lit by its glow; the pose and what
+// a ray cast would hit stay where the object is.
+TEST_F(RenderImages, APresentationMovesAndLightsOnlyThePicture) {
+  MeshRenderer& box = AddMesh("Box", R"({"shape":"box","size":[1,1,1]})", Color(0.9f, 0.1f, 0.1f, 1.f));
+  const Picture still = Shoot();
+  ASSERT_TRUE(Reddish(still.At(80, 120)));
+  Presentation& p = box.object().Add<Presentation>();
+  p.offset = {1.5f, 0, 0};
+  const Picture moved = Shoot();
+  EXPECT_EQ(moved.At(80, 120), glm::ivec3(51, 153, 51));  // the background where the box stands
+  EXPECT_GT(moved.Count(Reddish, 100, 80, 160, 160), 300);  // drawn to the right
+  ExpectNear(box.object().transform().position(), {0, 0, 0}, 0.f, "pose");
+
+  p.offset = Vec3(0.f);
+  p.glow = Color(1.f, 1.f, 1.f, 1.f);
+  const Picture lit = Shoot();
+  const glm::ivec3 a = still.At(80, 120), b = lit.At(80, 120);
+  EXPECT_GT(b.g + b.b, a.g + a.b + 40) << "glow brightens towards white";
 }
 
 TEST_F(RenderImages, BlendShapeWeightsChangeTheShape) {
