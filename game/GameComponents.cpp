@@ -20,9 +20,11 @@
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/ResultView.h"
+#include "game/ui/GhostHand.h"
 #include "game/ui/StarRating.h"
 #include "game/ui/SettingPanel.h"
 #include "game/ui/StartPanel.h"
+#include "game/ui/Tutor.h"
 #include "game/ui/UIManager.h"
 #include "game/props/liquids/Acid.h"
 #include "game/props/liquids/Goldmine_After.h"
@@ -32,6 +34,9 @@
 #include "game/props/liquids/IronPan.h"
 #include "game/props/liquids/SaltBag.h"
 #include "game/effects/IceSurface.h"
+#include "game/effects/OutcomeJuice.h"
+#include "game/effects/PartnerHighlight.h"
+#include "game/effects/PropFeel.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
 #include "game/effects/ScaleLcd.h"
@@ -90,6 +95,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<OverPanel>();
   r.Add<ResultView>();
   r.Add<StarRating>();
+  r.Add<GhostHand>();
+  r.Add<Tutor>();
   // Scenery.
   r.Add<BigScenery>();
   // Props, scale and input.
@@ -113,6 +120,10 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<RotationSelf>();
   r.Add<UIColorGradient>();
   r.Add<ScaleLcd>();
+  // The presentation of touch and outcome (drawn only).
+  r.Add<PropFeel>();
+  r.Add<PartnerHighlight>();
+  r.Add<OutcomeJuice>();
   // Water vessels, sponge and fan.
   r.Add<Water>();
   r.Add<WaterMid>();

@@ -267,6 +267,7 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
 constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2;
 const Vec3 kSky{0.46f, 0.48f, 0.53f};
 const Vec3 kGround{0.28f, 0.26f, 0.25f};
+constexpr float kOutlineWidth = 0.05f;  // world units around a glowing mesh
 
 struct ParticleState {
   nlohmann::json styleJson;
@@ -314,12 +315,14 @@ class GLRenderer : public Renderer {
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
-               const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
+               const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
+               const Color& glow);
   LightSetup FindLight(World& world) const;
   Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
   void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
                  const Vec3& cameraPos, float texelWorld, float time);
   void DrawOne(Program& p, const DrawItem& item);
+  void DrawOutlines(const Mat4& viewProj);
   void UpdateParticles(World& world);
   void DrawParticles(const Mat4& viewProj, const Camera& cam);
   void DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera);
@@ -337,7 +340,7 @@ class GLRenderer : public Renderer {
   GLuint spriteTex_ = 0, fontTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
   std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
-  Program shadowProgram_, particleProgram_;
+  Program shadowProgram_, particleProgram_, outlineProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
   SpriteAtlas sprites_;
@@ -361,7 +364,8 @@ bool GLRenderer::Init(std::string* error) {
   }
   std::string err;
   if (!shadowProgram_.Build(ShadowShaderSource(), &err) ||
-      !particleProgram_.Build(ParticleShaderSource(), &err)) {
+      !particleProgram_.Build(ParticleShaderSource(), &err) ||
+      !outlineProgram_.Build(OutlineShaderSource(), &err)) {
     if (error) *error = err;
     return false;
   }
@@ -585,7 +589,8 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
 
 void GLRenderer::Gather(World& world, const Vec3& cameraPos) {
   items_.clear();
-  for (const Object* root : world.roots()) GatherObject(*root, cameraPos, Mat4(1.f), Color(1.f, 1.f, 1.f, 0.f));
+  for (const Object* root : world.roots())
+    GatherObject(*root, cameraPos, Mat4(1.f), Color(1.f, 1.f, 1.f, 0.f));
   // Opaque near to far, so hidden pixels fail the depth test before shading
   // (the fill rate is what software GL runs short of); liquids, which discard,
   // after the solids they sit in; transparent far to near.
@@ -740,6 +745,43 @@ void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, cons
   glFrontFace(GL_CW);
 }
 
+// Behind every glowing mesh (liquids, streams and puddles aside, which sit
+// inside others), blended, leaving the depth as the meshes wrote it.
+void GLRenderer::DrawOutlines(const Mat4& viewProj) {
+  bool any = false;
+  for (const DrawItem& item : items_) {
+    if (item.glow.w <= 0.f || item.kind == MeshKind::Liquid || item.kind == MeshKind::Stream ||
+        item.kind == MeshKind::Puddle)
+      continue;
+    if (!any) {
+      any = true;
+      outlineProgram_.Use();
+      outlineProgram_.Set("uViewProj", viewProj);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+    }
+    const glm::mat3 basis(item.model);
+    const Vec3 unit(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
+    outlineProgram_.Set("uModel", item.model);
+    outlineProgram_.Set("uBoundsMin", item.mesh->boundsMin);
+    outlineProgram_.Set("uBoundsMax", item.mesh->boundsMax);
+    outlineProgram_.Set("uGrow", kOutlineWidth / glm::max(unit, Vec3(1e-4f)));
+    outlineProgram_.Set("uGlow",
+                        Vec4(item.glow.x, item.glow.y, item.glow.z, std::min(1.f, 0.35f + item.glow.w)));
+    glFrontFace(glm::determinant(basis) < 0.f ? GL_CCW : GL_CW);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  if (!any) return;
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 // ---------------------------------------------------------------- particles
 
 void GLRenderer::UpdateParticles(World& world) {
@@ -887,6 +929,7 @@ void GLRenderer::Render(World& world) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawItems(viewProj, lightViewProj, light, cameraPos, texelWorld, float(world.clock().time));
+    DrawOutlines(viewProj);
     DrawParticles(viewProj, *cam);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

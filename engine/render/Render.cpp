@@ -180,8 +180,8 @@ void Light::Declare(Fields& f) {
 
 Mat4 Presentation::Matrix() const {
   const Vec3 pivot = object().transform().position();
-  return glm::translate(Mat4(1.f), pivot + offset) * glm::mat4_cast(turn) * glm::scale(Mat4(1.f), Vec3(scale)) *
-         glm::translate(Mat4(1.f), -pivot);
+  return glm::translate(Mat4(1.f), pivot + offset) * glm::mat4_cast(turn) *
+         glm::scale(Mat4(1.f), Vec3(scale)) * glm::translate(Mat4(1.f), -pivot);
 }
 
 bool Presentation::Identity() const {
@@ -192,7 +192,7 @@ namespace {
 
 // The presentations from the object up to the root, nearest first.
 template <class Fn>
-void ForEachPresentation(const Object& object, Fn&& fn) {
+void ForEachDrawnPresentation(const Object& object, Fn&& fn) {
   for (const Object* o = &object; o; o = o->parent())
     if (const Presentation* p = o->Get<Presentation>(); p && p->enabled()) fn(*p);
 }
@@ -201,7 +201,7 @@ void ForEachPresentation(const Object& object, Fn&& fn) {
 
 Mat4 DrawnLocalToWorld(const Object& object) {
   Mat4 m = object.transform().localToWorld();
-  ForEachPresentation(object, [&](const Presentation& p) {
+  ForEachDrawnPresentation(object, [&](const Presentation& p) {
     if (!p.Identity()) m = p.Matrix() * m;
   });
   return m;
@@ -210,7 +210,7 @@ Mat4 DrawnLocalToWorld(const Object& object) {
 Color DrawnGlow(const Object& object) {
   Color glow{1.f, 1.f, 1.f, 0.f};
   bool found = false;
-  ForEachPresentation(object, [&](const Presentation& p) {
+  ForEachDrawnPresentation(object, [&](const Presentation& p) {
     if (found || p.glow.a <= 0.f) return;
     glow = p.glow;
     found = true;
@@ -225,7 +225,7 @@ Vec3 DrawnPosition(const Object& object) {
 Mat4 DrawnView(const Camera& camera) {
   const Object& o = camera.object();
   Quat rotation = o.transform().rotation();
-  ForEachPresentation(o, [&](const Presentation& p) { rotation = p.turn * rotation; });
+  ForEachDrawnPresentation(o, [&](const Presentation& p) { rotation = p.turn * rotation; });
   return glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(Mat4(1.f), -DrawnPosition(o));
 }
 

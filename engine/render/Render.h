@@ -98,7 +98,7 @@ class Light : public Component {
 // Not authored: the game adds it where it presents something.
 class Presentation : public Component {
   TARE_COMPONENT(Presentation)
-  Vec3 offset{0.f};              // world units
+  Vec3 offset{0.f};               // world units
   Quat turn{1.f, 0.f, 0.f, 0.f};  // world-space rotation about the object's position
   float scale = 1.f;
   Color glow{1.f, 1.f, 1.f, 0.f};  // rgb, and its strength in a (0: none)

@@ -316,6 +316,7 @@ struct ShaderSource {
 // Without shadows the variant skips the shadow-map lookup.
 ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
 ShaderSource ShadowShaderSource();
+ShaderSource OutlineShaderSource();
 ShaderSource ParticleShaderSource();
 // The UI shader comes in one variant per family of sprite modes.
 inline constexpr int kUiFamilies = 5;

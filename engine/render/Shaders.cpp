@@ -170,8 +170,31 @@ void main() {
 #endif
   // A soft outline: strongest where the surface turns away from the eye.
   float rim = 1.0 - abs(dot(n, normalize(uCameraPos - vWorld)));
-  outColor.rgb = mix(outColor.rgb, uGlow.rgb, uGlow.a * (0.12 + 0.88 * rim * rim));
+  outColor.rgb = mix(outColor.rgb, uGlow.rgb, uGlow.a * (0.2 + 0.6 * rim * rim));
 }
+)";
+
+// The outline of a glowing mesh: its back faces, grown by the same width on
+// every side of its bounds, behind the mesh itself (a soft inverted hull).
+const char* kOutlineVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uBoundsMin;
+uniform vec3 uBoundsMax;
+uniform vec3 uGrow;  // the width in the mesh's own units, per axis
+void main() {
+  vec3 c = (uBoundsMin + uBoundsMax) * 0.5;
+  vec3 h = max((uBoundsMax - uBoundsMin) * 0.5, vec3(1e-3));
+  vec3 p = c + (aPos - c) * (1.0 + uGrow / h);
+  gl_Position = uViewProj * (uModel * vec4(p, 1.0));
+}
+)";
+
+const char* kOutlineFragment = R"(
+uniform vec4 uGlow;
+out vec4 outColor;
+void main() { outColor = uGlow; }
 )";
 
 const char* kShadowVertex = R"(
@@ -334,6 +357,9 @@ ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
   return {Join(kMeshVertex, define), Join(kMeshFragment, define)};
 }
 
+ShaderSource OutlineShaderSource() {
+  return {Join(kOutlineVertex), Join(kOutlineFragment)};
+}
 ShaderSource ShadowShaderSource() {
   return {Join(kShadowVertex), Join(kShadowFragment)};
 }

@@ -8,6 +8,7 @@
 #include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
+#include "game/ui/Tutor.h"
 
 namespace tare {
 
@@ -19,11 +20,11 @@ namespace {
 constexpr float kLiquidLow = 0.3f;
 constexpr float kLiquidHigh = 0.9f;
 
-constexpr const char* kKindNames[kInteractionKinds] = {"pour", "soak", "squeeze", "dry",  "boil",
-                                                       "melt", "char", "drill",   "salt", "dissolve",
-                                                       "cut",  "chop", "grind",   "file", "fit"};
+constexpr const char* kInteractionKindNames[kInteractionKinds] = {
+    "pour", "soak",     "squeeze", "dry",  "boil",  "melt", "char", "drill",
+    "salt", "dissolve", "cut",     "chop", "grind", "file", "fit"};
 
-bool Touchable(const Object& o) {
+bool TouchableByContact(const Object& o) {
   if (!o.activeInHierarchy() || o.tag != DataManager::tag_Prop) return false;
   const BoxCollider* box = o.Get<BoxCollider>();
   return box && box->enabled();
@@ -33,12 +34,12 @@ bool Touchable(const Object& o) {
 
 const char* InteractionKindName(InteractionKind kind) {
   const int i = static_cast<int>(kind);
-  return i >= 0 && i < kInteractionKinds ? kKindNames[i] : "?";
+  return i >= 0 && i < kInteractionKinds ? kInteractionKindNames[i] : "?";
 }
 
 bool InteractionKindFromName(const std::string& name, InteractionKind* out) {
   for (int i = 0; i < kInteractionKinds; ++i)
-    if (name == kKindNames[i]) {
+    if (name == kInteractionKindNames[i]) {
       *out = static_cast<InteractionKind>(i);
       return true;
     }
@@ -140,7 +141,7 @@ std::vector<Object*> Prop::PartnersPresent() const {
   std::vector<Object*> out;
   if (Interactions().empty()) return out;
   world().ForEachObject([&](Object& o) {
-    if (&o != &object() && Touchable(o) && InteractionWith(o.name)) out.push_back(&o);
+    if (&o != &object() && TouchableByContact(o) && InteractionWith(o.name)) out.push_back(&o);
   });
   return out;
 }
@@ -179,6 +180,7 @@ void Prop::OnContact(Object& other) {
   const Interaction* entry = InteractionWith(other.name);
   if (entry && entry->start(*this, other)) {
     player.CountMove();
+    if (Tutor* tutor = Tutor::Instance.get()) tutor->Performed(InteractionKindName(entry->kind));
     return;
   }
   EndInteraction();

@@ -1,0 +1,63 @@
+#pragma once
+// Small helpers of the presentation components (the eased drawn pose, the
+// partner outlines, the outcome's camera): they read the game and write only
+// drawn-only presentations.
+
+#include "engine/render/Render.h"
+#include "game/core/GameManager.h"
+#include "game/core/Map.h"
+#include "game/core/MapManager.h"
+#include "game/play/ElectronicScale.h"
+#include "game/play/PlayerOperation.h"
+#include "game/play/Prop.h"
+
+namespace tare::present {
+
+// The object's presentation, added on first use.
+inline Presentation& Of(Object& o) {
+  if (Presentation* p = o.Get<Presentation>()) return *p;
+  return o.Add<Presentation>();
+}
+
+// The prop in the player's hand, or null.
+inline Prop* Held() {
+  GameManager* gm = GameManager::Instance.get();
+  PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  return player ? player->prop.get() : nullptr;
+}
+
+inline ElectronicScale* Scale() {
+  GameManager* gm = GameManager::Instance.get();
+  return gm ? gm->electronicScale.get() : nullptr;
+}
+
+inline Map* CurrentLevel() {
+  MapManager* maps = MapManager::Instance.get();
+  return maps ? maps->currentMap.get() : nullptr;
+}
+
+// Every prop of the current level, active or not, in scene order.
+template <class Fn>
+void ForEachLevelProp(Fn&& fn) {
+  Map* level = CurrentLevel();
+  if (!level) return;
+  auto walk = [&](auto& self, Object& o) -> void {
+    for (const auto& c : o.components())
+      if (auto* prop = dynamic_cast<Prop*>(c.get())) fn(*prop);
+    for (Object* child : o.children()) self(self, *child);
+  };
+  walk(walk, level->object());
+}
+
+// Moves `value` towards `target` by at most `step`.
+inline float Approach(float value, float target, float step) {
+  if (value < target) return std::min(target, value + step);
+  return std::max(target, value - step);
+}
+
+inline float Smooth(float x) {
+  x = std::clamp(x, 0.f, 1.f);
+  return x * x * (3.f - 2.f * x);
+}
+
+}  // namespace tare::present

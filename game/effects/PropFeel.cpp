@@ -1,0 +1,116 @@
+#include "game/effects/PropFeel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Render.h"
+#include "game/effects/PresentLocal.h"
+
+namespace tare {
+
+namespace {
+
+constexpr float kPropPoseEpsilon = 1e-5f;
+
+bool PoseChanged(Vec3 a, Quat qa, Vec3 b, Quat qb) {
+  return glm::length(a - b) > kPropPoseEpsilon || 1.f - std::abs(glm::dot(qa, qb)) > kPropPoseEpsilon;
+}
+
+// The shorter way round, so the ease never spins.
+Quat Shortest(Quat q) {
+  return q.w < 0.f ? -q : q;
+}
+
+}  // namespace
+
+void PropFeel::Declare(Fields& f) {
+  Component::Declare(f);
+  f("easeSeconds", easeSeconds);
+  f("liftHeight", liftHeight);
+  f("liftScale", liftScale);
+  f("liftSeconds", liftSeconds);
+}
+
+// After every step of the frame has set the game's poses, before drawing.
+void PropFeel::OnLateFrame() {
+  const float dt = world().clock().deltaTime;
+  const Prop* held = present::Held();
+  std::vector<Track> kept;
+  present::ForEachLevelProp([&](Prop& prop) {
+    Track& t = TrackOf(prop);
+    Follow(t, prop, &prop == held, dt);
+    kept.push_back(t);
+  });
+  _tracks = std::move(kept);  // props of an earlier level are forgotten
+}
+
+// Nothing stays lifted or half way once the layer is switched off.
+void PropFeel::OnDisable() {
+  for (Track& t : _tracks)
+    if (Prop* p = t.prop.get())
+      if (Presentation* pr = p->object().Get<Presentation>()) {
+        pr->offset = Vec3(0.f);
+        pr->turn = Quat(1.f, 0.f, 0.f, 0.f);
+        pr->scale = 1.f;
+      }
+  _tracks.clear();
+}
+
+PropFeel::Track& PropFeel::TrackOf(Prop& prop) {
+  for (Track& t : _tracks)
+    if (t.prop.get() == &prop) return t;
+  Track& t = _tracks.emplace_back();
+  const Transform& tr = prop.object().transform();
+  t.prop = &prop;
+  t.pos = t.easedPos = tr.position();
+  t.rot = t.easedRot = tr.rotation();
+  t.onScale = prop.isOnScale;
+  t.canMove = prop.isCanMove;
+  return t;
+}
+
+// The moments the game moves a prop in one step: the hand lets go (onto the
+// plate, into an interaction, or back to rest), an interaction ends (back to
+// rest), or the scale lays its props out anew.
+bool PropFeel::SetAtOnce(const Track& t, const Prop& prop, bool held) const {
+  if (t.held && !held) return true;
+  if (!t.canMove && prop.isCanMove) return true;
+  const Transform& tr = prop.object().transform();
+  return !held && prop.isOnScale && t.onScale && PoseChanged(tr.position(), tr.rotation(), t.pos, t.rot);
+}
+
+void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
+  const Transform& tr = prop.object().transform();
+  const Vec3 pos = tr.position();
+  const Quat rot = tr.rotation();
+  if (SetAtOnce(t, prop, held) && easeSeconds > 0.f) {
+    t.fromOffset = t.easedPos - pos;
+    t.fromTurn = Shortest(t.easedRot * glm::conjugate(rot));
+    t.easeLeft = easeSeconds;
+  }
+  t.easeLeft = std::max(0.f, t.easeLeft - dt);
+  float left = easeSeconds > 0.f ? t.easeLeft / easeSeconds : 0.f;
+  left *= left;  // out-quad: quick at first, settling softly
+  const Vec3 offset = t.fromOffset * left;
+  const Quat turn = glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left);
+  t.easedPos = pos + offset;
+  t.easedRot = turn * rot;
+
+  t.lift = present::Approach(t.lift, held ? 1.f : 0.f, liftSeconds > 0.f ? dt / liftSeconds : 1.f);
+  const float lift = present::Smooth(t.lift);
+  // A prop that was never moved by the player gets no presentation at all.
+  const bool idle = left <= 0.f && lift <= 0.f;
+  if (!idle || prop.object().Get<Presentation>()) {
+    Presentation& p = present::Of(prop.object());
+    p.offset = offset + Vec3(0.f, lift * liftHeight, 0.f);
+    p.turn = turn;
+    p.scale = 1.f + lift * liftScale;
+  }
+  t.pos = pos;
+  t.rot = rot;
+  t.held = held;
+  t.onScale = prop.isOnScale;
+  t.canMove = prop.isCanMove;
+}
+
+}  // namespace tare

@@ -1,0 +1,266 @@
+// The presentation of touch and outcome: partner outlines from the dispatch
+// tables, the eased drawn pose of props, the outcome's camera, and that none
+// of it changes what the game is.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Platform.h"
+#include "game/Game.h"
+#include "game/core/GameState.h"
+#include "game/effects/OutcomeJuice.h"
+#include "game/effects/PartnerHighlight.h"
+#include "game/effects/PropFeel.h"
+#include "game/props/fire_tools/Flamethrower.h"
+#include "game/props/fire_tools/Stick.h"
+#include "game/props/fruit/Knife.h"
+#include "game/props/liquids/CocoHalf.h"
+#include "game/props/liquids/Sponge.h"
+#include "game/props/liquids/Water.h"
+#include "tests/game/PlayFixture.h"
+
+namespace tare {
+namespace {
+
+using nlohmann::json;
+using test::PlayScene;
+using test::Step;
+
+// Every name some class dispatches on, each on one prop of the scene.
+const char* const kAllPartnerNames[] = {"SaltPile",       "AlcoholBurner", "Sponge",
+                                        "Water",          "CocoHalf",      "Glass_CoconutJuice",
+                                        "Coco",           "ElectricFan",   "Watermelon",
+                                        "WatermelonHalf", "Water_Mid",     "Water_Small",
+                                        "RedWineGlass",   "Candle",        "Waterlogging",
+                                        "GoldDust",       "ConcreteGrey",  "Goldmine_Before",
+                                        "Goldmine_After", "IronPan",       "Wood_Entirety",
+                                        "KnifeStone",     "FruitKnife",    "Plank",
+                                        "WoodHalf",       "Wood",          "IceSurface"};
+
+class FeelScene : public ::testing::Test {
+ public:
+  void TearDown() override { test::ResetPlayGlobals(); }
+
+  // A table full of partners for anyone, a prop that nobody answers, and
+  // the prop to hold (named `heldName`, so a coconut half sees the other).
+  template <class P>
+  P& Build(PlayScene& s, const char* heldName) {
+    float x = 2.f;
+    for (const char* name : kAllPartnerNames) {
+      s.AddProp(name, Vec3(x, 5.f, 20.f), 10);
+      x += 0.7f;
+    }
+    s.AddProp("Book", Vec3(x, 5.f, 20.f), 10);
+    P& held = s.AddProp<P>(heldName, Vec3(7.f, 5.f, 12.f), 10);
+    highlight_ = &s.world.CreateObject("Presentation").Add<PartnerHighlight>();
+    return held;
+  }
+
+  PartnerHighlight* highlight_ = nullptr;
+};
+
+// The outline list of a held prop is the names its own class dispatches on
+// (each present once here), then the scale; a prop that answers nobody
+// lights the scale alone, and letting go puts every outline out.
+TEST_F(FeelScene, TheOutlinesOfAHeldPropAreItsDispatchTableAndTheScale) {
+  const struct {
+    const char* className;
+    std::function<Prop&(FeelScene&, PlayScene&)> make;
+  } cases[] = {
+      {"Water", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Water>(s, "Water"); }},
+      {"Sponge", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Sponge>(s, "Sponge"); }},
+      {"Flamethrower",
+       [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Flamethrower>(s, "Flamethrower"); }},
+      {"Knife", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Knife>(s, "Knife"); }},
+      {"Stick", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Stick>(s, "Stick"); }},
+      {"CocoHalf", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<CocoHalf>(s, "CocoHalf"); }},
+      {"Prop", [](FeelScene& f, PlayScene& s) -> Prop& { return f.Build<Prop>(s, "Apple"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    PlayScene s;
+    Prop& held = c.make(*this, s);
+    Step(s.world);
+    EXPECT_TRUE(highlight_->lit().empty());
+    s.Press(s.ScreenOf(held));
+    Step(s.world, 3);
+    ASSERT_EQ(s.player->prop.get(), &held);
+
+    std::vector<std::string> names;
+    for (const ObjRef& o : highlight_->lit()) names.push_back(o->name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "ElectronicScale");
+    names.pop_back();
+    std::vector<std::string> expected = held.PartnerNames();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const ObjRef& o : highlight_->lit()) {
+      EXPECT_NE(o.get(), &held.object());
+      EXPECT_GT(DrawnGlow(*o).a, 0.f) << o->name;
+    }
+
+    s.Release(s.ScreenOf(held));
+    Step(s.world, 30);
+    EXPECT_TRUE(highlight_->lit().empty());
+    for (Object* o : {&s.scale->object()}) EXPECT_EQ(DrawnGlow(*o).a, 0.f);
+  }
+}
+
+// The partner under the finger shines brighter than the others.
+TEST_F(FeelScene, ThePartnerUnderTheFingerBrightens) {
+  PlayScene s;
+  highlight_ = &s.world.CreateObject("Presentation").Add<PartnerHighlight>();
+  Stick& stick = s.AddProp<Stick>("Stick", Vec3(7.f, 5.f, 12.f), 10);
+  Prop& wood = s.AddProp("Wood", Vec3(10.f, 5.f, 12.f), 10);
+  Step(s.world);
+  s.Press(s.ScreenOf(stick));
+  Step(s.world);
+  // The finger beside the wood, the stick not yet touching it.
+  s.MoveTo(s.ScreenOf(Vec3(9.32f, 5.f, 12.f)));
+  Step(s.world, 20);
+  ASSERT_EQ(s.player->prop.get(), &stick);
+  EXPECT_EQ(highlight_->focus().get(), &wood.object());
+  EXPECT_GT(DrawnGlow(wood.object()).a, DrawnGlow(s.scale->object()).a + 0.2f);
+}
+
+// The eased pose is only drawn: the prop's pose jumps where the game puts it
+// while the drawn prop sets off from where it was drawn and arrives within
+// the ease; a held prop is drawn lifted.
+TEST_F(FeelScene, TheDrawnPropEasesWhereTheGameSetsItAtOnce) {
+  PlayScene s;
+  Prop& p = s.AddProp("Book", Vec3(7.f, 5.f, 12.f), 10);
+  PropFeel& feel = s.world.CreateObject("Presentation").Add<PropFeel>();
+  s.maps->currentMap = s.map;
+  p.object().SetParent(&s.map->object());
+  Step(s.world);
+  s.Press(s.ScreenOf(p));
+  Step(s.world);
+  s.MoveTo(s.ScreenOf(Vec3(9.f, 5.f, 13.f)));
+  Step(s.world, 5);
+  const Vec3 held = p.object().transform().position();
+  EXPECT_GT(DrawnPosition(p.object()).y, held.y + 0.5f * feel.liftHeight);
+
+  s.Release(s.ScreenOf(Vec3(9.f, 5.f, 13.f)));
+  Step(s.world);
+  const Vec3 rest = p.initPos();
+  test::ExpectVec(p.object().transform().position(), rest);  // the game put it back at once
+  const Vec3 drawn = DrawnPosition(p.object());
+  EXPECT_GT(glm::length(drawn - rest), 0.5f * glm::length(held - rest));  // drawn still near the finger
+  test::StepSeconds(s.world, feel.easeSeconds + 0.1);
+  test::ExpectVec(DrawnPosition(p.object()), rest, 1e-4f);
+}
+
+// ---------------------------------------------------------------- the real game
+
+// The real game in this process, under the driver, with or without its
+// presentation components.
+class Session {
+ public:
+  Session(const std::string& dataDir, bool presentation) {
+    GameState::CurrentState = StateList::None;
+    LaunchOptions o;
+    o.headless = o.driver = o.noGl = o.mute = true;
+    o.contentDir = std::string(TARE_SOURCE_DIR) + "/content";
+    o.dataDir = dataDir;
+    o.map = 6;  // the stick and the wood: drops, a put-back, an interaction, a win and a burst
+    GameHooks hooks = MakeGameHooks();
+    if (!presentation)
+      hooks.afterLoad = [](World& w, const LaunchOptions&) {
+        for (PropFeel* c : w.FindAll<PropFeel>()) c->SetEnabled(false);
+        for (PartnerHighlight* c : w.FindAll<PartnerHighlight>()) c->SetEnabled(false);
+        for (OutcomeJuice* c : w.FindAll<OutcomeJuice>()) c->SetEnabled(false);
+      };
+    app_ = std::make_unique<App>(o, hooks);
+    booted_ = app_->Boot();
+    driver_ = std::make_unique<Driver>(*app_);
+  }
+  bool booted() const { return booted_; }
+  json Send(const std::string& line) { return json::parse(driver_->Handle(line)); }
+  World& world() { return app_->world(); }
+
+ private:
+  std::unique_ptr<App> app_;
+  std::unique_ptr<Driver> driver_;
+  bool booted_ = false;
+};
+
+struct Observed {
+  std::vector<std::string> states;
+  float eased = 0.f;        // the largest drawn offset of a prop seen
+  float cameraMoved = 0.f;  // the largest gap between the drawn and the real camera
+};
+
+Observed Play(Session& s) {
+  Observed seen;
+  auto look = [&] {
+    seen.states.push_back(s.Send("state").dump());
+    for (Presentation* p : s.world().FindAll<Presentation>()) {
+      if (p->object().Get<Prop>()) seen.eased = std::max(seen.eased, glm::length(p->offset));
+      if (Camera* cam = p->object().Get<Camera>())
+        seen.cameraMoved = std::max(seen.cameraMoved, glm::length(DrawnPosition(cam->object()) -
+                                                                  cam->object().transform().position()));
+    }
+  };
+  const char* script[] = {
+      "wait 3.1",         "tap StartPanel/btn_ClickStart",
+      "wait 1.2",
+      "drag Stick Apple",  // no entry: put back at once
+      "step 1",           "step 4",
+      "drag Stick Wood",  "step 1",
+      "wait 1.2",         "wait 1.5",
+      "drag Wood scale",  "step 1",
+      "step 6",           "drag Stick scale",  // the win
+      "wait 0.5",         "wait 0.5",
+      "tap btn_Replays1", "wait 0.2",
+      "drag Wood scale",  "drag Apple scale",  // 82 on 80: the burst
+      "wait 1.05",        "step 10",
+      "wait 1",
+  };
+  for (const char* line : script) {
+    const json answer = s.Send(line);
+    EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
+    look();
+  }
+  return seen;
+}
+
+// Same frames, same answers: the ease, the outlines and the camera are drawn
+// and nothing else. The run with them also shows that they did something.
+TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
+  const auto base = std::filesystem::temp_directory_path() / ("tare_feel_" + std::to_string(::getpid()));
+  Observed plain, presented;
+  {
+    Session s((base / "plain").string(), false);
+    ASSERT_TRUE(s.booted());
+    plain = Play(s);
+  }
+  {
+    Session s((base / "presented").string(), true);
+    ASSERT_TRUE(s.booted());
+    presented = Play(s);
+  }
+  std::filesystem::remove_all(base);
+  ASSERT_EQ(plain.states.size(), presented.states.size());
+  for (size_t i = 0; i < plain.states.size(); ++i)
+    EXPECT_EQ(plain.states[i], presented.states[i]) << "answer " << i;
+  EXPECT_EQ(plain.eased, 0.f);
+  EXPECT_GT(presented.eased, 0.1f);
+  EXPECT_EQ(plain.cameraMoved, 0.f);
+  EXPECT_GT(presented.cameraMoved, 0.05f);
+  // The level was really played: won, then burst.
+  const json last = json::parse(presented.states.back());
+  EXPECT_EQ(last["views"]["fail"], true);
+  EXPECT_EQ(last["scale"]["broken"], true);
+}
+
+}  // namespace
+}  // namespace tare
