@@ -180,7 +180,9 @@ void Prop::OnContact(Object& other) {
   const Interaction* entry = InteractionWith(other.name);
   if (entry && entry->start(*this, other)) {
     player.CountMove();
-    if (Tutor* tutor = Tutor::Instance.get()) tutor->Performed(InteractionKindName(entry->kind));
+    // Moves played out of play (a search in a world of its own) teach nothing.
+    Tutor* tutor = Tutor::Instance.get();
+    if (tutor && &tutor->world() == &world()) tutor->Performed(InteractionKindName(entry->kind));
     return;
   }
   EndInteraction();

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Platform.h"
+#include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/core/GameState.h"
 #include "game/effects/OutcomeJuice.h"
@@ -25,6 +26,7 @@
 #include "game/props/liquids/CocoHalf.h"
 #include "game/props/liquids/Sponge.h"
 #include "game/props/liquids/Water.h"
+#include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
 
 namespace tare {
@@ -157,6 +159,49 @@ TEST_F(FeelScene, TheDrawnPropEasesWhereTheGameSetsItAtOnce) {
   EXPECT_GT(glm::length(drawn - rest), 0.5f * glm::length(held - rest));  // drawn still near the finger
   test::StepSeconds(s.world, feel.easeSeconds + 0.1);
   test::ExpectVec(DrawnPosition(p.object()), rest, 1e-4f);
+}
+
+// Interacts with objects named "Partner" (a cut that ends at once).
+class CuttingProbe : public Prop {
+  TARE_COMPONENT(CuttingProbe)
+
+  const InteractionTable& Interactions() const override {
+    static const InteractionTable table = {On<CuttingProbe>("Partner", InteractionKind::Cut,
+                                                            [](CuttingProbe& p, Object&) {
+                                                              p.EndInteraction();
+                                                              return true;
+                                                            })};
+    return table;
+  }
+
+ protected:
+  bool HandlesContacts() const override { return true; }
+};
+
+// A move counts as done when the player makes it; the same move played in a
+// world of its own (a search for a hint) teaches nothing.
+TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
+  PlayScene s;
+  Tutor& tutor = s.world.CreateObject("Tutor").Add<Tutor>();
+  ASSERT_EQ(Tutor::Instance.get(), &tutor);
+  const std::string key = std::string(Tutor::kTaughtPrefix) + "cut";
+
+  World elsewhere;
+  Object& partnerThere = elsewhere.CreateObject("Partner");
+  partnerThere.tag = DataManager::tag_Prop;
+  CuttingProbe& there = elsewhere.CreateObject("Probe").Add<CuttingProbe>();
+  s.player->prop = &there;
+  there.OnContact(partnerThere);
+  EXPECT_FALSE(s.world.settings().HasKey(key));
+  EXPECT_FALSE(elsewhere.settings().HasKey(key));
+
+  CuttingProbe& here = s.AddProp<CuttingProbe>("Probe", Vec3(7.f, 5.f, 12.f), 10);
+  Prop& partner = s.AddProp("Partner", Vec3(12.f, 5.f, 12.f), 10);
+  Step(s.world);
+  s.player->prop = &here;
+  here.OnContact(partner.object());
+  EXPECT_EQ(s.world.settings().GetInt(key), 1);
+  EXPECT_TRUE(tutor.Taught("cut"));
 }
 
 // ---------------------------------------------------------------- the real game
