@@ -9,6 +9,8 @@
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
+#include "game/ui/MainPanel.h"
+#include "game/ui/UIManager.h"
 
 namespace tare {
 
@@ -17,6 +19,15 @@ namespace {
 ElectronicScale* TutorScale() {
   GameManager* gm = GameManager::Instance.get();
   return gm ? gm->electronicScale.get() : nullptr;
+}
+
+// Play is open, or held only by the tap-to-start overlay (a drag through it
+// starts play, so the hand may show the move already).
+bool TutorPlayOpen() {
+  if (GameState::IsStateStart()) return true;
+  UIManager* ui = UIManager::Instance.get();
+  const MainPanel* main = ui ? ui->mainPanel.get() : nullptr;
+  return main && main->OverlayShown();
 }
 
 const Prop* TutorHeld() {
@@ -73,7 +84,7 @@ void Tutor::OnFrame() {
     if (h->showing()) Progress();
     return;
   }
-  if (!GameState::IsStateStart()) {
+  if (!TutorPlayOpen()) {
     h->Hide();
     return;
   }

@@ -3,7 +3,8 @@
 // holds a move of a kind the player has not done yet (an interaction kind of
 // the props' dispatch tables, or "scale", a drag onto the scale), the ghost
 // hand shows that move, held prop onto partner, from a moment after play is
-// released until the player picks something up; it comes back after
+// released (or offered under the tap-to-start overlay, which a drag passes
+// through) until the player picks something up; it comes back after
 // `idleSeconds` of play without progress. Doing a move of the kind anywhere
 // stores it as done (settings key "Taught_<kind>"), so later levels of the
 // kind show no hand, across restarts too.

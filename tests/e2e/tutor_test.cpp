@@ -68,39 +68,43 @@ class TutorTest : public ::testing::Test {
 };
 
 // Template 6 is the first level that needs an interaction (the stick twirled
-// on the wood); template 7 needs the same kind again. The hand shows the
-// recorded move on the first, and not on the second nor after a restart.
+// on the wood); template 7 needs the same kind again. Reached by next level,
+// under the tap-to-start overlay, the first shows the hand doing its recorded
+// move; the second shows none, and neither does the first after a restart.
 TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
   TempDir data;
   {
-    Game game(data.path(), {"--map", "6"});
+    Game game(data.path(), {"--map", "5"});
     ASSERT_TRUE(game.running());
     StartPlaying(game);
+    PlaySolution(game);
+    ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
+    ASSERT_TRUE(Ok(game.Send("wait 0.2")));
     json s = game.State();
+    ASSERT_EQ(s["level"]["map"], 6);
     ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
+    EXPECT_EQ(s["prefs"].value("Taught_scale", 0), 1);
     EXPECT_FALSE(s["prefs"].contains("Taught_drill"));
+    ASSERT_TRUE(game.Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
     const Watched w = Watch(game, 4.0, "Stick", "Wood");
     EXPECT_GT(w.seen, 1.0);
     EXPECT_LT(w.nearFrom, 20.0);
     EXPECT_LT(w.nearTo, 20.0);
-    // It goes away while a prop is held.
+    // It goes away while a prop is held, and comes back 8 s after it was put
+    // back without progress.
     const json stick = game.Inspect("Stick");
     ASSERT_TRUE(Ok(game.Send("press " + stick["screen"][0].dump() + " " + stick["screen"][1].dump())));
     ASSERT_TRUE(Ok(game.Send("wait 0.5")));
     EXPECT_LT(game.Inspect("GhostHand/Hand")["color"][3].get<double>(), 0.05);
     ASSERT_TRUE(Ok(game.Send("release")));
     ASSERT_TRUE(Ok(game.Send("step 1")));
-    // Put back without progress: it comes back 8 s later.
     EXPECT_EQ(Watch(game, 7.5).seen, 0.0);
     EXPECT_GT(Watch(game, 2.5).seen, 0.5);
 
     PlaySolution(game);
-    s = game.State();
-    EXPECT_EQ(s["prefs"].value("Taught_drill", 0), 1);
-    EXPECT_EQ(s["prefs"].value("Taught_scale", 0), 1);
+    EXPECT_EQ(game.State()["prefs"].value("Taught_drill", 0), 1);
     ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
     ASSERT_TRUE(Ok(game.Send("wait 0.2")));
-    ASSERT_TRUE(Ok(game.Send("tap MainPanel/btn_ClickStart")));
     s = game.State();
     ASSERT_EQ(s["level"]["map"], 7);
     ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));

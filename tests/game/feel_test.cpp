@@ -166,11 +166,11 @@ class CuttingProbe : public Prop {
   TARE_COMPONENT(CuttingProbe)
 
   const InteractionTable& Interactions() const override {
-    static const InteractionTable table = {On<CuttingProbe>("Partner", InteractionKind::Cut,
-                                                            [](CuttingProbe& p, Object&) {
-                                                              p.EndInteraction();
-                                                              return true;
-                                                            })};
+    static const InteractionTable table = {
+        On<CuttingProbe>("Partner", InteractionKind::Cut, [](CuttingProbe& p, Object&) {
+          p.EndInteraction();
+          return true;
+        })};
     return table;
   }
 
