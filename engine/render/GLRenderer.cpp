@@ -746,7 +746,8 @@ void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, cons
 }
 
 // Behind every glowing mesh (liquids, streams and puddles aside, which sit
-// inside others), blended, leaving the depth as the meshes wrote it.
+// inside others), blended, after everything else. A see-through mesh first
+// lays its own depth, so that its outline rings it instead of filling it.
 void GLRenderer::DrawOutlines(const Mat4& viewProj) {
   bool any = false;
   for (const DrawItem& item : items_) {
@@ -759,20 +760,30 @@ void GLRenderer::DrawOutlines(const Mat4& viewProj) {
       outlineProgram_.Set("uViewProj", viewProj);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
       glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
     }
     const glm::mat3 basis(item.model);
     const Vec3 unit(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
     outlineProgram_.Set("uModel", item.model);
     outlineProgram_.Set("uBoundsMin", item.mesh->boundsMin);
     outlineProgram_.Set("uBoundsMax", item.mesh->boundsMax);
+    glFrontFace(glm::determinant(basis) < 0.f ? GL_CCW : GL_CW);
+    glBindVertexArray(item.mesh->vao);
+    if (item.transparent) {
+      // Both sides: an open glass also hides what its opening looks into.
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_CULL_FACE);
+      outlineProgram_.Set("uGrow", Vec3(0.f));
+      glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glEnable(GL_CULL_FACE);
+    }
+    glDepthMask(GL_FALSE);
+    glCullFace(GL_FRONT);
     outlineProgram_.Set("uGrow", kOutlineWidth / glm::max(unit, Vec3(1e-4f)));
     outlineProgram_.Set("uGlow",
                         Vec4(item.glow.x, item.glow.y, item.glow.z, std::min(1.f, 0.35f + item.glow.w)));
-    glFrontFace(glm::determinant(basis) < 0.f ? GL_CCW : GL_CW);
-    glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   if (!any) return;
