@@ -95,6 +95,11 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int) {
   QueuePointer(window, action == GLFW_PRESS ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp);
 }
 
+// A window that loses focus loses the button's release: the press ends here.
+void OnFocus(GLFWwindow* window, int focused) {
+  if (!focused) QueuePointer(window, InputEvent::Type::PointerCancel);
+}
+
 void OnCursor(GLFWwindow* window, double, double) {
   QueuePointer(window, InputEvent::Type::PointerMove);
 }
@@ -132,6 +137,7 @@ int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks)
   glfwSetWindowUserPointer(window, &app);
   glfwSetMouseButtonCallback(window, OnMouseButton);
   glfwSetCursorPosCallback(window, OnCursor);
+  glfwSetWindowFocusCallback(window, OnFocus);
   glfwSetKeyCallback(window, OnKey);
   glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
 

@@ -5,6 +5,7 @@
 
 #include "game/Game.h"
 
+#include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
 #include "game/core/Map.h"
@@ -141,6 +142,7 @@ GameHooks MakeGameHooks() {
   hooks.musicScore = "audio/music.json";
   hooks.fillState = FillState;
   hooks.aliases = {{"scale", "ElectronicScale"}};
+  hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
   return hooks;
 }
 

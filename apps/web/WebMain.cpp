@@ -63,11 +63,12 @@ bool Running() {
   return Game().app && Game().app->renderer();
 }
 
-void QueuePointer(InputEvent::Type type, double cssX, double cssY) {
+void QueuePointer(InputEvent::Type type, double cssX, double cssY, int pointer = 0) {
   if (!Game().app) return;
   const double ratio = emscripten_get_device_pixel_ratio();
   InputEvent e;
   e.type = type;
+  e.pointer = pointer;
   e.position = Vec2{float(cssX * ratio), float(cssY * ratio)};
   Game().app->world().input().Queue(e);
 }
@@ -94,21 +95,26 @@ void SuspendAudio() {
   });
 }
 
-// Only the first finger down moves the pointer; others are ignored until it lifts.
+// Only the first finger down moves the pointer; others are ignored until it
+// lifts. A touch the browser cancels (a system gesture, an alert) ends the
+// drag as a release. Fingers are pointers 1 and up (0 is the mouse).
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   WebGame& g = Game();
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
+    const int finger = int(t.identifier & 0x3fffffff) + 1;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART && g.touchId < 0) {
       g.touchId = t.identifier;
-      QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY);
-      QueuePointer(InputEvent::Type::PointerDown, t.targetX, t.targetY);
+      QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY, finger);
+      QueuePointer(InputEvent::Type::PointerDown, t.targetX, t.targetY, finger);
     } else if (t.identifier == g.touchId) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-        QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY);
+        QueuePointer(InputEvent::Type::PointerMove, t.targetX, t.targetY, finger);
       } else {
-        QueuePointer(InputEvent::Type::PointerUp, t.targetX, t.targetY);
+        const bool cancel = type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+        QueuePointer(cancel ? InputEvent::Type::PointerCancel : InputEvent::Type::PointerUp, t.targetX,
+                     t.targetY, finger);
         g.touchId = -1;
       }
     }
@@ -182,6 +188,13 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g.last = -1.0;
   if (g.app) g.app->world().audio().SetSuspended(g.hidden);  // the music pauses with the page
   if (g.hidden) {
+    // The lift of a finger or button that is down now would be lost.
+    if (g.touchId >= 0 || g.mouseDown) {
+      const int pointer = g.touchId >= 0 ? int(g.touchId & 0x3fffffff) + 1 : 0;
+      QueuePointer(InputEvent::Type::PointerCancel, 0, 0, pointer);
+      g.touchId = -1;
+      g.mouseDown = false;
+    }
     SuspendAudio();
     if (g.app) g.app->world().settings().Flush();
   } else {

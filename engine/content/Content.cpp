@@ -147,6 +147,63 @@ class ErrorSax : public nlohmann::json_sax<json> {
   }
 };
 
+// Finds where a file nests deeper than the loader follows (objects, their
+// children and fields are walked recursively): the JSON pointer of the first
+// array or object past the limit. Runs before the document is built.
+class DepthSax : public nlohmann::json_sax<json> {
+ public:
+  std::string tooDeepAt;  // empty: within the limit (or not valid JSON)
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool key(string_t& k) override {
+    stack_.back().key = k;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool array = false;
+    size_t next = 0, index = 0;
+    std::string key;
+  };
+  // A value starts: inside an array it takes the next index.
+  bool Value() {
+    if (!stack_.empty() && stack_.back().array) stack_.back().index = stack_.back().next++;
+    return true;
+  }
+  bool Open(bool array) {
+    Value();
+    if (stack_.size() >= content::kMaxNesting) {
+      tooDeepAt = Pointer();
+      return false;
+    }
+    stack_.push_back(Frame{array, 0, 0, {}});
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+  std::string Pointer() const {
+    std::string out;
+    for (const Frame& f : stack_) out = f.array ? PointerTo(out, f.index) : PointerTo(out, f.key);
+    return out.empty() ? "/" : out;
+  }
+  std::vector<Frame> stack_;
+};
+
 std::string ParseProblem(const std::string& text) {
   ErrorSax sax;
   json::sax_parse(text, &sax);
@@ -229,6 +286,14 @@ bool ContentLoader::Builder::ReadJsonAt(const std::string& file, json* out, cons
   *unreadable = false;
   std::stringstream text;
   text << in.rdbuf();
+  DepthSax depth;
+  json::sax_parse(text.str(), &depth);
+  if (!depth.tooDeepAt.empty()) {
+    Error(file, depth.tooDeepAt,
+          "expected at most " + std::to_string(content::kMaxNesting) +
+              " levels of nested arrays and objects; the file nests deeper here");
+    return false;
+  }
   *out = json::parse(text.str(), nullptr, false);
   if (!out->is_discarded()) return true;
   Error(file, "/", "expected valid JSON; " + ParseProblem(text.str()));
@@ -323,10 +388,14 @@ Object* ContentLoader::Builder::LoadTemplate(const std::string& file, const std:
   for (auto& [name, root] : l_.templates_)
     if (name == file) return root;
   if (Contains(l_.failed_, file)) return nullptr;
-  if (Contains(l_.loading_, file)) {
+  if (Contains(l_.loading_, file) || l_.loading_.size() >= content::kMaxTemplateChain) {
     std::string chain;
     for (const std::string& f : l_.loading_) chain += f + " -> ";
-    Error(whereFile, wherePointer, "expected a template that does not contain itself: " + chain + file);
+    Error(whereFile, wherePointer,
+          Contains(l_.loading_, file)
+              ? "expected a template that does not contain itself: " + chain + file
+              : "expected templates nested at most " + std::to_string(content::kMaxTemplateChain) +
+                    " files deep: " + chain + file);
     return nullptr;
   }
   json doc;

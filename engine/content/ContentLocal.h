@@ -2,6 +2,7 @@
 // Internals shared by the content loader's two halves: objects and files
 // (Content.cpp), component fields and their JSON types (ContentFields.cpp).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,13 @@ bool LocateField(Component& c, const FieldLoc& loc, FieldInfo* out);
 // references are handed back in `refs` for later resolution.
 void AssignFields(Component& c, const json& fields, const std::string& pointer, std::vector<RefRequest>* refs,
                   std::vector<FieldError>* errors);
+
+// Files nesting deeper than this (arrays and objects) are refused before
+// they are built: the loader walks objects, children and values
+// recursively. The content itself nests about 15 levels.
+inline constexpr size_t kMaxNesting = 64;
+// Templates made of templates (prefabs inside prefabs), files deep.
+inline constexpr size_t kMaxTemplateChain = 16;
 
 // JSON pointer helpers: "/a~1b" for key "a/b".
 std::string PointerTo(const std::string& base, const std::string& key);

@@ -17,3 +17,16 @@ using std::suspend_always;
 using std::suspend_never;
 }  // namespace tare::co
 #endif
+
+// clang (14) writes the function sanitizer's type data in front of every free
+// function and copies it into the parts a coroutine is split into, where it
+// still points back at the original function. Once functions have sections
+// of their own (-ffunction-sections, or the sanitizer coverage of the fuzz
+// build) the assembler cannot encode that ("Cannot represent a difference
+// across sections"). A coroutine that is a free function opts out of that
+// one check; member functions never carry it.
+#if defined(__clang__)
+#define TARE_FREE_COROUTINE __attribute__((no_sanitize("function")))
+#else
+#define TARE_FREE_COROUTINE
+#endif

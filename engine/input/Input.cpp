@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tare {
 
@@ -20,9 +21,11 @@ void Remove(std::vector<std::string>& list, const std::string& key) {
 // release came in the same frame, so a tap (press and release between two
 // frames) is seen as pressed, held and released at once. The physical state
 // (pointerDown_, held_keys_) carries over to the next frame.
-void Input::BeginFrame() {
+void Input::BeginFrame(Vec2 screenSize) {
+  screen_ = screenSize;
   pressed_ = false;
   released_ = false;
+  cancelled_ = false;
   down_.clear();
   up_.clear();
   for (const InputEvent& e : queue_) Apply(e);
@@ -30,20 +33,32 @@ void Input::BeginFrame() {
   held_ = pointerDown_ || pressed_;
 }
 
+void Input::MoveTo(Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  position_ =
+      Vec2(std::clamp(p.x, 0.f, std::max(screen_.x, 0.f)), std::clamp(p.y, 0.f, std::max(screen_.y, 0.f)));
+}
+
 void Input::Apply(const InputEvent& e) {
+  const bool other = pointerDown_ && e.pointer != owner_;
   switch (e.type) {
     case InputEvent::Type::PointerDown:
-      position_ = e.position;
+      if (pointerDown_) break;  // the pointer that is down keeps the drag
+      MoveTo(e.position);
       pressed_ = true;
       pointerDown_ = true;
+      owner_ = e.pointer;
       break;
     case InputEvent::Type::PointerMove:
-      position_ = e.position;
+      if (!other) MoveTo(e.position);
       break;
     case InputEvent::Type::PointerUp:
-      position_ = e.position;
+    case InputEvent::Type::PointerCancel:
+      if (other) break;
+      if (e.type == InputEvent::Type::PointerUp) MoveTo(e.position);
       if (!pointerDown_) break;  // a release only follows a press
       released_ = true;
+      cancelled_ = e.type == InputEvent::Type::PointerCancel;
       pointerDown_ = false;
       break;
     case InputEvent::Type::KeyDown:

@@ -3,6 +3,14 @@
 // each frame applies the queued events in order, then the game reads the
 // snapshot: pressed/released this frame, held, position in screen pixels
 // with the origin at the top-left.
+//
+// One pointer at a time: the pointer that goes down owns the snapshot until
+// it lifts. While it is down, presses of other pointers (a second finger, or
+// a press whose lift was lost) are ignored, and so are their moves and lifts.
+// A cancel (the platform took the pointer away: touchcancel, the window lost
+// focus) ends the press like a lift where the pointer last was, but clicks
+// nothing (pointerCancelled). Positions are clamped to the screen;
+// an event with a position that is not finite keeps the last position.
 
 #include <string>
 #include <vector>
@@ -12,21 +20,24 @@
 namespace tare {
 
 struct InputEvent {
-  enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  enum class Type { PointerDown, PointerMove, PointerUp, PointerCancel, KeyDown, KeyUp };
   Type type = Type::PointerMove;
   Vec2 position{0.f};
   std::string key;  // "M", "Escape" ...
+  int pointer = 0;  // which finger (0: the mouse or the driver)
 };
 
 class Input {
  public:
   void Queue(const InputEvent& e) { queue_.push_back(e); }
-  // Phase 1: applies every queued event to this frame's snapshot.
-  void BeginFrame();
+  // Phase 1: applies every queued event to this frame's snapshot, with
+  // positions clamped to a screen of this size (in pixels).
+  void BeginFrame(Vec2 screenSize);
 
-  bool pointerPressed() const { return pressed_; }    // went down this frame
-  bool pointerHeld() const { return held_; }          // down now (true on the press frame)
-  bool pointerReleased() const { return released_; }  // went up this frame
+  bool pointerPressed() const { return pressed_; }      // went down this frame
+  bool pointerHeld() const { return held_; }            // down now (true on the press frame)
+  bool pointerReleased() const { return released_; }    // went up this frame
+  bool pointerCancelled() const { return cancelled_; }  // the release this frame was a cancel
   Vec2 pointerPosition() const { return position_; }
 
   bool KeyDown(const std::string& key) const;  // went down this frame
@@ -35,10 +46,13 @@ class Input {
 
  private:
   void Apply(const InputEvent& e);
+  void MoveTo(Vec2 p);
   std::vector<InputEvent> queue_;
-  bool pressed_ = false, held_ = false, released_ = false;
+  bool pressed_ = false, held_ = false, released_ = false, cancelled_ = false;
   bool pointerDown_ = false;  // physically down after the last applied event
+  int owner_ = 0;             // the pointer that is down
   Vec2 position_{0.f};
+  Vec2 screen_{0.f};
   std::vector<std::string> down_, up_, held_keys_;
 };
 

@@ -24,6 +24,15 @@ bool LayerInMask(int layer, uint32_t mask) {
   return ((1u << layer) & mask) != 0;
 }
 
+// A box with a NaN or infinite centre, axis or extent takes part in nothing:
+// every comparison with NaN is false, so the separating-axis test would
+// report an overlap with everything.
+bool Finite(const OrientedBox& b) {
+  const auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  return finite(b.center) && finite(b.axes[0]) && finite(b.axes[1]) && finite(b.axes[2]) &&
+         finite(b.halfExtents);
+}
+
 BoxCollider* LookupCollider(SlotId id) { return static_cast<BoxCollider*>(detail::LookupComponent(id)); }
 
 // An object takes part in physics and receives contacts while it is active and
@@ -156,12 +165,15 @@ void Physics::Unregister(BoxCollider* c) {
 
 std::optional<RayHit> Physics::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask) const {
   const float len = glm::length(ray.direction);
-  if (!(len > 0.f)) return std::nullopt;
+  const Vec3 o = ray.origin;
+  if (!(len > 0.f) || !std::isfinite(len) || !std::isfinite(o.x + o.y + o.z)) return std::nullopt;
   const Ray unit{ray.origin, ray.direction / len};
   std::optional<RayHit> best;
   for (BoxCollider* c : colliders_) {
     if (!c->participates() || !LayerInMask(c->object().layer, layerMask)) continue;
-    const std::optional<float> t = Intersect(unit, WorldPickBox(*c));
+    const OrientedBox box = WorldPickBox(*c);
+    if (!Finite(box)) continue;
+    const std::optional<float> t = Intersect(unit, box);
     if (!t || *t > maxDistance) continue;
     if (best && *t >= best->distance) continue;  // ties go to the earlier collider
     best = RayHit{c, *t, unit.origin + unit.direction * *t};
@@ -176,6 +188,7 @@ void Physics::Step() {
     if (!c->participates()) continue;
     Candidate k;
     k.box = WorldBox(*c);
+    if (!Finite(k.box)) continue;
     Vec3 reach(0.f);
     for (int i = 0; i < 3; ++i) reach += glm::abs(k.box.axes[i]) * k.box.halfExtents[i];
     k.lo = k.box.center - reach;

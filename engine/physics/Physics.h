@@ -8,6 +8,8 @@
 // ends when the colliders separate or either is disabled or hidden; touching
 // again after that is a new contact. Contacts are gathered first and
 // delivered after the pass, so handlers may move, hide or destroy freely.
+// A collider whose world box is not finite (a NaN or infinite pose) touches
+// nothing and is never hit by a ray.
 
 #include <cstdint>
 #include <optional>
@@ -50,7 +52,7 @@ struct RayHit {
 
 struct OrientedBox {
   Vec3 center{0.f};
-  Vec3 axes[3];       // unit axes in world space
+  Vec3 axes[3];  // unit axes in world space
   Vec3 halfExtents{0.f};
 };
 

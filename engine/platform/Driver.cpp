@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
@@ -25,18 +25,10 @@ json Vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 json Vec(Vec2 v) { return json::array({v.x, v.y}); }
 json Col(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
-bool ToDouble(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0' && std::isfinite(*out);
+// Answers carry only valid UTF-8 (lines are checked first); anything that
+// slipped through is replaced rather than thrown.
+std::string Dump(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 Canvas* CanvasOf(Object& o) {
@@ -72,9 +64,10 @@ bool ObjectScreenPoint(World& world, Object& o, Vec2* out) {
 }
 
 std::string Driver::Handle(const std::string& line) {
-  const std::vector<std::string> args = Split(line);
-  if (args.empty()) return Error("empty command").dump();
-  return Run(args).dump();
+  DriverCommand command;
+  std::string error;
+  if (!ParseDriverLine(line, &command, &error)) return Dump(Error(error));
+  return Dump(Run(command));
 }
 
 void Driver::StepFrames(int n) {
@@ -103,79 +96,66 @@ bool Driver::ScreenPointOf(const std::string& rawName, Vec2* out, std::string* e
   return true;
 }
 
-json Driver::Run(const std::vector<std::string>& a) {
+json Driver::Run(const DriverCommand& c) {
   World& w = app_.world();
-  const std::string& cmd = a[0];
-  double x = 0, y = 0;
+  const std::string& cmd = c.name;
   if (cmd == "step") {
-    double n = 1;
-    if (a.size() > 1 && (!ToDouble(a[1], &n) || n < 0 || n != std::floor(n) || n > 1e7))
-      return Error("step wants a whole number of frames");
-    StepFrames(static_cast<int>(n));
+    StepFrames(c.frames);
     return json{{"ok", true}, {"frame", w.frameCount()}, {"time", w.clock().time}};
   }
   if (cmd == "wait") {
-    double s = 0;
-    if (a.size() < 2 || !ToDouble(a[1], &s) || s < 0 || s > 1e5) return Error("wait wants seconds, like wait 1.5");
     if (w.clock().timeScale <= 0.f) return Error("game time is stopped (time scale 0)");
-    const double end = w.clock().time + s - 1e-9;
+    const double end = w.clock().time + c.seconds - 1e-9;
     while (w.clock().time < end) StepFrames(1);
     return json{{"ok", true}, {"frame", w.frameCount()}, {"time", w.clock().time}};
   }
   if (cmd == "press" || cmd == "move") {
-    if (a.size() < 3 || !ToDouble(a[1], &x) || !ToDouble(a[2], &y)) return Error(cmd + " wants X Y in pixels");
-    w.input().Queue(Pointer(cmd == "press" ? InputEvent::Type::PointerDown : InputEvent::Type::PointerMove,
-                            Vec2(float(x), float(y))));
+    w.input().Queue(
+        Pointer(cmd == "press" ? InputEvent::Type::PointerDown : InputEvent::Type::PointerMove, c.point));
     return Ok();
   }
   if (cmd == "release") {
     w.input().Queue(Pointer(InputEvent::Type::PointerUp, w.input().pointerPosition()));
     return Ok();
   }
-  if (cmd == "drag") return Drag(a);
-  if (cmd == "tap") {
-    if (a.size() < 2) return Error("tap wants a NAME");
-    return Tap(a[1]);
-  }
+  if (cmd == "drag") return Drag(c);
+  if (cmd == "tap") return Tap(c.words[0]);
   if (cmd == "key") {
-    if (a.size() < 3 || (a[2] != "down" && a[2] != "up")) return Error("key wants K down|up");
     InputEvent e;
-    e.type = a[2] == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-    e.key = a[1];
+    e.type = c.keyDown ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    e.key = c.words[0];
     w.input().Queue(e);
     return Ok();
   }
   if (cmd == "inspect") {
-    if (a.size() < 2) return Error("inspect wants a NAME");
+    const std::string& name = c.words[0];
     bool ambiguous = false;
-    Object* o = w.Find(Resolve(a[1]), &ambiguous);
-    if (!o) return Error(ambiguous ? "'" + a[1] + "' names more than one object" : "no object named '" + a[1] + "'");
+    Object* o = w.Find(Resolve(name), &ambiguous);
+    if (!o)
+      return Error(ambiguous ? "'" + name + "' names more than one object"
+                             : "no object named '" + name + "'");
     return Inspect(*o);
   }
   if (cmd == "state") return State();
-  if (cmd == "screenshot") {
-    if (a.size() < 2) return Error("screenshot wants a FILE");
-    std::string err;
-    if (!w.renderer()) return Error("no renderer in this run (headless without a GL context)");
-    if (!w.renderer()->Capture(a[1], &err)) return Error(err);
-    return json{{"ok", true}, {"file", a[1]}};
-  }
-  if (cmd == "quit") {
-    quit_ = true;
-    return Ok();
-  }
-  return Error("unknown command '" + cmd + "' (step, wait, press, move, release, drag, tap, inspect, key, state, "
-               "screenshot, quit)");
+  if (cmd == "screenshot") return Screenshot(c.words[0]);
+  TARE_ASSERT(cmd == "quit", "ParseDriverLine passed an unknown command: " + cmd);
+  quit_ = true;
+  return Ok();
 }
 
-json Driver::Drag(const std::vector<std::string>& a) {
-  if (a.size() < 3) return Error("drag wants FROM TO [SECONDS]");
-  double seconds = 0.3;
-  if (a.size() > 3 && (!ToDouble(a[3], &seconds) || seconds < 0 || seconds > 60))
-    return Error("drag wants SECONDS between 0 and 60");
+json Driver::Screenshot(const std::string& file) {
+  World& w = app_.world();
+  std::string err;
+  if (!w.renderer()) return Error("no renderer in this run (headless without a GL context)");
+  if (!w.renderer()->Capture(file, &err)) return Error(err);
+  return json{{"ok", true}, {"file", file}};
+}
+
+json Driver::Drag(const DriverCommand& c) {
+  const double seconds = c.seconds;
   Vec2 from, to;
   std::string err;
-  if (!ScreenPointOf(a[1], &from, &err) || !ScreenPointOf(a[2], &to, &err)) return Error(err);
+  if (!ScreenPointOf(c.words[0], &from, &err) || !ScreenPointOf(c.words[1], &to, &err)) return Error(err);
   World& w = app_.world();
   w.input().Queue(Pointer(InputEvent::Type::PointerDown, from));
   StepFrames(1);
@@ -274,12 +254,41 @@ json Driver::State() {
   return j;
 }
 
+namespace {
+
+// One line of standard input without its newline; a line longer than
+// Driver::kMaxLine is read to its end but not kept (*tooLong). False at the
+// end of input with nothing read.
+bool ReadLine(std::istream& in, std::string* line, bool* tooLong) {
+  line->clear();
+  *tooLong = false;
+  bool any = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') return true;
+    if (line->size() < Driver::kMaxLine)
+      line->push_back(static_cast<char>(c));
+    else
+      *tooLong = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 int RunDriver(App& app) {
   Driver driver(app);
   std::string line;
+  bool tooLong = false;
   std::cout.setf(std::ios::unitbuf);
-  while (!driver.quitRequested() && std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  while (!driver.quitRequested() && ReadLine(std::cin, &line, &tooLong)) {
+    if (tooLong) {
+      std::cout << Dump(Error("the line is longer than " + std::to_string(Driver::kMaxLine) + " bytes"))
+                << "\n"
+                << std::flush;
+      continue;
+    }
+    if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
     std::cout << driver.Handle(line) << "\n" << std::flush;
   }
   return 0;

@@ -149,9 +149,8 @@ bool App::Boot() {
   world_ = std::make_unique<World>();
   world_->screen() = Screen{options_.width, options_.height};
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-  if (!EnsureDir(dataDir))
-    LogWarning("cannot create the data folder " + dataDir + "; progress will not be kept");
-  world_->SetSettings(std::make_unique<FileSettings>(dataDir));
+  // The settings say once when the folder is unusable or in use.
+  world_->SetSettings(std::make_unique<FileSettings>(dataDir, hooks_.storedKeys));
   world_->SetDataPath(dataDir);
   std::unique_ptr<VibratorBridge> vibrator;
   if (options_.headless)

@@ -30,7 +30,7 @@ struct LaunchOptions {
   std::string dataDir;     // empty: DefaultDataDir()
   int width = 1080;
   int height = 1920;
-  int map = -1;  // >= 0: store "Map" = map before launch
+  int map = -1;            // >= 0: store "Map" = map before launch
   bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
   bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
 };
@@ -54,6 +54,9 @@ struct GameHooks {
   std::function<void(World&, nlohmann::json&)> fillState;
   // Called once after the scene loaded, before the first frame.
   std::function<void(World&, const LaunchOptions&)> afterLoad;
+  // Stored settings keys that are kept whatever else a damaged or overfull
+  // settings file holds.
+  std::vector<std::string> storedKeys;
   // Driver names that stand for an object name ("scale" -> the scale's object).
   std::vector<std::pair<std::string, std::string>> aliases;
   // The content checker's game rules: appends "file:/path: problem" lines for
@@ -98,6 +101,21 @@ class App {
 // Registers the engine's own component classes.
 void RegisterEngineComponents(ComponentRegistry& registry);
 
+// One driver line, checked without a game. Words are split at white space;
+// a word in double quotes may hold spaces ("Main Camera"), with a backslash
+// before a quote or a backslash inside it. Numbers are plain decimals within each command's range; extra
+// arguments, text that is not UTF-8 and control characters are refused.
+struct DriverCommand {
+  std::string name;                // "step", "tap" ...
+  std::vector<std::string> words;  // NAME; FROM TO; K; FILE (unquoted)
+  int frames = 1;                  // step
+  double seconds = 0;              // wait; drag (default 0.3)
+  Vec2 point{0.f};                 // press, move
+  bool keyDown = false;            // key
+};
+// False with a sentence saying what is wrong with the line.
+bool ParseDriverLine(const std::string& line, DriverCommand* out, std::string* error);
+
 // Answers one driver command line with one JSON line (no newline).
 class Driver {
  public:
@@ -105,13 +123,16 @@ class Driver {
   std::string Handle(const std::string& line);
   bool quitRequested() const { return quit_; }
   static constexpr double kStep = 0.01;
+  // Longer lines are refused with one answer (and not kept in memory).
+  static constexpr size_t kMaxLine = 65536;
 
  private:
-  nlohmann::json Run(const std::vector<std::string>& args);
+  nlohmann::json Run(const DriverCommand& c);
   nlohmann::json State();
   nlohmann::json Inspect(Object& o);
-  nlohmann::json Drag(const std::vector<std::string>& args);
+  nlohmann::json Drag(const DriverCommand& c);
   nlohmann::json Tap(const std::string& name);
+  nlohmann::json Screenshot(const std::string& file);
   bool ScreenPointOf(const std::string& name, Vec2* out, std::string* error);
   std::string Resolve(const std::string& name) const;  // driver aliases
   void StepFrames(int n);

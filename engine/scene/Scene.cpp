@@ -561,7 +561,7 @@ void World::FlushDestroys() {
 
 void World::Frame(double dt) {
   clock_->Advance(dt);
-  input_->BeginFrame();
+  input_->BeginFrame(Vec2(float(screen_->width), float(screen_->height)));
   RunFirstFrames();
   RunFrameSteps(false);
   physics_->Step();

@@ -1,9 +1,12 @@
 #include "engine/storage/Storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,23 @@
 #include <nlohmann/json.hpp>
 
 namespace tare {
+
+// ---------------------------------------------------------------- batches
+
+void Settings::EndBatch() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ > 0 || !batchChanged_) return;
+  batchChanged_ = false;
+  Commit();
+}
+
+void Settings::Changed() {
+  if (batchDepth_ > 0) {
+    batchChanged_ = true;
+    return;
+  }
+  Commit();
+}
 
 // ---------------------------------------------------------------- memory
 
@@ -35,35 +55,74 @@ bool MemorySettings::HasKey(const std::string& key) const {
 
 namespace {
 
+constexpr const char* kLockName = "settings.lock";
+constexpr const char* kTempMark = ".tmp-";
+
 std::string ErrnoText(int err) {
   return std::strerror(err);
 }
 
+// Anything at `path`, a dangling link included.
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Whole file into *out. False with errno set when it cannot be read.
-bool ReadFile(const std::string& path, std::string* out) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
+}
+
+enum class ReadResult { Good, Missing, Damaged };
+
+// A regular file of at most kMaxFileBytes into *out. Anything else is never
+// read: a FIFO or a device could block or never end. *reason says why.
+ReadResult ReadSettingsFile(const std::string& path, std::string* out, std::string* reason) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    *reason = "cannot be read: " + ErrnoText(errno);
+    return ReadResult::Damaged;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *reason = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file";
+    return ReadResult::Damaged;
+  }
+  const std::string tooLarge = "larger than " + std::to_string(FileSettings::kMaxFileBytes / 1024) + " KiB";
+  if (st.st_size > off_t(FileSettings::kMaxFileBytes)) {
+    *reason = tooLarge;
+    return ReadResult::Damaged;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = "cannot be read: " + ErrnoText(errno);
+    return ReadResult::Damaged;
+  }
   out->clear();
   char buf[4096];
-  for (;;) {
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // replaced since the stat
+  if (!ok) *reason = "it is not a regular file";
+  while (ok) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return false;
+      *reason = "cannot be read: " + ErrnoText(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (out->size() + size_t(n) > FileSettings::kMaxFileBytes) {
+      *reason = tooLarge;  // it grew since the stat
+      ok = false;
+    } else {
+      out->append(buf, static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return true;
+  return ok ? ReadResult::Good : ReadResult::Damaged;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -79,28 +138,47 @@ bool WriteAll(int fd, const std::string& data) {
 
 void SyncDir(const std::string& dir) {
   // Some file systems refuse fsync on a folder; the rename is done either way.
-  const int fd = ::open(dir.c_str(), O_RDONLY);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
-// Writes `data` to `path` atomically: a temp file in the same folder, fsync,
-// rename over the target, fsync of the folder. False with *error on failure
-// (the target is then untouched).
+// A new temp file beside `path`, made by this process alone: created
+// exclusively, so neither a link planted at its name nor a file of another
+// process is ever opened. Returns the descriptor (and *tmp), or -1.
+int CreateTemp(const std::string& path, std::string* tmp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tmp = path + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes `data` to `path` atomically: a temp file of our own in the same
+// folder, fsync, rename over the target (a link there is replaced, not
+// followed), fsync of the folder. False with *error on failure (the target
+// is then untouched).
 bool WriteAtomic(const std::string& dir, const std::string& path, const std::string& data,
                  std::string* error) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string tmp;
+  const int fd = CreateTemp(path, &tmp);
   if (fd < 0) {
     *error = ErrnoText(errno);
     return false;
   }
+  errno = 0;
   bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  const int err = errno;
-  ok = ::close(fd) == 0 && ok;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
-    *error = ErrnoText(err ? err : errno);
+    *error = ErrnoText(err ? err : EIO);
     ::unlink(tmp.c_str());
     return false;
   }
@@ -113,9 +191,34 @@ bool WriteAtomic(const std::string& dir, const std::string& path, const std::str
   return true;
 }
 
+// Temp files of a run that was killed before its rename.
+void RemoveStaleTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string mains[] = {std::string("settings.json") + kTempMark,
+                               std::string("settings.json.bak") + kTempMark};
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    for (const std::string& prefix : mains)
+      if (name.compare(0, prefix.size(), prefix) == 0) ::unlink((dir + "/" + name).c_str());
+  }
+  ::closedir(d);
+}
+
+struct Parsed {
+  std::map<std::string, int32_t> values;
+  size_t dropped = 0;  // other keys beyond the bound
+};
+
+bool Known(const std::vector<std::string>& known, const std::string& key) {
+  return std::find(known.begin(), known.end(), key) != known.end();
+}
+
 // Parses a settings file: a JSON object of text keys to 32-bit integers.
-// False with the reason when the text is anything else.
-bool ParseSettings(const std::string& text, std::map<std::string, int32_t>* out, std::string* reason) {
+// False with the reason when the text is anything else. Of the keys, the
+// known ones and the first kMaxOtherKeys others (in key order) are kept.
+bool ParseSettings(const std::string& text, const std::vector<std::string>& known, Parsed* out,
+                   std::string* reason) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {
     *reason = "not valid JSON";
@@ -125,7 +228,8 @@ bool ParseSettings(const std::string& text, std::map<std::string, int32_t>* out,
     *reason = "not a JSON object";
     return false;
   }
-  std::map<std::string, int32_t> values;
+  Parsed parsed;
+  size_t others = 0;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const nlohmann::json& v = it.value();
     if (!v.is_number_integer()) {
@@ -140,9 +244,13 @@ bool ParseSettings(const std::string& text, std::map<std::string, int32_t>* out,
       *reason = "value of \"" + it.key() + "\" is out of range";
       return false;
     }
-    values[it.key()] = static_cast<int32_t>(v.get<int64_t>());
+    if (!Known(known, it.key()) && ++others > FileSettings::kMaxOtherKeys) {
+      ++parsed.dropped;
+      continue;
+    }
+    parsed.values[it.key()] = static_cast<int32_t>(v.get<int64_t>());
   }
-  *out = std::move(values);
+  *out = std::move(parsed);
   return true;
 }
 
@@ -164,28 +272,23 @@ std::string SetAside(const std::string& file) {
   return {};
 }
 
-enum class LoadResult { Good, Missing, Damaged };
-
 struct LoadOutcome {
-  LoadResult result = LoadResult::Missing;
-  std::map<std::string, int32_t> values;
+  ReadResult result = ReadResult::Missing;
+  Parsed parsed;
   std::string reason;  // Damaged: why
   std::string aside;   // Damaged: where it went (empty: could not be moved)
 };
 
-LoadOutcome LoadOrSetAside(const std::string& file) {
+// Reads and parses one file; a damaged one is moved aside when `mayMove`.
+LoadOutcome LoadFile(const std::string& file, const std::vector<std::string>& known, bool mayMove) {
   LoadOutcome out;
   std::string text;
-  if (!ReadFile(file, &text)) {
-    if (errno == ENOENT) return out;
-    out.reason = "cannot be read: " + ErrnoText(errno);
-  } else if (ParseSettings(text, &out.values, &out.reason)) {
-    out.result = LoadResult::Good;
-    return out;
-  }
-  out.result = LoadResult::Damaged;
-  out.values.clear();
-  out.aside = SetAside(file);
+  out.result = ReadSettingsFile(file, &text, &out.reason);
+  if (out.result == ReadResult::Missing) return out;
+  if (out.result == ReadResult::Good && ParseSettings(text, known, &out.parsed, &out.reason)) return out;
+  out.result = ReadResult::Damaged;
+  out.parsed = Parsed{};
+  if (mayMove) out.aside = SetAside(file);
   return out;
 }
 
@@ -199,52 +302,105 @@ void WarnDamaged(const std::string& file, const LoadOutcome& o, const char* star
 
 // ---------------------------------------------------------------- file settings
 
-FileSettings::FileSettings(std::string dataDir) : dir_(std::move(dataDir)) {
+FileSettings::FileSettings(std::string dataDir, std::vector<std::string> knownKeys)
+    : dir_(std::move(dataDir)), knownKeys_(std::move(knownKeys)) {
   if (dir_.empty()) dir_ = ".";
-  EnsureDir(dir_);
   path_ = dir_ + "/settings.json";
-  std::string unused;
-  Load(path_, &unused);
+  if (!OpenFolder()) return;
+  Load();
 }
 
-bool FileSettings::Load(const std::string& file, std::string* error) {
-  LoadOutcome main = LoadOrSetAside(file);
-  if (main.result == LoadResult::Good) {
-    values_ = std::move(main.values);
+FileSettings::~FileSettings() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // frees the lock
+}
+
+// The folder must exist and be ours alone; otherwise one message says why
+// and nothing is ever written.
+bool FileSettings::OpenFolder() {
+  const bool isDir = EnsureDir(dir_);
+  if (!isDir) {
+    const std::string why = Exists(dir_) ? "it is not a folder" : "it cannot be created";
+    std::fprintf(
+        stderr,
+        "tare: warning: the data folder %s is unusable (%s); play goes on, but progress will not be kept\n",
+        dir_.c_str(), why.c_str());
+    usable_ = writable_ = false;
+    return false;
+  }
+  const std::string lock = dir_ + "/" + kLockName;
+  lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) return true;  // a read-only folder: the first write will say so
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+    RemoveStaleTemps(dir_);
     return true;
   }
-  if (main.result == LoadResult::Missing) return true;  // first run: defaults, silently
+  ::close(lockFd_);
+  lockFd_ = -1;
+  std::fprintf(
+      stderr,
+      "tare: warning: the data folder %s is in use by another running game; this one plays from memory "
+      "and keeps no progress\n",
+      dir_.c_str());
+  usable_ = writable_ = false;
+  return true;  // its values are still read
+}
 
-  *error = main.reason;
+void FileSettings::Load() {
+  const std::string bakPath = path_ + ".bak";
+  LoadOutcome main = LoadFile(path_, knownKeys_, usable_);
+  if (main.result == ReadResult::Good) {
+    values_ = std::move(main.parsed.values);
+    if (main.parsed.dropped == 0 || !usable_) return;
+    setAside_ = SetAside(path_);
+    std::fprintf(
+        stderr,
+        "tare: warning: stored settings in %s held %zu keys more than the %zu kept; the whole file %s\n",
+        path_.c_str(), main.parsed.dropped, kMaxOtherKeys,
+        setAside_.empty() ? "could not be moved aside" : ("was moved to " + setAside_).c_str());
+    Write();
+    return;
+  }
+  LoadOutcome bak = LoadFile(bakPath, knownKeys_, usable_);
+  if (!usable_) {  // another game's files: read what is good, say nothing more
+    if (bak.result == ReadResult::Good) values_ = std::move(bak.parsed.values);
+    return;
+  }
+  if (main.result == ReadResult::Missing) {
+    if (bak.result == ReadResult::Damaged) WarnDamaged(bakPath, bak, "defaults");
+    if (bak.result != ReadResult::Good) return;  // first run: defaults, silently
+    std::fprintf(stderr, "tare: warning: stored settings %s were missing; restored from the backup %s\n",
+                 path_.c_str(), bakPath.c_str());
+    values_ = std::move(bak.parsed.values);
+    Write();
+    return;
+  }
   setAside_ = main.aside;
-  const std::string bakPath = file + ".bak";
-  LoadOutcome bak = LoadOrSetAside(bakPath);
-  const bool useBackup = bak.result == LoadResult::Good;
-  WarnDamaged(file, main, useBackup ? "the backup" : "defaults");
-  if (bak.result == LoadResult::Damaged) WarnDamaged(bakPath, bak, "defaults");
-  if (!useBackup) return false;
-  values_ = std::move(bak.values);
+  const bool useBackup = bak.result == ReadResult::Good;
+  WarnDamaged(path_, main, useBackup ? "the backup" : "defaults");
+  if (bak.result == ReadResult::Damaged) WarnDamaged(bakPath, bak, "defaults");
+  if (!useBackup) return;
+  values_ = std::move(bak.parsed.values);
   // Put the recovered values back in place so the next start finds them even
   // when nothing changes in this run.
   Write();
-  return false;
 }
 
 void FileSettings::SetInt(const std::string& key, int32_t value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
   values_[key] = value;
-  Write();
+  Changed();
 }
 
 void FileSettings::Write() {
+  if (!usable_) return;  // said once already
   std::string error;
   bool ok = true;
   // Keep the previous good copy as the backup (only a file that still parses).
-  std::string current;
-  std::map<std::string, int32_t> parsed;
-  std::string reason;
-  if (ReadFile(path_, &current) && ParseSettings(current, &parsed, &reason))
+  std::string current, reason;
+  Parsed parsed;
+  if (ReadSettingsFile(path_, &current, &reason) == ReadResult::Good &&
+      ParseSettings(current, knownKeys_, &parsed, &reason) && parsed.dropped == 0)
     ok = WriteAtomic(dir_, path_ + ".bak", current, &error);
   if (ok) ok = WriteAtomic(dir_, path_, Serialize(values_), &error);
   if (ok) {

@@ -212,7 +212,7 @@ Button* ButtonAt(World& world, Vec2 screenPoint) {
 
 // Press picks the button under the pointer; the release clicks it only when
 // it lands on that same button, still usable. A tap (both in one frame) is
-// handled by the same two steps in order.
+// handled by the same two steps in order. A cancelled pointer clicks nothing.
 void UIInput::OnFrame() {
   Input& input = world().input();
   const Vec2 p = input.pointerPosition();
@@ -222,7 +222,7 @@ void UIInput::OnFrame() {
   }
   if (!input.pointerReleased()) return;
   Button* clicked = nullptr;
-  if (Object* pressedObject = pressed_.get()) {
+  if (Object* pressedObject = pressed_.get(); pressedObject && !input.pointerCancelled()) {
     Button* under = ButtonAt(world(), p);
     if (under && &under->object() == pressedObject) clicked = under;
   }

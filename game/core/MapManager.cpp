@@ -9,8 +9,20 @@
 #include "game/core/GameManager.h"
 #include "game/core/OverManager.h"
 #include "game/play/ElectronicScale.h"
+#include "game/play/Prop.h"
 
 namespace tare {
+
+namespace {
+
+// Weights the checker rejects still play, clamped (each prop says so).
+void ClampPropWeights(Object& o) {
+  for (const auto& c : o.components())
+    if (auto* p = dynamic_cast<Prop*>(c.get())) p->ClampWeights();
+  for (Object* child : o.children()) ClampPropWeights(*child);
+}
+
+}  // namespace
 
 void MapManager::Declare(Fields& f) {
   Singleton::Declare(f);
@@ -49,7 +61,9 @@ void MapManager::CreateMap(bool isNext) {
     LogError("MapManager: level template " + std::to_string(index) + " is missing; no level is set up");
     return;
   }
-  currentMap = world().Instantiate(source->object()).Get<Map>();
+  Object& copy = world().Instantiate(source->object());
+  ClampPropWeights(copy);
+  currentMap = copy.Get<Map>();
   _currentIndex = index;
 }
 
@@ -60,7 +74,13 @@ void MapManager::CreateMap(bool isNext) {
 int32_t MapManager::GetMap(bool isNext) {
   Settings& settings = world().settings();
   const int64_t count = static_cast<int64_t>(maps.size());
-  int64_t index = int64_t{settings.GetInt(DataManager::playerPrefabs_Map)} + (isNext ? 1 : 0);
+  const int32_t stored = settings.GetInt(DataManager::playerPrefabs_Map);
+  if ((stored < 0 || stored >= count) && !_mapDamageTold) {
+    LogWarning("the stored \"" + std::string(DataManager::playerPrefabs_Map) + "\" " +
+               std::to_string(stored) + " is damaged (expected 0 to " + std::to_string(count - 1) + ")");
+    _mapDamageTold = true;
+  }
+  int64_t index = int64_t{stored} + (isNext ? 1 : 0);
   if (index >= count || index < 0) {
     index = noJoinInCirc;
     if (index >= count || index < 0) {

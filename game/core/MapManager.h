@@ -23,6 +23,7 @@ class MapManager : public Singleton<MapManager> {
   void CreateMap(bool isNext);
   int32_t GetMap(bool isNext);
   int32_t _currentIndex = -1;
+  bool _mapDamageTold = false;
 };
 
 }  // namespace tare

@@ -1,6 +1,8 @@
 #include "game/play/Prop.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
@@ -30,6 +32,13 @@ bool TouchableByContact(const Object& o) {
   return box && box->enabled();
 }
 
+// Weight arithmetic never overflows, whatever the content holds: results
+// beyond the 32-bit range stop at its ends.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 const char* InteractionKindName(InteractionKind kind) {
@@ -55,6 +64,21 @@ void Prop::Declare(Fields& f) {
   f("maxWeight", maxWeight);
   f("onlyPosY", onlyPosY);
   f("liquidMaterial", liquidMaterial);
+}
+
+void Prop::ClampWeights() {
+  if (minWeight > maxWeight) {
+    LogError("Prop '" + object().Path() + "': minWeight " + std::to_string(minWeight) +
+             " is above maxWeight " + std::to_string(maxWeight) + "; maxWeight is taken as " +
+             std::to_string(minWeight));
+    maxWeight = minWeight;
+  }
+  if (weight >= minWeight && weight <= maxWeight) return;
+  const int32_t clamped = std::clamp(weight, minWeight, maxWeight);
+  LogError("Prop '" + object().Path() + "': weight " + std::to_string(weight) + " lies outside [" +
+           std::to_string(minWeight) + ", " + std::to_string(maxWeight) + "]; clamped to " +
+           std::to_string(clamped));
+  weight = clamped;
 }
 
 // The pose here is the rest pose for the whole level: PutDown returns to it.
@@ -102,22 +126,22 @@ void Prop::PutDown() {
 // clamped: callers that must stay in bounds ask WeightChangeValue first.
 void Prop::WeightReduce(int32_t value) {
   if (weight <= minWeight) return;
-  weight -= value;
+  weight = Saturate(int64_t{weight} - value);
   if (CanvasWeight* badge = canvasWeight.get()) badge->ShowReduceWeightUI(value);
 }
 
 void Prop::WeightAdd(int32_t value) {
   if (weight >= maxWeight) return;
-  weight += value;
+  weight = Saturate(int64_t{weight} + value);
   if (CanvasWeight* badge = canvasWeight.get()) badge->ShowAddWeightUI(value);
 }
 
 // The amount that may leave this prop for `prop` without taking this prop
 // below its minimum or `prop` above its maximum. May be 0 or negative.
 int32_t Prop::WeightChangeValue(Prop& prop, int32_t reduceValue) const {
-  const int32_t r1 = weight - reduceValue < minWeight ? weight - minWeight : reduceValue;
-  const int32_t r2 = prop.weight + r1 > prop.maxWeight ? prop.maxWeight - prop.weight : r1;
-  return std::min(r1, r2);
+  const int64_t r1 = int64_t{weight} - reduceValue < minWeight ? int64_t{weight} - minWeight : reduceValue;
+  const int64_t r2 = prop.weight + r1 > prop.maxWeight ? int64_t{prop.maxWeight} - prop.weight : r1;
+  return Saturate(std::min(r1, r2));
 }
 
 const InteractionTable& Prop::Interactions() const {

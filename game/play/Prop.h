@@ -84,6 +84,10 @@ class Prop : public Component {
 
   void Declare(Fields& f) override;
   void OnFirstFrame() override;
+  // Mends content the checker rejects, with an error: bounds the wrong way
+  // round (maxWeight becomes minWeight), a weight outside its bounds
+  // (clamped). Run on every prop of a level as it is set up.
+  void ClampWeights();
   void OnContact(Object& other) final;
 
   void PutIn(Vec3 pos, Vec3 rotate);

@@ -1,5 +1,6 @@
 #include "game/ui/OverPanel.h"
 
+#include "engine/storage/Storage.h"
 #include "game/core/GameManager.h"
 #include "game/ui/PanelLocal.h"
 
@@ -51,12 +52,15 @@ void OverPanel::NextLevel() {
   CallLater(kOverPanelActionDelay, [this] { NextLevelDelay(); });
 }
 
-// Reports the level just won, then advances the counter and builds the next level.
+// Reports the level just won, then advances the counter and builds the next
+// level. The counter and the next level's index are stored in one write, so
+// a crash between the two cannot leave the one without the other.
 void OverPanel::NextLevelDelay() {
   _pending = false;
   panel::ChangeTo(&UIManager::mainPanel);
   GameManager* game = GameManager::Instance.get();
   if (game) game->MissionComplete();
+  SettingsBatch progress(world().settings());
   if (UIManager* ui = UIManager::Instance.get()) ui->AddLevel();
   if (game) game->Init(true);
 }

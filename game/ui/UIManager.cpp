@@ -76,7 +76,15 @@ Object& UIManager::GetSingleObject(Object& panelObject) {
   return registeredObject ? *registeredObject : panelObject;
 }
 
-int32_t UIManager::GetLevel() { return world().settings().GetInt(DataManager::playerPrefabs_Level) + 1; }
+int32_t UIManager::GetLevel() {
+  const int32_t stored = world().settings().GetInt(DataManager::playerPrefabs_Level);
+  if (stored >= 0 && stored <= kMaxLevel) return stored + 1;
+  if (!_levelDamageTold)
+    LogWarning("the stored \"" + std::string(DataManager::playerPrefabs_Level) + "\" " + std::to_string(stored) +
+               " is damaged (expected 0 to " + std::to_string(kMaxLevel) + "); counting from level 1");
+  _levelDamageTold = true;
+  return 1;
+}
 
 void UIManager::AddLevel() { world().settings().SetInt(DataManager::playerPrefabs_Level, GetLevel()); }
 

@@ -33,8 +33,11 @@ class UIManager : public Singleton<UIManager> {
   void Pop(bool isAllPop);
   void ChangeUIPanel(Object& panelObject);
   Object& GetSingleObject(Object& panelObject);
+  // The stored count of levels won plus one. A stored count outside
+  // 0..kMaxLevel is damaged: it reads as 0 (level 1), with one message.
   int32_t GetLevel();
   void AddLevel();
+  static constexpr int32_t kMaxLevel = 999999;
 
   // The visible panel, or null.
   BasePanel* Top() const;
@@ -43,6 +46,7 @@ class UIManager : public Singleton<UIManager> {
 
  private:
   bool isOnly = false;
+  bool _levelDamageTold = false;
   std::vector<Ref<BasePanel>> uiStack;
   std::map<std::string, ObjRef> uiObjDict;
 };

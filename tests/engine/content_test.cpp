@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/content/Content.h"
 #include "engine/scene/Scene.h"
@@ -341,6 +346,69 @@ TEST_F(ContentLoad, AFailedSceneLeavesTheWorldAsItWas) {
   // The loader stays usable: a good scene loads afterwards.
   EXPECT_TRUE(loader.LoadScene("scene.json")) << Errors();
   EXPECT_EQ(world.roots().size(), 4u);
+}
+
+// Deep nesting is refused before anything is built (the loader recurses
+// through objects and values), with the file and the pointer where the
+// nesting passes the limit; so is a long chain of prefabs inside prefabs.
+TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "tare-content-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string root = tmpl;
+  fs::create_directory(root + "/prefabs");
+  const auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(root + "/" + name) << text;
+  };
+
+  const int arrays = 100000;  // 200 KB of brackets
+  put("prefabs/arrays.json", "{\"objects\": [" + std::string(arrays, '[') + std::string(arrays, ']') + "]}");
+  std::string children;  // 20 000 objects, each the only child of the one before
+  for (int i = 0; i < 20000; ++i) children += "{\"name\": \"A\", \"children\": [";
+  children += "{\"name\": \"A\"}";
+  for (int i = 0; i < 20000; ++i) children += "]}";
+  put("prefabs/children.json", "{\"objects\": [" + children + "]}");
+  const int chain = 20;
+  for (int i = 0; i < chain; ++i)
+    put("prefabs/chain" + std::to_string(i) + ".json",
+        i + 1 < chain ? "{\"objects\": [{\"prefab\": \"prefabs/chain" + std::to_string(i + 1) + ".json\"}]}"
+                      : "{\"objects\": [{\"name\": \"End\"}]}");
+
+  World w;
+  ContentLoader l(w, registry, root);
+  EXPECT_EQ(l.LoadTemplate("prefabs/arrays.json"), nullptr);
+  EXPECT_EQ(l.LoadTemplate("prefabs/children.json"), nullptr);
+  EXPECT_EQ(l.LoadTemplate("prefabs/chain0.json"), nullptr);
+  json doc;
+  EXPECT_FALSE(l.ReadJson("prefabs/children.json", &doc));  // the checker's own reads too
+
+  std::string arraysAt = "/objects";
+  for (int i = 0; i < 63; ++i) arraysAt += "/0";
+  std::string childrenAt = "/objects/0";
+  for (int i = 0; i < 31; ++i) childrenAt += "/children/0";
+  const struct {
+    const char* file;
+    std::string pointer;
+    const char* says;
+  } expected[] = {
+      {"prefabs/arrays.json", arraysAt, "at most 64 levels of nested arrays and objects"},
+      {"prefabs/children.json", childrenAt, "at most 64 levels"},
+      {"prefabs/chain15.json", "/objects/0/prefab", "nested at most 16 files deep"},
+  };
+  std::string all;
+  for (const ContentError& e : l.errors()) all += e.ToString().substr(0, 300) + "\n";
+  for (const auto& want : expected) {
+    const auto it = std::find_if(l.errors().begin(), l.errors().end(),
+                                 [&](const ContentError& e) { return e.file == want.file; });
+    if (it == l.errors().end()) {
+      ADD_FAILURE() << "no error in " << want.file << ":\n" << all;
+      continue;
+    }
+    EXPECT_EQ(it->path, want.pointer) << all;
+    EXPECT_NE(it->message.find(want.says), std::string::npos) << it->ToString();
+  }
+  EXPECT_TRUE(w.templateRoots().empty());
+  fs::remove_all(root);
 }
 
 }  // namespace

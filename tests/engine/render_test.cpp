@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/platform/Platform.h"
@@ -752,6 +754,49 @@ TEST_F(RenderImages, ParticlesShowAfterPlay) {
   EXPECT_GT(Shoot().Count(Reddish), 100);
 }
 
+// ---------------------------------------------------------------- PNG files
+
+// Every write and the close are checked: a file size limit (a full disk
+// alike) gives an error and no cut-off file; a good write replaces the file.
+TEST(PngFiles, AFailedWriteLeavesNoFileBehind) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tare_png_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string png = (dir / "shot.png").string();
+  std::vector<uint8_t> noise(size_t(64) * 64 * 4);
+  uint32_t x = 2463534242u;  // xorshift: noise does not compress
+  for (uint8_t& b : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = uint8_t(x);
+  }
+  std::string error;
+  ASSERT_TRUE(render::WritePng(png, 64, 64, noise, &error)) << error;
+  const auto goodSize = fs::file_size(png);
+
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool wrote =
+      render::WritePng(png, 64, 64, std::vector<uint8_t>(noise.rbegin(), noise.rend()), &error);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(wrote);
+  EXPECT_NE(error.find("cannot write " + png + ": File too large"), std::string::npos) << error;
+  EXPECT_EQ(fs::file_size(png), goodSize);  // the earlier picture stays whole
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u) << "a temp file was left";
+
+  EXPECT_FALSE(render::WritePng((dir / "missing" / "shot.png").string(), 64, 64, noise, &error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  fs::remove_all(dir);
+}
+
 // ---------------------------------------------------------------- headless screenshots
 
 class HeadlessScreenshot : public ::testing::Test {
@@ -802,6 +847,23 @@ TEST_F(HeadlessScreenshot, TheDriverWritesThePictureWhenEglWorks) {
   EXPECT_GT(centre[0], 120);
   EXPECT_LT(centre[1], 60);
   stbi_image_free(data);
+}
+
+// A file name with spaces is written in quotes.
+TEST_F(HeadlessScreenshot, AQuotedFileNameMayHoldSpaces) {
+  {
+    std::string error;
+    if (!HeadlessGLContext::Create(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  }
+  auto app = Boot(false);
+  Driver driver(*app);
+  driver.Handle("step 2");
+  std::filesystem::create_directories(dir_ / "my shots");
+  const std::string png = (dir_ / "my shots" / "a shot.png").string();
+  const json answer = json::parse(driver.Handle("screenshot \"" + png + "\""));
+  EXPECT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["file"], png);
+  EXPECT_TRUE(std::filesystem::is_regular_file(png));
 }
 
 TEST_F(HeadlessScreenshot, NoGlKeepsTheNullRendererAndAnswersAnError) {

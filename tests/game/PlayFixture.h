@@ -90,6 +90,9 @@ class PlayScene {
 
   explicit PlayScene(int32_t target = 1000) {
     ResetPlayGlobals();
+    // Wide enough to show the whole table at the camera's scale (1920 px
+    // high), so that every prop the tests press lies on the screen.
+    world.screen() = Screen{3240, 1920};
     // Everything is built under a hidden root so that every reference is set
     // before any creation step runs, as the content loader does.
     root = &world.CreateObject("Scene");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ TEST_F(PlayTest, WeightReduceAndAddTestTheirOwnBoundOnlyAndDoNotClamp) {
       {"add past the maximum", true, 8, 0, 10, 5, 13, "+5"},
       {"add at the maximum", true, 10, 0, 10, 5, 10, nullptr},
       {"add ignores the minimum", true, -4, 0, 10, 3, -1, "+3"},
+      {"reduce stops at the 32-bit range", false, -5, INT32_MIN, 10, INT32_MAX, INT32_MIN, " -2147483647"},
+      {"add stops at the 32-bit range", true, 5, 0, INT32_MAX, INT32_MAX, INT32_MAX, "+2147483647"},
   };
   for (const WeightCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +108,10 @@ TEST_F(PlayTest, WeightChangeValueCutsATransferToBothBounds) {
       {10, 0, 5, 5, 5, 0},    // receiver full
       {5, 7, 0, 100, 1, -2},  // source already below its minimum
       {10, 0, 8, 5, 5, -3},   // receiver already above its maximum
+      // Extreme content computes without overflow.
+      {INT32_MIN, 0, 0, 100, 100, INT32_MIN},
+      {INT32_MAX, INT32_MIN, 0, 100, -1, -1},
+      {100, 0, INT32_MAX, INT32_MAX, 50, 0},
   };
   PlayScene s;
   Prop& source = s.AddProp("Water", Vec3(7.f, 5.f, 12.f), 0);
@@ -116,6 +123,41 @@ TEST_F(PlayTest, WeightChangeValueCutsATransferToBothBounds) {
     receiver.maxWeight = c.otherMax;
     EXPECT_EQ(source.WeightChangeValue(receiver, c.reduce), c.expected)
         << c.weight << "/" << c.minWeight << " -> " << c.otherWeight << "/" << c.otherMax;
+  }
+}
+
+// Content the checker rejects still plays: a weight outside its bounds, or
+// bounds the wrong way round, are mended as the level is set up, with one
+// error naming the prop.
+TEST_F(PlayTest, ClampWeightsMendsWeightsOutsideTheirBounds) {
+  struct Case {
+    int32_t weight, minWeight, maxWeight;
+    int32_t expectedWeight, expectedMax;
+    const char* errorHas;  // null: no error
+  };
+  const Case cases[] = {
+      {50, 0, 100, 50, 100, nullptr},
+      {INT32_MIN, 0, 1000, 0, 1000, "weight -2147483648 lies outside [0, 1000]; clamped to 0"},
+      {INT32_MAX, 0, 1000, 1000, 1000, "clamped to 1000"},
+      {50, 100, 10, 100, 100, "minWeight 100 is above maxWeight 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weight);
+    PlayScene s;
+    Prop& p = s.AddProp("Coin", Vec3(7.f, 5.f, 12.f), c.weight);
+    p.minWeight = c.minWeight;
+    p.maxWeight = c.maxWeight;
+    testing::internal::CaptureStderr();
+    p.ClampWeights();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.weight, c.expectedWeight);
+    EXPECT_EQ(p.maxWeight, c.expectedMax);
+    if (!c.errorHas) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_NE(err.find("Prop 'Coin'"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.errorHas), std::string::npos) << err;
   }
 }
 
@@ -387,6 +429,58 @@ TEST_F(PlayTest, APressOnAPropOnTheScaleTakesItOffFirst) {
   test::ExpectVec(a.object().transform().position(), Vec3(7.f, 5.f, 12.f));
   EXPECT_EQ(s.display->text, "50");
   EXPECT_EQ(s.scale->props.size(), 1u);
+}
+
+// One finger owns the drag: a second finger's press, moves and lift change
+// nothing, and the prop goes back only when its own finger lifts.
+TEST_F(PlayTest, ASecondFingerNeitherPicksNorDropsTheHeldProp) {
+  PlayScene s;
+  Prop& held = s.AddProp("Coin", Vec3(7.f, 5.f, 12.f), 10);
+  Prop& other = s.AddProp("Stone", Vec3(13.f, 5.f, 12.f), 10);
+  Step(s.world);
+  const auto finger = [&](InputEvent::Type type, Vec2 at, int id) {
+    s.world.input().Queue({type, at, "", id});
+  };
+  const Vec2 at = s.ScreenOf(held);
+  finger(InputEvent::Type::PointerDown, at, 1);
+  Step(s.world);
+  finger(InputEvent::Type::PointerMove, at + Vec2(300.f, 0.f), 1);
+  Step(s.world);
+  const Vec3 dragged = held.object().transform().position();
+  ASSERT_GT(dragged.x, 7.5f);
+
+  finger(InputEvent::Type::PointerDown, s.ScreenOf(other), 2);
+  Step(s.world);
+  finger(InputEvent::Type::PointerMove, s.ScreenOf(other) + Vec2(0.f, 200.f), 2);
+  Step(s.world);
+  finger(InputEvent::Type::PointerUp, s.ScreenOf(other) + Vec2(0.f, 200.f), 2);
+  Step(s.world);
+  EXPECT_EQ(s.player->prop.get(), &held);
+  // Still under its own finger (the drag's depth settles a little per frame).
+  test::ExpectVec(held.object().transform().position(), dragged, 0.1f);
+  test::ExpectVec(other.object().transform().position(), Vec3(13.f, 5.f, 12.f));
+
+  finger(InputEvent::Type::PointerUp, at + Vec2(300.f, 0.f), 1);
+  Step(s.world);
+  EXPECT_EQ(s.player->prop.get(), nullptr);
+  test::ExpectVec(held.object().transform().position(), Vec3(7.f, 5.f, 12.f));
+}
+
+// A touch the platform cancels ends the drag like a lift: the prop goes back.
+TEST_F(PlayTest, ACancelledPointerPutsTheHeldPropBack) {
+  PlayScene s;
+  Prop& p = s.AddProp("Coin", Vec3(7.f, 5.f, 12.f), 10);
+  Step(s.world);
+  const Vec2 at = s.ScreenOf(p);
+  s.Press(at);
+  Step(s.world);
+  s.MoveTo(at + Vec2(150.f, 80.f));
+  Step(s.world);
+  s.world.input().Queue({InputEvent::Type::PointerCancel, Vec2(0.f), ""});
+  Step(s.world);
+  EXPECT_EQ(s.player->prop.get(), nullptr);
+  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  test::ExpectVec(p.object().transform().position(), Vec3(7.f, 5.f, 12.f));
 }
 
 // A horizontal camera cannot slide the finger point along its forward axis

@@ -218,7 +218,7 @@ Routine Water::InteractionConcreteGrey() {
 
 namespace liquids {
 
-Routine BoilOnBurner(Prop& glass, BurnerLink link) {
+TARE_FREE_COROUTINE Routine BoilOnBurner(Prop& glass, BurnerLink link) {
   if (pour::ReportMissing(glass.object(), "boil",
                           {{"target_AlcoholBurner", static_cast<bool>(link.target)},
                            {"effect_Fire", static_cast<bool>(link.fire)},
