@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench format check clean screenshots gallery web serve test-web
+.PHONY: play test build deps bench format check clean screenshots gallery web serve test-web fuzz soak
 
 deps:
 	@bash scripts/deps
@@ -21,7 +21,24 @@ test: build
 	@./$(BUILD)/tare --check content
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) bash scripts/fuzz 20 --ci
 	@$(MAKE) --no-print-directory test-web
+
+# The libFuzzer harnesses (tests/fuzz), each for FUZZ_SECONDS; their finds
+# stay in build-fuzz/corpus for the next run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
+
+# The long monkey soak over every level in the sanitizer build, then the
+# crash-consistency loop with SOAK_KILLS kills.
+SOAK_FRAMES ?= 1000000
+SOAK_KILLS ?= 1000
+soak: build
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARE_SANITIZE=ON > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	./$(ASAN_BUILD)/tare_soak --frames $(SOAK_FRAMES) --frames-per-level 3000
+	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(ASAN_BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
 
 bench: build
 	./$(BUILD)/tare_bench
@@ -56,4 +73,4 @@ serve: web
 	@cd build-web && python3 -m http.server --bind 127.0.0.1 8080
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

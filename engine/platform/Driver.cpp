@@ -288,7 +288,7 @@ int RunDriver(App& app) {
                 << std::flush;
       continue;
     }
-    if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::cout << driver.Handle(line) << "\n" << std::flush;
   }
   return 0;

@@ -64,12 +64,8 @@ bool CheckText(const std::string& line, std::string* error) {
                "); send commands as UTF-8 text";
       return false;
     }
-    if (c < 0x20 && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+    if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
       *error = "the line holds the control character " + Hex(c) + " at offset " + std::to_string(i);
-      return false;
-    }
-    if (c == 0x7F) {
-      *error = "the line holds the control character 0x7F at offset " + std::to_string(i);
       return false;
     }
     i += n;
@@ -77,9 +73,7 @@ bool CheckText(const std::string& line, std::string* error) {
   return true;
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Words split at white space; a word in double quotes may hold spaces, with
 // \" and \\ for a quote and a backslash.

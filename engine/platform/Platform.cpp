@@ -126,22 +126,6 @@ std::string DefaultContentDir() {
   return "content";
 }
 
-void RegisterEngineComponents(ComponentRegistry& r) {
-  r.Add<BoxCollider>();
-  r.Add<Camera>();
-  r.Add<MeshRenderer>();
-  r.Add<SkinnedMesh>();
-  r.Add<ParticleEffect>();
-  r.Add<Light>();
-  r.Add<AudioSource>();
-  r.Add<Canvas>();
-  r.Add<RectTransform>();
-  r.Add<Image>();
-  r.Add<Text>();
-  r.Add<Button>();
-  r.Add<UIInput>();
-}
-
 App::App(LaunchOptions options, GameHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
 App::~App() = default;
 

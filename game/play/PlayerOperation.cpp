@@ -26,10 +26,14 @@ void PlayerOperation::Declare(Fields& f) {
   f("moveHeight", moveHeight);
 }
 
+// A press made before the level was set up again picked a prop that is gone:
+// its release drops nothing, so it must not hold the tap-to-start overlay
+// back from releasing play.
 void PlayerOperation::Init() {
   _mCamera = GameManager::Instance->mCamera;
   _moves = 0;
   _dragCounted = false;
+  _pickedThisPress = false;
 }
 
 void PlayerOperation::CountMove() {

@@ -114,6 +114,25 @@ class Game {
     return j;
   }
 
+  // Writes one command without waiting for its answer.
+  bool Write(const std::string& line) {
+    const std::string text = line + "\n";
+    for (size_t done = 0; in_ >= 0 && done < text.size();) {
+      const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return in_ >= 0;
+  }
+
+  // Ends the game at once (SIGKILL), as a crash or a power cut would.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    Wait();
+    Close();
+  }
+
   // Sends quit and returns the exit status (-1 when it did not exit normally).
   int Quit() {
     const json j = Send("quit");

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +24,17 @@ std::vector<std::string> OnScale(const json& state) {
 const json* FindProp(const json& state, const std::string& name) {
   for (const json& p : state["props"])
     if (p["name"] == name || p["path"] == name) return &p;
+  return nullptr;
+}
+
+// The first value under `key` anywhere in `j` (null when there is none).
+json FindKey(const json& j, const std::string& key) {
+  if (j.is_object() && j.contains(key)) return j[key];
+  if (!j.is_structured()) return nullptr;
+  for (const json& v : j) {
+    json found = FindKey(v, key);
+    if (!found.is_null()) return found;
+  }
   return nullptr;
 }
 
@@ -140,6 +155,16 @@ TEST_F(DriverTest, AnswersEveryCommandWithOneJsonLine) {
       {"wait", "wait"},
       {"tap StartPanel/btn_ClickStart", nullptr},
       {"inspect MainPanel/btn_ClickStart", nullptr},
+      {"inspect \"Main Camera\"", nullptr},
+      {"inspect \"Directional Light\"", nullptr},
+      {"inspect Main Camera", "quote a name"},
+      {"step 0x10", "whole number"},
+      {"step 3 4", "at most 1 argument"},
+      {"state please", "at most 0 arguments"},
+      {"move 1e300 1e300", "from -100000 to 100000"},
+      {"fly \xff", "not valid UTF-8"},
+      {"tap \xff\xfe", "not valid UTF-8"},
+      {"screenshot /tmp/\xc3.png", "not valid UTF-8"},
   };
   for (const auto& c : cases) {
     const json j = game->Send(c.command);
@@ -151,6 +176,17 @@ TEST_F(DriverTest, AnswersEveryCommandWithOneJsonLine) {
     EXPECT_FALSE(Ok(j)) << c.command;
     EXPECT_NE(j.value("error", "").find(c.errorHas), std::string::npos) << c.command << " -> " << j.dump();
   }
+  EXPECT_EQ(game->Quit(), 0);
+}
+
+// A line too long to keep is answered once and skipped; the next line
+// answers as usual.
+TEST_F(DriverTest, AnOverlongLineIsRefusedAndTheNextOneAnswers) {
+  auto game = Launch();
+  const json j = game->Send("tap " + std::string(70000, 'x'));
+  EXPECT_FALSE(Ok(j));
+  EXPECT_NE(j.value("error", "").find("longer than 65536 bytes"), std::string::npos) << j.dump();
+  EXPECT_TRUE(Ok(game->Send("step 1")));
   EXPECT_EQ(game->Quit(), 0);
 }
 
@@ -314,6 +350,28 @@ TEST_F(DriverTest, TheFirstDragAfterNextOrReplayLandsOnTheScale) {
   }
 }
 
+// A replay that rebuilds the level while a finger holds a prop: the finger
+// lifts on the tap-to-start overlay, and that tap releases play (the prop it
+// picked is gone, so it is no drop to wait for).
+TEST_F(DriverTest, AReplayDuringADragStillReleasesPlay) {
+  auto game = Launch();
+  StartPlaying(*game);
+  ReleasePlay(*game);
+  const json coin = *FindProp(game->State(), game->State()["level"]["solution"][0][0]);
+  ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Replay")));  // acts 0.2 s later
+  ASSERT_TRUE(Ok(game->Send("press " + coin["screen"][0].dump() + " " + coin["screen"][1].dump())));
+  ASSERT_TRUE(Ok(game->Send("step 1")));
+  ASSERT_FALSE(game->State()["held"].is_null());
+  ASSERT_TRUE(Ok(game->Send("wait 0.3")));
+  json s = game->State();
+  ASSERT_EQ(s["state"], "Pause");
+  ASSERT_TRUE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+  ASSERT_TRUE(Ok(game->Send("release")));
+  ASSERT_TRUE(Ok(game->Send("step 1")));
+  EXPECT_EQ(game->State()["state"], "Start");
+  EXPECT_FALSE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+}
+
 // Overloading the scale bursts it and shows the fail view at 2 s; a replay
 // rebuilds the same level from its template.
 TEST_F(DriverTest, OverloadFailsAndReplayRebuildsTheLevel) {
@@ -467,6 +525,80 @@ TEST_F(DriverTest, BackToTheMenuMidLevelAndStartAgain) {
   PlaySolution(*game);
   ASSERT_TRUE(Ok(game->Send("wait 1")));
   EXPECT_EQ(game->State()["views"]["win"], true);
+}
+
+// ---------------------------------------------------------------- bad data
+
+// Content the checker rejects still plays: a level weight of INT_MIN is
+// clamped as the level is set up (with an error), and the pour that used to
+// overflow runs to the end.
+TEST_F(DriverTest, AWeightTheCheckerRejectsIsClampedAndThePourRuns) {
+  TempDir content;
+  fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content.path(), fs::copy_options::recursive);
+  const std::string level = content.path() + "/levels/liquid_01_pour.json";
+  json doc = json::parse(std::ifstream(level));
+  json& mid = doc["objects"][0]["children"][0];
+  ASSERT_EQ(mid["name"], "Water_Mid");
+  mid["override"][""]["WaterMid"]["weight"] = INT32_MIN;
+  std::ofstream(level) << doc.dump(2);
+  const json maps = FindKey(json::parse(std::ifstream(content.path() + "/scene.json")), "maps");
+  const auto at = std::find(maps.begin(), maps.end(), "@levels/liquid_01_pour.json");
+  ASSERT_NE(at, maps.end());
+  const int map = int(at - maps.begin());
+
+  auto game = Launch({"--content", content.path(), "--map", std::to_string(map)});
+  StartPlaying(*game);
+  json s = game->State();
+  const json* water = FindProp(s, "Water_Mid");
+  ASSERT_TRUE(water);
+  EXPECT_EQ((*water)["weight"], (*water)["minWeight"]);
+  PlaySolution(*game);
+  ASSERT_TRUE(Ok(game->Send("wait 2")));
+  EXPECT_TRUE(Ok(game->State()));
+  EXPECT_EQ(game->Quit(), 0);
+  std::ifstream log(data_.path() + "/stderr.log");
+  const std::string err((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(err.find("weight -2147483648 lies outside"), std::string::npos) << err;
+}
+
+// A stored level count out of range is damaged: it reads as level 1 with one
+// message, computed without overflow (the sanitizer build stops on one).
+TEST_F(DriverTest, AStoredLevelOutOfRangeReadsAsLevelOne) {
+  for (const char* stored : {"2147483647", "-5"}) {
+    SCOPED_TRACE(stored);
+    TempDir data;
+    std::ofstream(data.path() + "/settings.json") << "{\"Level\": " << stored << ", \"Map\": 0}";
+    {
+      Game game(data.path());
+      ASSERT_TRUE(Ok(game.Send("wait 3.1")));
+      EXPECT_EQ(game.Inspect("StartPanel/text_Level")["text"], "LEVEL  1");
+      const json s = game.State();
+      EXPECT_EQ(s["level"]["number"], 1);
+      EXPECT_EQ(s["analytics"][0]["params"]["Current Level"], "1");
+      EXPECT_EQ(game.Quit(), 0);
+    }
+    std::ifstream log(data.path() + "/stderr.log");
+    const std::string err((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string says = std::string("the stored \"Level\" ") + stored + " is damaged";
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_EQ(err.find(says, err.find(says) + 1), std::string::npos) << "said twice: " << err;
+  }
+}
+
+// A file where the data folder should be: one message, and play goes on.
+TEST_F(DriverTest, AFileInPlaceOfTheDataFolderIsToldOnce) {
+  const std::string notAFolder = data_.path() + "/data";
+  std::ofstream(notAFolder) << "x";
+  const std::string err = data_.path() + "/err.txt";
+  const std::string cmd = "printf 'wait 4\\nstate\\nquit\\n' | " + std::string(TARE_BINARY) +
+                          " --headless --driver --no-gl --data-dir " + notAFolder + " --content " +
+                          TARE_SOURCE_DIR + "/content > /dev/null 2> " + err;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(err);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("the data folder " + notAFolder + " is unusable (it is not a folder)"), std::string::npos);
 }
 
 // Every level template, at the widest and at the narrowest aspect class:

@@ -7,6 +7,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/ContentFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace tare {
@@ -14,98 +15,16 @@ namespace {
 
 using nlohmann::json;
 
-// ---------------------------------------------------------------- fixture components
-
-struct Range {
-  int32_t min = 0;
-  int32_t max = 0;
-  void Declare(Fields& f) {
-    f("min", min);
-    f("max", max);
-  }
-};
-
-class Label : public Component {
-  TARE_COMPONENT(Label)
-  std::string text;
-  void Declare(Fields& f) override { f("text", text); }
-};
-
-class Prop : public Component {
-  TARE_COMPONENT(Prop)
-  int32_t weight = 0;
-  float density = 1;
-  bool movable = true;
-  std::string label;
-  Vec3 offset{0.f};
-  Color tint{1.f};
-  json extra;
-  std::vector<int32_t> ids;
-  Range range;
-  ObjRef manager;
-  Ref<Prop> partner;
-  Ref<Label> badge;
-  std::vector<Ref<Prop>> partners;
-  void Declare(Fields& f) override {
-    f("weight", weight);
-    f("density", density);
-    f("movable", movable);
-    f("label", label);
-    f("offset", offset);
-    f("tint", tint);
-    f("extra", extra);
-    f("ids", ids);
-    f("range", range);
-    f("manager", manager);
-    f("partner", partner);
-    f("badge", badge);
-    f("partners", partners);
-  }
-};
-
-// Reads its reference in OnCreate: the loader must have resolved it by then.
-class Linker : public Component {
-  TARE_COMPONENT(Linker)
-  static inline int creates = 0;
-  Ref<Prop> target;
-  int32_t seenInCreate = -1;
-  void Declare(Fields& f) override { f("target", target); }
-  void OnCreate() override {
-    ++creates;
-    seenInCreate = target ? target->weight : -1;
-  }
-};
-
-class LevelInfo : public Component {
-  TARE_COMPONENT(LevelInfo)
-  ObjRef manager;
-  ObjRef self;
-  Ref<Prop> second;
-  void Declare(Fields& f) override {
-    f("manager", manager);
-    f("self", self);
-    f("second", second);
-  }
-};
-
-class Spawner : public Component {
-  TARE_COMPONENT(Spawner)
-  ObjRef level;
-  Ref<LevelInfo> info;
-  void Declare(Fields& f) override {
-    f("level", level);
-    f("info", info);
-  }
-};
+using test::Label;
+using test::LevelInfo;
+using test::Linker;
+using test::Prop;
+using test::Spawner;
 
 class ContentLoad : public ::testing::Test {
  protected:
   ContentLoad() : loader(world, registry, std::string(TARE_SOURCE_DIR) + "/tests/fixtures/content") {
-    registry.Add<Label>();
-    registry.Add<Prop>();
-    registry.Add<Linker>();
-    registry.Add<LevelInfo>();
-    registry.Add<Spawner>();
+    test::RegisterFixtureComponents(registry);
     Linker::creates = 0;
   }
   Object& Find(const std::string& path) {

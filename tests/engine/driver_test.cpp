@@ -95,6 +95,7 @@ TEST(DriverLine, RefusesWhatItCannotReadExactly) {
       {"tap \xF4\x90\x80\x80", "not valid UTF-8"},
       {std::string("screenshot /tmp/a\0/b", 20), "control character 0x00 at offset 17"},
       {"tap a\x1b[2J", "control character 0x1B"},
+      {"tap \"L\x0cvel\"", "control character 0x0C"},
       {"", "empty command"},
   };
   for (const auto& c : cases) {

@@ -144,6 +144,41 @@ TEST_F(Triggers, NoContactWithoutATriggerOrWithAnInactivePart) {
   }
 }
 
+// A box whose pose is not finite touches nothing and is hit by no ray: with
+// NaN every separating-axis comparison is false, which read as an overlap.
+TEST_F(Triggers, ANonFiniteBoxHasNoContactAndNoRayHit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::function<void(Object&)> spoil;
+  } cases[] = {
+      {"NaN position", [nan](Object& o) { o.transform().SetLocalPosition({nan, nan, nan}); }},
+      {"infinite position", [inf](Object& o) { o.transform().SetLocalPosition({inf, 0, 0}); }},
+      {"NaN scale", [nan](Object& o) { o.transform().SetLocalScale({1, nan, 1}); }},
+      {"infinite size", [inf](Object& o) { o.Get<BoxCollider>()->size = {inf, 1, 1}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    Object& t = Box("T", {0, 0, 0}, true);
+    Object& b = Box("B", {5, 0, 0}, true);
+    c.spoil(b);
+    Step(w);
+    EXPECT_EQ(Contacts(), Lines{});
+    EXPECT_EQ(w.physics().activePairs(), 0u);
+    const auto hit = w.physics().Raycast({Vec3(-10, 0, 0), Vec3(1, 0, 0)}, 100, ~0u);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &t);
+    const auto stray = w.physics().Raycast({Vec3(0, 50, 0), Vec3(0, 1, 0)}, 100, ~0u);
+    EXPECT_FALSE(stray) << "a ray away from the good box hit something";
+    w.Destroy(t);
+    w.Destroy(b);
+    Step(w);
+  }
+  const auto nanRay = w.physics().Raycast({Vec3(nan, 0, 0), Vec3(1, 0, 0)}, 100, ~0u);
+  EXPECT_FALSE(nanRay);
+}
+
 TEST_F(Triggers, DeliveryFollowsRegistrationOrderAndComesAfterThePass) {
   Box("T", {0, 0, 0}, true);
   Object& b = Box("B", {0.5f, 0, 0}, false);

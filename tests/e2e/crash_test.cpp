@@ -1,0 +1,143 @@
+// Crash consistency: the headless game is killed (SIGKILL) at random moments
+// around the save that goes with winning a level, again and again on one
+// data folder. After every kill the stored "Map" and "Level" must be a pair
+// the game really stored, the one from before the win or the one after it:
+// never torn (one new, one old), lost or reset, and the next start must read
+// the files without calling them damaged.
+//
+// TARE_CRASH_KILLS sets the number of kills (100 by default; `make soak`
+// runs more).
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "tests/e2e/GameProcess.h"
+
+namespace {
+
+using namespace tare::e2e;
+using Pair = std::pair<int, int>;  // Map, Level
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int Kills() {
+  const char* env = std::getenv("TARE_CRASH_KILLS");
+  const int n = env ? std::atoi(env) : 0;
+  return n > 0 ? n : 100;
+}
+
+// The stored pair, or (-1, -1) when settings.json is missing or unreadable.
+Pair StoredPair(const std::string& dir) {
+  const json j = json::parse(ReadText(dir + "/settings.json"), nullptr, false);
+  if (!j.is_object()) return {-1, -1};
+  return {j.value("Map", -1), j.value("Level", 0)};  // no "Level" yet: no level won
+}
+
+class CrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::signal(SIGPIPE, SIG_IGN);
+    ASSERT_FALSE(data_.path().empty());
+  }
+
+  // Boots, plays the current level's recorded solution and waits for the
+  // win view. Returns false (with a failure) when the game does not get there.
+  static bool PlayToTheWin(Game& game) {
+    if (!Ok(game.Send("wait 3.1")) || !Ok(game.Send("tap StartPanel/btn_ClickStart")) ||
+        !Ok(game.Send("wait 1.1"))) {
+      ADD_FAILURE() << "the game did not start";
+      return false;
+    }
+    const json solution = game.State()["level"]["solution"];
+    for (const json& move : solution) {
+      if (move.size() > 2) game.Send("wait " + move[2].dump());
+      const json j = game.Send("drag " + move[0].get<std::string>() + " " + move[1].get<std::string>());
+      if (!Ok(j)) {
+        ADD_FAILURE() << move.dump() << " -> " << j.dump();
+        return false;
+      }
+    }
+    for (int i = 0; i < 30 && !game.State()["views"]["win"].get<bool>(); ++i) game.Send("wait 0.1");
+    if (!game.State()["views"]["win"].get<bool>()) {
+      ADD_FAILURE() << "the recorded solution did not win: " << game.State()["level"].dump();
+      return false;
+    }
+    return true;
+  }
+
+  TempDir data_;
+};
+
+TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
+  const std::string dir = data_.path();
+  const std::string log = dir + "/stderr.log";
+  int count = 0, noJoinInCirc = 0;
+  {
+    Game game(dir);
+    ASSERT_TRUE(Ok(game.Send("step 1")));
+    count = game.State()["level"]["count"];
+    noJoinInCirc = game.Inspect("MapManager")["fields"]["MapManager"]["noJoinInCirc"];
+    EXPECT_EQ(game.Quit(), 0);
+  }
+  ASSERT_GT(count, 0);
+  const auto next = [&](Pair p) { return Pair{p.first + 1 < count ? p.first + 1 : noJoinInCirc, p.second + 1}; };
+
+  std::mt19937 random(20261224);
+  double saveSeconds = 0;  // how long the 0.3 s after the tap take to run, measured on the first round
+  int kills = 0, before = 0, after = 0;
+  Pair stored = StoredPair(dir);
+  for (int round = 0; kills < Kills() && !HasFailure(); ++round) {
+    std::ofstream(log, std::ios::trunc).close();
+    Game game(dir);
+    if (!PlayToTheWin(game)) break;
+    const Pair old{game.State()["prefs"].value("Map", 0), game.State()["prefs"].value("Level", 0)};
+    ASSERT_EQ(old, stored.first < 0 ? Pair(0, 0) : stored) << "the game did not continue from the stored pair";
+
+    // The next-level button stores the pair 0.2 s of game time later; the
+    // kill comes at a random moment from before that frame to after it.
+    ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
+    const auto start = std::chrono::steady_clock::now();
+    if (round == 0) {
+      ASSERT_TRUE(Ok(game.Send("wait 0.3")));
+      saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_EQ(game.Quit(), 0);
+      stored = StoredPair(dir);
+      ASSERT_EQ(stored, next(old));
+      continue;
+    }
+    ASSERT_TRUE(game.Write("wait 0.3"));
+    const double delay = std::uniform_real_distribution<double>(0.0, 1.3 * saveSeconds)(random);
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(delay));
+    game.Kill();
+    ++kills;
+
+    stored = StoredPair(dir);
+    const std::string files = ReadText(dir + "/settings.json");
+    ASSERT_TRUE(stored == old || stored == next(old))
+        << "kill " << kills << " after " << delay << " s of " << saveSeconds << ": stored (" << stored.first << ", " << stored.second
+        << "), expected (" << old.first << ", " << old.second << ") or (" << next(old).first << ", "
+        << next(old).second << ")\n"
+        << files;
+    (stored == old ? before : after) += 1;
+    const std::string err = ReadText(log);
+    EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+  }
+  EXPECT_EQ(kills, Kills());
+  // Both sides of the save were hit, so the kills did land around it.
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+  std::printf("%d kills within %.1f ms of the tap: %d left the pair from before the win, %d the pair after it\n",
+              kills, 1300 * saveSeconds, before, after);
+}
+
+}  // namespace
