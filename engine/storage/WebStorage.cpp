@@ -58,12 +58,16 @@ class WebSettings : public MemorySettings {
     Write();
   }
 
+  // Written at once, or at the end of a batch (one setItem for all of it).
   void SetInt(const std::string& key, int32_t value) override {
     MemorySettings::SetInt(key, value);
-    Write();
+    Changed();
   }
   bool persistent() const override { return writable_; }
   void Flush() override { Write(); }
+
+ protected:
+  void Commit() override { Write(); }
 
  private:
   void Parse(const char* text) {

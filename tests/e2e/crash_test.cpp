@@ -5,8 +5,8 @@
 // never torn (one new, one old), lost or reset, and the next start must read
 // the files without calling them damaged.
 //
-// TARE_CRASH_KILLS sets the number of kills (100 by default; `make soak`
-// runs more).
+// TARE_CRASH_KILLS sets the number of kills (by default 100, 30 in the
+// sanitizer build; `make soak` runs more).
 
 #include <chrono>
 #include <cstdlib>
@@ -29,10 +29,17 @@ std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The sanitizer build runs the same loop shorter (each round there plays
+// a level several times slower); the plain build does the hundred.
 int Kills() {
   const char* env = std::getenv("TARE_CRASH_KILLS");
   const int n = env ? std::atoi(env) : 0;
-  return n > 0 ? n : 100;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kDefault = 30;
+#else
+  constexpr int kDefault = 100;
+#endif
+  return n > 0 ? n : kDefault;
 }
 
 // The stored pair, or (-1, -1) when settings.json is missing or unreadable.

@@ -9,7 +9,10 @@
 //   - resident memory growing after the first round over the levels.
 // Crashes and memory errors are the sanitizer build's to catch.
 //
-//   tare_soak [--frames N] [--frames-per-level N] [--seed N] [--content DIR]
+//   tare_soak [--frames N | --rounds N] [--frames-per-level N] [--seed N] [--content DIR]
+//
+// --rounds N (default 1) plays every level N times for --frames-per-level
+// frames each (default 2000); --frames N plays N frames in all instead.
 
 #include <unistd.h>
 
@@ -46,7 +49,8 @@ constexpr int kHeldAfterLift = 100;   // frames a prop may stay held after the l
 constexpr int kLongestPause = 1000;   // frames of Pause allowed in play
 
 struct Options {
-  long frames = 20000;
+  long frames = 0;  // 0: rounds over every level
+  int rounds = 1;
   int framesPerLevel = 2000;
   unsigned seed = 1;
   std::string content;
@@ -300,6 +304,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     const char* v = argv[++i];
     if (a == "--frames")
       o->frames = std::atol(v);
+    else if (a == "--rounds")
+      o->rounds = std::atoi(v);
     else if (a == "--frames-per-level")
       o->framesPerLevel = std::atoi(v);
     else if (a == "--seed")
@@ -309,13 +315,14 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else
       return false;
   }
-  return o->frames > 0 && o->framesPerLevel > 0;
+  return o->frames >= 0 && o->rounds > 0 && o->framesPerLevel > 0;
 }
 
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: tare_soak [--frames N] [--frames-per-level N] [--seed N] [--content DIR]\n");
+    std::fprintf(stderr,
+                 "usage: tare_soak [--frames N | --rounds N] [--frames-per-level N] [--seed N] [--content DIR]\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -328,7 +335,8 @@ int Main(int argc, char** argv) {
   int levels = 0;
   long firstRoundKiB = 0, peakKiB = 0;
   std::string failure;
-  for (int visit = 0; counts.frames < options.frames && failure.empty(); ++visit) {
+  long frames = options.frames;  // known once the first boot tells the number of levels
+  for (int visit = 0; (frames == 0 || counts.frames < frames) && failure.empty(); ++visit) {
     LaunchOptions launch;
     launch.headless = launch.driver = launch.noGl = launch.mute = true;
     launch.width = kWidth;
@@ -342,7 +350,8 @@ int Main(int argc, char** argv) {
       break;
     }
     if (levels == 0) levels = json::parse(Driver(app).Handle("state"))["level"]["count"].get<int>();
-    const long left = options.frames - counts.frames;
+    if (frames == 0) frames = long(options.rounds) * levels * options.framesPerLevel;
+    const long left = frames - counts.frames;
     Monkey monkey(app, random, counts);
     monkey.Run(int(std::min<long>(left, options.framesPerLevel)), &failure);
     ++counts.levels;

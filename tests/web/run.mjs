@@ -189,6 +189,37 @@ test("a touch drag puts a prop on the scale, and progress survives a reload", as
   await context.close();
 });
 
+test("a second finger changes nothing and a cancelled touch puts the prop back", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await startPlaying(page);
+  const s = await state(page);
+  const prop = s.props.find((p) => p.active && p.isCanMove && !p.isOnScale);
+  const from = await pagePoint(page, prop.screen);
+  const other = { x: from.x, y: from.y + 150 };
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  await send("touchStart", [{ x: from.x, y: from.y, id: 1 }]);
+  for (let i = 1; i <= 10; ++i) {
+    await send("touchMove", [{ x: from.x + 4 * i, y: from.y - 4 * i, id: 1 }]);
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await send("touchStart", [{ x: from.x + 40, y: from.y - 40, id: 1 }, { x: other.x, y: other.y, id: 2 }]);
+  await send("touchMove", [{ x: from.x + 40, y: from.y - 40, id: 1 }, { x: other.x + 30, y: other.y, id: 2 }]);
+  await send("touchEnd", [{ x: from.x + 40, y: from.y - 40, id: 1 }]);
+  await until("the first finger to keep the prop", async () => (await state(page)).held !== null, 2000);
+  const held = await state(page);
+  check(held.held === prop.path || held.held === prop.name, "held " + JSON.stringify(held.held));
+  await send("touchCancel", []);
+  await cdp.detach();
+  await until("the prop back at rest", async () => {
+    const now = await state(page);
+    const p = now.props.find((q) => q.path === prop.path);
+    return now.held === null && p.position.every((v, i) => Math.abs(v - prop.position[i]) < 1e-3);
+  }, 2000);
+  await context.close();
+});
+
 test("storage that throws keeps the game playable and says so", async (browser) => {
   const { context, page } = await newPhone(browser, () => {
     const refuse = () => { throw new DOMException("blocked", "SecurityError"); };
