@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench format check clean screenshots gallery web serve test-web fuzz soak
+.PHONY: play test build deps bench bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
 
 deps:
 	@bash scripts/deps
@@ -42,6 +42,12 @@ soak: build
 
 bench: build
 	./$(BUILD)/tare_bench
+
+# The hint's search in headless Chromium, against its 100 ms goal there.
+bench-hint-web: web
+	@$(MAKE) --no-print-directory -f bench/web/hint.mk -j $(JOBS)
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
+	@node bench/web/hint.mjs
 
 screenshots: build
 	@bash scripts/screenshots

@@ -16,6 +16,7 @@
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
 #include "game/ui/BasePanel.h"
+#include "game/ui/HintView.h"
 #include "game/ui/LoadingPanel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
@@ -82,6 +83,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<Map>();
   r.Add<OverManager>();
   r.Add<UIManager>();
+  r.Add<HintView>();
   r.Add<AudioManager>();
   r.Add<MusicPlayer>();
   r.Add<VibrateManager>();

@@ -59,6 +59,10 @@ void RecordingSdk::MissionFailed(const SdkParams& params) {
   Record({"mission failed", 0, params});
 }
 
+void RecordingSdk::Event(const std::string& event, const SdkParams& params) {
+  Record({event, 0, params});
+}
+
 void RecordingSdk::Record(AnalyticsEvent e) {
   if (!path_.empty()) AppendLine(path_, EventLine(e));
   events.push_back(std::move(e));

@@ -14,7 +14,7 @@ namespace tare {
 using SdkParams = std::map<std::string, std::string>;
 
 struct AnalyticsEvent {
-  std::string event;  // "mission started", "mission complete", "mission failed"
+  std::string event;  // "mission started", "mission complete", "mission failed", or another event
   int mission = 0;    // mission started only
   SdkParams params;
 };
@@ -26,6 +26,8 @@ class PublishingSdk {
   virtual void MissionStarted(int mission, const SdkParams& params) = 0;
   virtual void MissionComplete(const SdkParams& params) = 0;
   virtual void MissionFailed(const SdkParams& params) = 0;
+  // Any other event the game reports (the hints a player asks for).
+  virtual void Event(const std::string& /*event*/, const SdkParams& /*params*/) {}
 };
 
 // Keeps every event in memory (headless runs, tests); optionally also appends
@@ -37,6 +39,7 @@ class RecordingSdk : public PublishingSdk {
   void MissionStarted(int mission, const SdkParams& params) override;
   void MissionComplete(const SdkParams& params) override;
   void MissionFailed(const SdkParams& params) override;
+  void Event(const std::string& event, const SdkParams& params) override;
 
   int setups = 0;
   std::vector<AnalyticsEvent> events;

@@ -49,6 +49,7 @@ class WebSdk : public PublishingSdk {
   }
   void MissionComplete(const SdkParams& params) override { Send("mission complete", 0, params); }
   void MissionFailed(const SdkParams& params) override { Send("mission failed", 0, params); }
+  void Event(const std::string& event, const SdkParams& params) override { Send(event, 0, params); }
 
  private:
   static void Send(const std::string& event, int mission, const SdkParams& params) {

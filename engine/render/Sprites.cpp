@@ -212,6 +212,14 @@ float Replay(Vec2 p) {
   return Union({arc, head});
 }
 
+// A light bulb: the glass, its neck and the screw base, a thread cut between.
+float Bulb(Vec2 p) {
+  const float glass = Circle(p, {0.f, 0.14f}, 0.33f);
+  const float neck = Box(p, {0.f, -0.2f}, {0.15f, 0.12f}, 0.04f);
+  const float base = Box(p, {0.f, -0.41f}, {0.12f, 0.06f}, 0.05f);
+  return Subtract(Union({glass, neck, base}), Box(p, {0.f, -0.315f}, {0.2f, 0.02f}, 0.f));
+}
+
 float Kettlebell(Vec2 p) {
   const float handle =
       Subtract(Box(p, {0.f, 0.34f}, {0.4f, 0.34f}, 0.3f), Box(p, {0.f, 0.34f}, {0.24f, 0.2f}, 0.18f));
@@ -231,6 +239,7 @@ std::vector<Icon> MakeIcons() {
   }));
   icons.push_back(DiscButton("replay", Replay));
   icons.push_back(DiscButton("home", House));
+  icons.push_back(DiscButton("hint", Bulb));
   icons.push_back(DiscButton("setting", Gear));
   icons.push_back(DiscButton("close", [](Vec2 p) {
     return Union(

@@ -1,5 +1,6 @@
 #include "game/solver/Explorer.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -9,13 +10,26 @@
 
 namespace tare::solver {
 
-// How a reached state is rebuilt: from its own parked copy, or (while a fire
-// burns) by replaying `since` from the parked copy of `anchor`.
+// How a reached state is rebuilt: from its own parked copy, or by replaying
+// `since` from the parked copy of `anchor` (scale moves, which are free, and
+// the moves since a fire was lit). With what the search needs of it without
+// a copy: each prop's weight, whether it can be picked and lies on the
+// scale, and the drags onto partners the props' tables allow.
 struct Explorer::Kept {
   Object* parked = nullptr;
   int anchor = -1;
   std::vector<Move> since;
-  int dependents = 0;  // unexpanded states that replay from this one
+
+  struct PropState {
+    int32_t weight = 0;
+    bool pickable = false;
+    bool onScale = false;
+    size_t flagAt = 0;  // where its scale flag sits in the key
+    std::string name;   // as the driver names it
+  };
+  std::vector<PropState> props;
+  std::vector<Move> partners;
+  std::vector<std::string> kinds;  // one per partner move
 };
 
 namespace {
@@ -25,16 +39,6 @@ Outcome Recount(const LevelView& view, int32_t* total) {
   *total = view.ScaleTotal();
   if (*total < view.target()) return Outcome::Quiet;
   return *total == view.target() ? Outcome::Win : Outcome::Overload;
-}
-
-void CheckFloor(const LevelView& view, int node, Graph& graph) {
-  if (graph.belowZero.node >= 0) return;
-  for (size_t i = 0; i < view.props().size(); ++i) {
-    const int32_t w = view.prop(static_cast<int>(i)).weight;
-    if (w >= 0) continue;
-    graph.belowZero = {node, view.PathOf(static_cast<int>(i)), w};
-    return;
-  }
 }
 
 }  // namespace
@@ -85,7 +89,7 @@ Outcome Explorer::Play(SandboxScope& scope, Object& copy, const Move& move, int3
   return Outcome::Quiet;
 }
 
-Object& Explorer::Materialize(SandboxScope& scope, std::vector<Kept>& kept, int node) {
+Object& Explorer::Materialize(SandboxScope& scope, const std::vector<Kept>& kept, int node) {
   const Kept& k = kept[static_cast<size_t>(node)];
   if (k.parked) return sandbox_.Start(*k.parked);
   Object& copy = sandbox_.Start(*kept[static_cast<size_t>(k.anchor)].parked);
@@ -94,120 +98,259 @@ Object& Explorer::Materialize(SandboxScope& scope, std::vector<Kept>& kept, int 
   return copy;
 }
 
-Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
+// One search: its graph, the states it keeps, and the interactions it has
+// played, by the state of the props apart from the scale.
+struct Explorer::Search {
+  Explorer& explorer;
+  SandboxScope& scope;
+  const SearchOptions& options;
   Graph graph;
-  SandboxScope scope;
-  const Map* map = level.Get<Map>();
-  if (!map) {
-    graph.error = "the level's root has no Map";
-    return graph;
-  }
-  if (!scope.player()) {
-    graph.error = "the scene has no drag controller (GameManager.player)";
-    return graph;
-  }
-  graph.target = map->passLevelCondition;
   std::vector<Kept> kept;
   std::unordered_map<std::string, int> index;
   std::deque<int> queue;
-  const auto release = [&](int n) {
-    Kept& k = kept[static_cast<size_t>(n)];
-    if (!k.parked || k.dependents > 0 || !graph.nodes[static_cast<size_t>(n)].expanded) return;
-    sandbox_.Drop(*k.parked);
-    k.parked = nullptr;
+  // (props apart from the scale, held, partner) -> what it came to.
+  struct Played {
+    Outcome outcome;
+    int state;  // for Quiet
+    // For each prop of `state` (in its tree order), its index before the
+    // move: a prop that moved in the tree (a knife hung on the stone) keeps
+    // its place on the scale.
+    std::vector<int> was;
   };
-  // A new state, kept as a parked copy of `copy` when `park` (nothing left
-  // burning), else as its moves from the parent's anchor.
-  const auto add = [&](const std::string& key, Object* copy, const LevelView& view, int parent, int via,
-                       const Move* m) {
+  std::unordered_map<std::string, Played> played;
+
+  const Kept& at(int n) const { return kept[static_cast<size_t>(n)]; }
+
+  std::string Core(int n) const {
+    std::string key = graph.nodes[static_cast<size_t>(n)].key;
+    for (const Kept::PropState& p : at(n).props) key[p.flagAt] = '?';
+    return key;
+  }
+
+  // The record of a state read from its copy.
+  Kept Read(const LevelView& view, std::string* key) const {
+    Kept k;
+    std::vector<size_t> flagAt;
+    *key = view.Key(&flagAt);
+    for (size_t i = 0; i < view.props().size(); ++i) {
+      const int p = static_cast<int>(i);
+      Kept::PropState ps;
+      ps.weight = view.prop(p).weight;
+      ps.pickable = view.Pickable(p);
+      ps.onScale = view.prop(p).isOnScale;
+      ps.flagAt = flagAt[i];
+      if (options.names) ps.name = view.DriverName(p, options.reserved);
+      k.props.push_back(std::move(ps));
+    }
+    k.partners = view.PartnerMoves();
+    for (const Move& m : k.partners) k.kinds.push_back(view.KindOf(m));
+    return k;
+  }
+
+  int Add(std::string key, Kept k, int parent, int via) {
     const int n = static_cast<int>(graph.nodes.size());
     const int depth = parent < 0 ? 0 : graph.nodes[static_cast<size_t>(parent)].depth + 1;
     graph.nodes.push_back({key, depth, via, false, {}});
-    index.emplace(key, n);
-    Kept k;
-    if (copy) {
-      k.parked = &sandbox_.world().InstantiateTemplate(*copy);
-      k.anchor = n;
-    } else {
-      const Kept& p = kept[static_cast<size_t>(parent)];
-      k.anchor = p.anchor;
-      k.since = p.parked ? std::vector<Move>{} : p.since;
-      k.since.push_back(*m);
-      ++kept[static_cast<size_t>(k.anchor)].dependents;
-    }
+    index.emplace(std::move(key), n);
     kept.push_back(std::move(k));
-    CheckFloor(view, n, graph);
     queue.push_back(n);
     return n;
-  };
+  }
 
+  // A state simulated on `copy`: parked when nothing is left running, else
+  // kept as `from`'s moves plus `m`.
+  int AddPlayed(Object& copy, int from, int via, const Move& m) {
+    const LevelView view(copy);
+    std::string key;
+    Kept k = Read(view, &key);
+    if (const auto it = index.find(key); it != index.end()) return it->second;
+    if (graph.nodes.size() >= options.maxStates) return -1;
+    if (from < 0 || !explorer.sandbox_.Waiting()) {
+      k.parked = &explorer.sandbox_.world().InstantiateTemplate(copy);
+      k.anchor = static_cast<int>(graph.nodes.size());
+    } else {
+      k.anchor = at(from).anchor;
+      k.since = at(from).since;
+      k.since.push_back(m);
+    }
+    const int n = Add(std::move(key), std::move(k), from, via);
+    if (graph.belowZero.node < 0)
+      for (size_t i = 0; i < view.props().size(); ++i)
+        if (const int32_t w = view.prop(static_cast<int>(i)).weight; w < 0) {
+          graph.belowZero = {n, view.PathOf(static_cast<int>(i)), w};
+          break;
+        }
+    if (options.onState) options.onState(n, copy);
+    return n;
+  }
+
+  // `like` with its props on the scale as `onScale` says: the same props,
+  // rebuilt by `like`'s moves and the scale moves that set the flags.
+  int AddWithScale(int like, const std::vector<bool>& onScale, int parent, int via) {
+    const Kept& l = at(like);
+    std::string key = graph.nodes[static_cast<size_t>(like)].key;
+    Kept k = l;
+    k.parked = nullptr;
+    k.anchor = l.anchor;
+    for (size_t i = 0; i < k.props.size(); ++i) {
+      Kept::PropState& p = k.props[i];
+      key[p.flagAt] = onScale[i] ? 'o' : '-';
+      if (p.onScale == onScale[i]) continue;
+      p.onScale = onScale[i];
+      k.since.push_back({onScale[i] ? Move::Type::OntoScale : Move::Type::OffScale, static_cast<int>(i), -1});
+    }
+    if (const auto it = index.find(key); it != index.end()) return it->second;
+    if (graph.nodes.size() >= options.maxStates) return -1;
+    const int n = Add(std::move(key), std::move(k), parent, via);
+    if (options.onState) {
+      Object& copy = explorer.Materialize(scope, kept, n);
+      options.onState(n, copy);
+      explorer.sandbox_.Drop(copy);
+    }
+    return n;
+  }
+
+  Outcome Count(int32_t total, int32_t* out) const {
+    *out = total;
+    if (total < graph.target) return Outcome::Quiet;
+    return total == graph.target ? Outcome::Win : Outcome::Overload;
+  }
+
+  int32_t Total(const std::vector<bool>& onScale, int n) const {
+    int64_t sum = 0;
+    for (size_t i = 0; i < onScale.size(); ++i)
+      if (onScale[i]) sum += at(n).props[i].weight;
+    return static_cast<int32_t>(sum);
+  }
+
+  std::vector<bool> Flags(int n) const {
+    std::vector<bool> f;
+    for (const Kept::PropState& p : at(n).props) f.push_back(p.onScale);
+    return f;
+  }
+
+  void Expand(int n);
+  Outcome Interact(int n, const Move& m, int via, int* to);
+};
+
+// Onto the scale or off it: the scale's sum, no copy.
+void Explorer::Search::Expand(int n) {
+  const size_t count = at(n).props.size();
+  for (size_t i = 0; i < count && graph.complete; ++i) {
+    if (!at(n).props[i].pickable) continue;
+    const Kept::PropState& p = at(n).props[i];
+    Edge e;
+    e.from = n;
+    e.move = {p.onScale ? Move::Type::OffScale : Move::Type::OntoScale, static_cast<int>(i), -1};
+    e.kind = kScaleKind;
+    e.held = p.name;
+    e.partner = p.onScale ? p.name : "scale";
+    std::vector<bool> flags = Flags(n);
+    flags[i] = !flags[i];
+    e.outcome = Count(Total(flags, n), &e.total);
+    if (e.outcome == Outcome::Quiet) {
+      e.to = AddWithScale(n, flags, n, static_cast<int>(graph.edges.size()));
+      if (e.to < 0) graph.complete = false;
+    }
+    graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
+    graph.edges.push_back(std::move(e));
+  }
+  const std::vector<Move> partners = at(n).partners;
+  const std::vector<std::string> kinds = at(n).kinds;
+  for (size_t i = 0; i < partners.size() && graph.complete; ++i) {
+    const Move& m = partners[i];
+    if (at(n).props[static_cast<size_t>(m.partner)].onScale) continue;
+    Edge e;
+    e.from = n;
+    e.move = m;
+    e.kind = kinds[i];
+    e.held = at(n).props[static_cast<size_t>(m.held)].name;
+    e.partner = at(n).props[static_cast<size_t>(m.partner)].name;
+    std::vector<bool> flags = Flags(n);
+    flags[static_cast<size_t>(m.held)] = false;  // lifted off first, when it lay there
+    e.outcome = Count(Total(flags, n), &e.total);
+    if (e.outcome == Outcome::Quiet) {
+      e.total = 0;
+      e.outcome = Interact(n, m, static_cast<int>(graph.edges.size()), &e.to);
+    }
+    if (e.outcome == Outcome::Refused) continue;
+    if (e.outcome == Outcome::Stuck && graph.stuck < 0) graph.stuck = static_cast<int>(graph.edges.size());
+    graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
+    graph.edges.push_back(std::move(e));
+  }
+}
+
+// An interaction, played once per state of the props apart from the scale.
+Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
+  *to = -1;
+  const std::string key = Core(n) + "#" + std::to_string(m.held) + ">" + std::to_string(m.partner);
+  Played result;
+  if (const auto it = played.find(key); it != played.end()) {
+    result = it->second;
+  } else {
+    Object& copy = explorer.Materialize(scope, kept, n);
+    const std::vector<Object*> before = LevelView(copy).props();
+    int32_t total = 0;
+    result.outcome = explorer.Play(scope, copy, m, &total);
+    result.state = result.outcome == Outcome::Quiet ? AddPlayed(copy, n, via, m) : -1;
+    const LevelView after(copy);
+    for (Object* o : after.props()) {
+      const auto it = std::find(before.begin(), before.end(), o);
+      result.was.push_back(it == before.end() ? -1 : static_cast<int>(it - before.begin()));
+    }
+    explorer.sandbox_.Drop(copy);
+    if (result.outcome == Outcome::Quiet && result.state < 0) {
+      graph.complete = false;
+      return Outcome::Quiet;
+    }
+    played.emplace(key, result);
+  }
+  std::vector<bool> flags = Flags(n);
+  const bool lifted = flags[static_cast<size_t>(m.held)];
+  flags[static_cast<size_t>(m.held)] = false;
+  if (result.outcome != Outcome::Quiet) {
+    if (result.outcome != Outcome::Refused || !lifted) return result.outcome;
+    *to = AddWithScale(n, flags, n, via);  // refused, but lifted off the scale on the way
+  } else {
+    std::vector<bool> after;
+    for (int w : result.was) after.push_back(w >= 0 && flags[static_cast<size_t>(w)]);
+    *to = AddWithScale(result.state, after, n, via);
+  }
+  if (*to < 0) graph.complete = false;
+  return Outcome::Quiet;
+}
+
+Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
+  SandboxScope scope;
+  Search s{*this, scope, options, {}, {}, {}, {}, {}};
+  const Map* map = level.Get<Map>();
+  if (!map) {
+    s.graph.error = "the level's root has no Map";
+    return s.graph;
+  }
+  if (!scope.player()) {
+    s.graph.error = "the scene has no drag controller (GameManager.player)";
+    return s.graph;
+  }
+  s.graph.target = map->passLevelCondition;
   {
     Object& start = sandbox_.Start(level);
-    const LevelView view(start);
-    add(view.Key(), &start, view, -1, -1, nullptr);
+    s.AddPlayed(start, -1, -1, {});
     sandbox_.Drop(start);
   }
   bool won = false;
-  while (!queue.empty() && !(won && options.stopAtFirstWin) && graph.complete) {
-    const int n = queue.front();
-    queue.pop_front();
-    // Scale moves are played on the state's copy and undone; each
-    // interaction needs a fresh copy of its own.
-    Object* work = &Materialize(scope, kept, n);
-    bool fresh = true;
-    const std::vector<Move> moves = LevelView(*work).Moves();
-    for (size_t i = 0; i < moves.size() && graph.complete; ++i) {
-      const bool onScale = moves[i].type != Move::Type::OntoPartner;
-      if (!fresh) {
-        work = &Materialize(scope, kept, n);
-        fresh = true;
-      }
-      const LevelView view(*work);
-      Edge e;
-      e.from = n;
-      e.move = moves[i];
-      e.kind = view.KindOf(e.move);
-      if (options.names) {
-        e.held = view.DriverName(e.move.held, options.reserved);
-        e.partner = e.move.type == Move::Type::OntoScale  ? "scale"
-                    : e.move.type == Move::Type::OffScale ? e.held
-                                                          : view.DriverName(e.move.partner, options.reserved);
-      }
-      Prop& held = view.prop(e.move.held);
-      const bool wasOnScale = held.isOnScale;
-      e.outcome = Play(scope, *work, e.move, &e.total);
-      fresh = onScale;
-      if (e.outcome == Outcome::Quiet) {
-        const std::string key = view.Key();
-        if (const auto it = index.find(key); it != index.end())
-          e.to = it->second;
-        else if (graph.nodes.size() < options.maxStates)
-          e.to = add(key, onScale || sandbox_.Waiting() ? nullptr : work, view, n,
-                     static_cast<int>(graph.edges.size()), &e.move);
-        else
-          graph.complete = false;
-      }
-      if (onScale) held.isOnScale = wasOnScale;
-      if (!fresh) sandbox_.Drop(*work);
-      if (e.outcome == Outcome::Refused) continue;
-      if (e.outcome == Outcome::Stuck && graph.stuck < 0) graph.stuck = static_cast<int>(graph.edges.size());
-      won = won || e.outcome == Outcome::Win;
-      graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
-      graph.edges.push_back(std::move(e));
-    }
-    if (fresh) sandbox_.Drop(*work);
-    graph.nodes[static_cast<size_t>(n)].expanded = true;
-    Kept& k = kept[static_cast<size_t>(n)];
-    if (!k.parked) {
-      --kept[static_cast<size_t>(k.anchor)].dependents;
-      release(k.anchor);
-    }
-    release(n);
+  while (!s.queue.empty() && !(won && options.stopAtFirstWin) && s.graph.complete) {
+    const int n = s.queue.front();
+    s.queue.pop_front();
+    s.Expand(n);
+    s.graph.nodes[static_cast<size_t>(n)].expanded = true;
+    for (int e : s.graph.nodes[static_cast<size_t>(n)].out)
+      won = won || s.graph.edges[static_cast<size_t>(e)].outcome == Outcome::Win;
   }
-  if (!queue.empty() && !won) graph.complete = false;
-  for (Kept& k : kept)
+  if (!s.queue.empty() && !won) s.graph.complete = false;
+  for (Kept& k : s.kept)
     if (k.parked) sandbox_.Drop(*k.parked);
-  return graph;
+  return std::move(s.graph);
 }
 
 bool Explorer::Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const {

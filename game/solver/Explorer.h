@@ -11,7 +11,14 @@
 // burning when the next drag starts burns on. Such a state cannot be kept as
 // a copy (running routines do not copy), so it is rebuilt by replaying its
 // moves from the last state in which nothing was left burning.
+//
+// Scale moves need no copy at all: their outcome is the scale's sum. And an
+// interaction does the same whatever lies on the scale (the held prop is
+// lifted first, a partner on the plate cannot be reached), so it is played
+// once for each state of the props apart from the scale, and its result is
+// reused with the scale as the other states have it.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +41,8 @@ struct SearchOptions {
   bool names = true;
   // Paths of objects outside the level that names must not collide with.
   std::vector<std::string> reserved;
+  // Called with each new state's copy (active, in the sandbox) as it is found.
+  std::function<void(int node, const Object& copy)> onState;
 };
 
 // A recorded move as the driver takes it: [FROM, TO].
@@ -63,8 +72,9 @@ class Explorer {
 
  private:
   struct Kept;
+  struct Search;
   Outcome Play(SandboxScope& scope, Object& copy, const Move& move, int32_t* total);
-  Object& Materialize(SandboxScope& scope, std::vector<Kept>& kept, int node);
+  Object& Materialize(SandboxScope& scope, const std::vector<Kept>& kept, int node);
   bool Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const;
 
   Sandbox& sandbox_;

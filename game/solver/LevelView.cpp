@@ -70,13 +70,15 @@ bool LevelView::Touchable(Object& o) {
   return false;
 }
 
-std::string LevelView::Key() const {
+std::string LevelView::Key(std::vector<size_t>* flagAt) const {
   std::string key;
+  if (flagAt) flagAt->clear();
   for (size_t i = 0; i < props_.size(); ++i) {
     Object& o = *props_[i];
     Prop& p = *o.Get<Prop>();
-    key += PathOf(static_cast<int>(i)) + "|" + (Shown(o) ? "s" : "h") + (Touchable(o) ? "t" : "-") +
-           (p.isOnScale ? "o" : "-") + "|";
+    key += PathOf(static_cast<int>(i)) + "|" + (Shown(o) ? "s" : "h") + (Touchable(o) ? "t" : "-");
+    if (flagAt) flagAt->push_back(key.size());
+    key += std::string(p.isOnScale ? "o" : "-") + "|";
     KeyFields fields(key);
     p.Declare(fields);
     key += ";";
@@ -84,19 +86,21 @@ std::string LevelView::Key() const {
   return key;
 }
 
-std::vector<Move> LevelView::Moves() const {
+bool LevelView::Pickable(int i) const {
+  Object& o = *props_[static_cast<size_t>(i)];
+  return o.layer == kPickLayer && Shown(o) && Touchable(o) && prop(i).isCanMove;
+}
+
+std::vector<Move> LevelView::PartnerMoves() const {
   std::vector<Move> out;
   const int n = static_cast<int>(props_.size());
   for (int a = 0; a < n; ++a) {
-    Object& held = *props_[static_cast<size_t>(a)];
+    if (!Pickable(a)) continue;
     const Prop& hp = prop(a);
-    if (held.layer != kPickLayer || !Shown(held) || !Touchable(held) || !hp.isCanMove) continue;
-    out.push_back({hp.isOnScale ? Move::Type::OffScale : Move::Type::OntoScale, a, -1});
     for (int b = 0; b < n; ++b) {
       Object& other = *props_[static_cast<size_t>(b)];
       if (b == a || other.tag != DataManager::tag_Prop || !Shown(other) || !Touchable(other)) continue;
-      if (prop(b).isOnScale || !hp.InteractionWith(other.name)) continue;
-      out.push_back({Move::Type::OntoPartner, a, b});
+      if (hp.InteractionWith(other.name)) out.push_back({Move::Type::OntoPartner, a, b});
     }
   }
   return out;

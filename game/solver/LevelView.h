@@ -28,12 +28,14 @@ class LevelView {
   // The props' places, names, shown flags, weights, bounds, scale flags,
   // touchable colliders and declared flags (a fire burning, a pan boiled
   // dry): two copies with the same key play the same from here on.
-  std::string Key() const;
-  // The drags a player can start: every pickable prop onto the scale or off
-  // it, and onto every touchable partner that its class's table names and
-  // that is not on the scale (a prop on the plate is reached only through the
-  // scale's trigger, which takes the held prop first).
-  std::vector<Move> Moves() const;
+  // `flagAt` receives where each prop's scale flag ('o' or '-') sits in it.
+  std::string Key(std::vector<size_t>* flagAt = nullptr) const;
+  // A prop the player can pick up: shown, touchable, on the pick layer, free.
+  bool Pickable(int i) const;
+  // The drags onto partners: every pickable prop onto every touchable
+  // partner that its class's table names, wherever the partner lies (one on
+  // the scale cannot be reached: the scale's trigger takes the held prop first).
+  std::vector<Move> PartnerMoves() const;
   // What the scale counts: the weights of the props on it.
   int32_t ScaleTotal() const;
   // The interaction kind of a move ("pour" ...), or kScaleKind.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/Render.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 
@@ -16,6 +17,18 @@ void Collect(Object& o, std::vector<Object*>& out) {
   for (Object* c : o.children()) Collect(*c, out);
 }
 
+// Meshes and particle styles are drawn, never read by the game's rules.
+void Strip(Object& root) {
+  std::vector<Object*> objects;
+  Collect(root, objects);
+  for (Object* o : objects)
+    for (auto& c : o->components()) {
+      if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) m->mesh = nullptr;
+      if (auto* s = dynamic_cast<SkinnedMesh*>(c.get())) s->mesh = nullptr;
+      if (auto* p = dynamic_cast<ParticleEffect*>(c.get())) p->style = nullptr;
+    }
+}
+
 }  // namespace
 
 Sandbox::~Sandbox() {
@@ -26,24 +39,22 @@ Sandbox::~Sandbox() {
 
 Object& Sandbox::Start(const Object& level) {
   Object& copy = world_.Instantiate(level);
+  if (&level.world() != &world_) Strip(copy);
   copy.SetActive(true);
   world_.Frame(kMinStep);
   return copy;
 }
 
-void Sandbox::Park(Object& copy) {
-  copy.SetActive(false);
-  std::vector<Object*> objects;
-  Collect(copy, objects);
-  for (Object* o : objects) world_.tweens().Kill(*o);
-}
-
 void Sandbox::Drop(Object& copy) {
-  Park(copy);
+  copy.SetActive(false);
   world_.Discard(copy);
 }
 
 void Sandbox::Advance(double cap) {
+  if (fixedStep_ > 0.0) {
+    world_.Frame(fixedStep_);
+    return;
+  }
   const double next = std::min(world_.scheduler().NextDue(), world_.tweens().NextCompletion());
   world_.Frame(std::clamp(std::isfinite(next) ? next : cap, kMinStep, std::max(kMinStep, cap)));
 }

@@ -13,18 +13,21 @@ namespace tare::solver {
 
 class Sandbox {
  public:
-  Sandbox() = default;
+  // A fixed step (the game's 0.01 s, say) instead of event to event: for
+  // measuring what the event stepping saves.
+  explicit Sandbox(double fixedStep = 0.0) : fixedStep_(fixedStep) {}
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
   ~Sandbox();
 
   World& world() { return world_; }
   // A copy of `level` (a template, a level in play or an earlier copy),
-  // active and past its first frame.
+  // active and past its first frame. A copy of a level from outside the
+  // sandbox sheds what only drawing reads (mesh and particle descriptions),
+  // so that the many copies made from it stay cheap.
   Object& Start(const Object& level);
-  // Keeps a copy aside as a state: inactive, with no animation left to run.
-  void Park(Object& copy);
-  // Removes a copy (active or parked) at once.
+  // Removes a copy (active, or a template kept as a state) at once. Tweens
+  // left on it are dropped by the next frame, unseen.
   void Drop(Object& copy);
 
   // One frame, as long as the next event needs and at most `cap` seconds.
@@ -40,6 +43,7 @@ class Sandbox {
 
  private:
   World world_;
+  double fixedStep_ = 0.0;
 };
 
 }  // namespace tare::solver

@@ -7,6 +7,7 @@
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
 #include "game/effects/BigScenery.h"
+#include "game/ui/HintView.h"
 #include "game/ui/PanelLocal.h"
 
 namespace tare {
@@ -31,6 +32,8 @@ void MainPanel::Declare(Fields& f) {
   f("btn_Replay", btn_Replay);
   f("btn_ClickStart", btn_ClickStart);
   f("text_TargetScore", text_TargetScore);
+  f("btn_Hint", btn_Hint);
+  f("hintView", hintView);
 }
 
 // Hiding the panel cancelled any delayed back or replay, so none is pending.
@@ -38,6 +41,7 @@ void MainPanel::OnShow() {
   BasePanel::OnShow();
   _pending = false;
   if (btn_ClickStart) btn_ClickStart->object().SetActive(true);
+  if (hintView) hintView->Hide();
   TargetSorceAnima();
 }
 
@@ -61,6 +65,8 @@ void MainPanel::Init() {
   panel::Listen(btn_Back, this, &MainPanel::Back);
   panel::Listen(btn_Replay, this, &MainPanel::Replay);
   panel::Listen(btn_ClickStart, this, &MainPanel::ClickStart);
+  panel::Listen(btn_Hint, this, &MainPanel::Hint);
+  if (hintView) hintView->Init();
 }
 
 // A tap while a back or replay waits its 0.2 s is ignored, cue included: a
@@ -107,6 +113,13 @@ void MainPanel::ClickStart() {
 bool MainPanel::OverlayShown() const {
   const Button* overlay = btn_ClickStart.get();
   return overlay && overlay->object().activeInHierarchy();
+}
+
+void MainPanel::Hint() {
+  if (_pending) return;
+  panel::PlayClick();
+  if (btn_ClickStart && btn_ClickStart->object().activeSelf()) ClickStart();
+  if (hintView) hintView->Ask();
 }
 
 void MainPanel::TargetScore(int32_t value) {

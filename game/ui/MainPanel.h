@@ -1,9 +1,12 @@
 #pragma once
-// The in-play panel: the target badge, back, replay and the tap-to-start overlay.
+// The in-play panel: the target badge, back, replay, the hint and the
+// tap-to-start overlay.
 
 #include "game/ui/BasePanel.h"
 
 namespace tare {
+
+class HintView;
 
 class MainPanel : public BasePanel {
   TARE_COMPONENT(MainPanel)
@@ -11,6 +14,8 @@ class MainPanel : public BasePanel {
   Ref<Button> btn_Replay;
   Ref<Button> btn_ClickStart;
   Ref<Text> text_TargetScore;
+  Ref<Button> btn_Hint;
+  Ref<HintView> hintView;
 
   void Declare(Fields& f) override;
   void OnShow() override;
@@ -23,6 +28,8 @@ class MainPanel : public BasePanel {
   void ClickStart();
   // The tap-to-start overlay is up and takes touches.
   bool OverlayShown() const;
+  // The hint button: like a tap on the overlay when it is up, then the hint.
+  void Hint();
   void TargetScore(int32_t value);
 
  private:

@@ -1,0 +1,186 @@
+// The hint in the shipped scene, on fixture levels put in play: asked after a
+// wrong move it leads to a win; at a dead end it says so and offers the
+// replay; every hint asked goes to the analytics.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/content/Content.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Services.h"
+#include "engine/storage/Storage.h"
+#include "game/Game.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameState.h"
+#include "game/core/MapManager.h"
+#include "game/play/ElectronicScale.h"
+#include "game/play/PlayerOperation.h"
+#include "game/solver/Hint.h"
+#include "game/solver/LevelView.h"
+#include "game/ui/HintView.h"
+#include "game/ui/MainPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace tare {
+namespace {
+
+namespace fs = std::filesystem;
+using solver::Hint;
+using solver::Move;
+
+class HintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tare-hint-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy(fs::path(TARE_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
+    for (const auto& f : fs::directory_iterator(fs::path(TARE_SOURCE_DIR) / "tests/fixtures/solver"))
+      fs::copy(f.path(), fs::path(dir_) / "levels" / f.path().filename());
+    RegisterEngineComponents(registry_);
+    RegisterGameComponents(registry_);
+    world_ = std::make_unique<World>();
+    loader_ = std::make_unique<ContentLoader>(*world_, registry_, dir_);
+    ASSERT_TRUE(loader_->LoadScene("scene.json"));
+    world_->Frame(0.01);  // start-up
+  }
+  void TearDown() override {
+    loader_.reset();
+    world_.reset();
+    GameState::CurrentState = StateList::None;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The fixture in play as the first template of the list, the player free to move.
+  Map& Play(const std::string& name) {
+    Object* root = loader_->LoadTemplate("levels/" + name + ".json");
+    EXPECT_NE(root, nullptr);
+    MapManager::Instance->maps[0] = root->Get<Map>();
+    world_->settings().SetInt(DataManager::playerPrefabs_Map, 0);
+    GameManager::Instance->Init(false);
+    UIManager::Instance->ChangeUIPanel(UIManager::Instance->mainPanel->object());
+    Step(2);
+    GameState::GameStart();
+    return *MapManager::Instance->currentMap;
+  }
+
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) world_->Frame(0.01);
+  }
+
+  // A move as play makes it: the press takes the prop (off the scale first),
+  // the drag carries it into the scale's trigger or the partner's, and the
+  // physics delivers the contact; a lift off the scale is let go at once.
+  void Make(const Move& m) {
+    Map& level = *MapManager::Instance->currentMap;
+    const solver::LevelView view(level.object());
+    Object& held = *view.props()[static_cast<size_t>(m.held)];
+    Prop& p = *held.Get<Prop>();
+    if (p.isOnScale) p.TakeAway();
+    if (m.type == Move::Type::OffScale) {
+      p.PutDown();
+    } else {
+      GameManager::Instance->player->prop = &p;
+      Object& into = m.type == Move::Type::OntoScale ? GameManager::Instance->electronicScale->object()
+                                                     : *view.props()[static_cast<size_t>(m.partner)];
+      held.transform().SetPosition(into.transform().position() + Vec3(0.f, 0.3f, 0.f));
+      Step(1);
+      GameManager::Instance->player->prop = nullptr;
+    }
+    for (int i = 0; i < 500 && !(GameState::IsStateStart() && p.isCanMove); ++i) Step(1);
+    if (GameState::IsStateStart() && !p.isOnScale) p.PutDown();  // the release
+    Step(100);                                                   // the badges' and the scale's counts run out
+  }
+
+  Move Named(const std::string& held, const std::string& partner) {
+    const solver::LevelView view(MapManager::Instance->currentMap->object());
+    int a = -1, b = -1;
+    for (size_t i = 0; i < view.props().size(); ++i) {
+      if (view.props()[i]->name == held) a = static_cast<int>(i);
+      if (view.props()[i]->name == partner) b = static_cast<int>(i);
+    }
+    return {b < 0 ? Move::Type::OntoScale : Move::Type::OntoPartner, a, b};
+  }
+
+  std::vector<AnalyticsEvent> HintEvents() const {
+    std::vector<AnalyticsEvent> out;
+    for (const AnalyticsEvent& e : dynamic_cast<RecordingSdk&>(world_->services().sdk()).events)
+      if (e.event == "hint used") out.push_back(e);
+    return out;
+  }
+
+  std::string dir_;
+  ComponentRegistry registry_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<ContentLoader> loader_;
+};
+
+// The small glass poured into the big one first is off every shortest
+// path; from there each hint is one move nearer a win, and the last wins.
+TEST_F(HintTest, FollowedFromAWrongMoveItWins) {
+  Map& level = Play("glasses");
+  Make(Named("Water_Small", "Water"));
+  Hint hint = solver::FindHint(level.object());
+  ASSERT_EQ(hint.kind, Hint::Kind::Move);
+  int left = hint.movesToWin;
+  for (int moves = 0; moves < 8 && GameState::IsStateStart(); ++moves) {
+    hint = solver::FindHint(level.object());
+    ASSERT_EQ(hint.kind, Hint::Kind::Move) << "after " << moves << " hinted moves";
+    EXPECT_EQ(hint.movesToWin, left - moves);
+    Make(hint.move);
+  }
+  EXPECT_TRUE(GameState::IsStateEnding());
+  EXPECT_EQ(GameManager::Instance->electronicScale->numNow(), level.passLevelCondition);
+}
+
+TEST_F(HintTest, AtADeadEndItSaysSoAndOffersTheReplay) {
+  Play("dead_end");
+  HintView& view = *UIManager::Instance->mainPanel->hintView;
+  view.Ask();
+  EXPECT_EQ(view.last().kind, Hint::Kind::Move);  // the glass alone wins
+  EXPECT_FALSE(view.card->activeSelf());
+  Make(Named("Water", "AlcoholBurner"));  // boiled for good: 300 is out of reach
+  view.Ask();
+  EXPECT_EQ(view.last().kind, Hint::Kind::DeadEnd);
+  EXPECT_TRUE(view.card->activeSelf());
+  EXPECT_TRUE(view.btn_Replay->object().activeSelf());
+  EXPECT_FALSE(view.hand->object().activeSelf());
+}
+
+TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
+  Play("pour");
+  MainPanel& panel = *UIManager::Instance->mainPanel;
+  HintView& view = *panel.hintView;
+  panel.Hint();
+  ASSERT_EQ(view.last().kind, Hint::Kind::Move);
+  EXPECT_EQ(view.from()->name, "Water_Mid");
+  EXPECT_EQ(view.to()->name, "Water");
+  EXPECT_TRUE(view.hand->object().activeSelf());
+  Step(30);
+  EXPECT_TRUE(view.hand->object().activeSelf());
+  world_->input().Queue(InputEvent{InputEvent::Type::PointerDown, {10.f, 10.f}, ""});
+  Step(1);
+  EXPECT_FALSE(view.hand->object().activeSelf());  // the player acts: the hand goes
+  panel.Hint();
+  const std::vector<AnalyticsEvent> events = HintEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].params.at("Current Level"), "1");
+  EXPECT_EQ(events[0].params.at("Hints Used"), "1");
+  EXPECT_EQ(events[1].params.at("Hints Used"), "2");
+  // Not while an interaction runs: nothing is asked, nothing is counted.
+  GameState::GamePause();
+  panel.Hint();
+  EXPECT_EQ(HintEvents().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tare
