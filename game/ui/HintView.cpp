@@ -1,13 +1,9 @@
 #include "game/ui/HintView.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/Services.h"
-#include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
@@ -24,32 +20,17 @@ namespace {
 constexpr const char* kHintEvent = "hint used";
 constexpr const char* kDeadEndLine = "NO WIN FROM HERE";
 constexpr const char* kOutOfReachLine = "NO HINT IN REACH";
-// One pass of the hand: a rest on the prop, the glide, a rest at the end.
-constexpr float kRest = 0.25f;
-constexpr float kGlide = 0.9f;
-constexpr float kPass = kRest + kGlide + kRest;
+// The ghost hand shows the move this many times over, then goes.
 constexpr int kPasses = 3;
-constexpr float kFade = 0.15f;
-constexpr float kHandAlpha = 0.92f;
 constexpr float kCardSeconds = 4.f;
 constexpr float kCardIn = 0.25f;
 constexpr float kCardOut = 0.15f;
-
-float Smooth(float t) {
-  return t * t * (3.f - 2.f * t);
-}
-
-Canvas* CanvasAbove(Object& o) {
-  for (Object* p = &o; p; p = p->parent())
-    if (Canvas* c = p->Get<Canvas>()) return c;
-  return nullptr;
-}
 
 }  // namespace
 
 void HintView::Declare(Fields& f) {
   Component::Declare(f);
-  f("hand", hand);
+  f("ghost", ghost);
   f("card", card);
   f("text_Hint", text_Hint);
   f("btn_Replay", btn_Replay);
@@ -107,7 +88,6 @@ void HintView::ShowMove(Map& level) {
   const solver::LevelView view(level.object());
   const solver::Move& m = _last.move;
   _from = view.props()[static_cast<size_t>(m.held)];
-  _lift = m.type == solver::Move::Type::OffScale;
   if (m.type == solver::Move::Type::OntoPartner) {
     _to = view.props()[static_cast<size_t>(m.partner)];
   } else if (m.type == solver::Move::Type::OntoScale) {
@@ -117,8 +97,8 @@ void HintView::ShowMove(Map& level) {
     _to = _from;
   }
   _time = 0.f;
-  _gliding = true;
-  if (hand) hand->object().SetActive(true);
+  _showing = true;
+  if (GhostHand* g = ghost.get()) g->Show(_from, _to);
 }
 
 // The card grows in, and shrinks away when it goes.
@@ -136,8 +116,9 @@ void HintView::ShowCard(const char* line, bool replay) {
 }
 
 void HintView::Hide() {
-  _gliding = false;
-  if (hand) hand->object().SetActive(false);
+  if (_showing)
+    if (GhostHand* g = ghost.get()) g->Hide();
+  _showing = false;
   Object* c = card.get();
   if (!c || !_cardUp) return;
   _cardUp = false;
@@ -151,50 +132,17 @@ void HintView::Hide() {
 // The hand and the card go when the player acts, the level changes or
 // leaves play; the hand after its passes, the card after a few seconds.
 void HintView::OnFrame() {
-  const bool shown = _gliding || _cardUp;
-  if (!shown) return;
+  if (!_showing && !_cardUp) return;
   MapManager* maps = MapManager::Instance.get();
   const bool sameLevel = maps && maps->currentMap.get() == _level.get();
   _time += world().clock().deltaTime;
-  const bool over = _gliding ? _time >= kPass * kPasses : _time >= kCardSeconds;
-  const bool pressed = world().input().pointerPressed() && _gliding && world().frameCount() != _askedFrame;
-  if (!sameLevel || over || pressed || (_gliding && !GameState::IsStateStart())) {
-    Hide();
-    return;
-  }
-  if (!_gliding) return;
-  Vec2 a, b;
-  if (!ScreenPoints(&a, &b)) return;
-  const float inPass = std::fmod(_time, kPass);
-  const float t = std::clamp((inPass - kRest) / kGlide, 0.f, 1.f);
-  PlaceHand(a + (b - a) * Smooth(t));
-  // Each pass fades in on the prop and out where it ends.
-  const float fade = std::clamp(std::min(inPass, kPass - inPass) / kFade, 0.f, 1.f);
-  if (Image* image = hand->object().Get<Image>()) image->SetAlpha(kHandAlpha * fade);
-}
-
-bool HintView::ScreenPoints(Vec2* a, Vec2* b) const {
-  Object* from = _from.get();
-  Object* to = _to.get();
-  if (!from || !to || !ObjectScreenPoint(world(), *from, a)) return false;
-  if (!_lift) return ObjectScreenPoint(world(), *to, b);
-  // Lifted off the scale and let go, a prop goes back to its rest place.
-  const Prop* p = from->Get<Prop>();
-  Camera* cam = MainCamera(world());
-  if (!p || !cam) return false;
-  const Vec3 s = cam->WorldToScreenPoint(p->initPos());
-  *b = Vec2(s.x, s.y);
-  return s.z > 0.f;
-}
-
-void HintView::PlaceHand(Vec2 screen) {
-  RectTransform* rt = hand.get();
-  Canvas* canvas = rt ? CanvasAbove(rt->object()) : nullptr;
-  if (!rt || !canvas) return;
-  const float scale = canvas->scaleFactor();
-  if (scale <= 0.f) return;
-  rt->anchoredPosition =
-      Vec2(screen.x / scale, (static_cast<float>(world().screen().height) - screen.y) / scale);
+  const GhostHand* g = ghost.get();
+  const float passes = g ? g->loopSeconds() * kPasses : 0.f;
+  const bool over = _showing ? _time >= passes : _time >= kCardSeconds;
+  const bool pressed = _showing && world().input().pointerPressed() && world().frameCount() != _askedFrame;
+  // Another's use of the hand (a lesson) ends this one.
+  const bool taken = _showing && (!g || !g->showing() || !(g->from() == _from) || !(g->to() == _to));
+  if (!sameLevel || over || pressed || taken || (_showing && !GameState::IsStateStart())) Hide();
 }
 
 }  // namespace tare

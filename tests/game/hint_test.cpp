@@ -153,7 +153,7 @@ TEST_F(HintTest, AtADeadEndItSaysSoAndOffersTheReplay) {
   EXPECT_EQ(view.last().kind, Hint::Kind::DeadEnd);
   EXPECT_TRUE(view.card->activeSelf());
   EXPECT_TRUE(view.btn_Replay->object().activeSelf());
-  EXPECT_FALSE(view.hand->object().activeSelf());
+  EXPECT_FALSE(view.showingMove());
 }
 
 TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
@@ -164,12 +164,14 @@ TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
   ASSERT_EQ(view.last().kind, Hint::Kind::Move);
   EXPECT_EQ(view.from()->name, "Water_Mid");
   EXPECT_EQ(view.to()->name, "Water");
-  EXPECT_TRUE(view.hand->object().activeSelf());
+  EXPECT_TRUE(view.ghost->showing());
+  EXPECT_EQ(view.ghost->from().get(), view.from().get());
+  EXPECT_EQ(view.ghost->to().get(), view.to().get());
   Step(30);
-  EXPECT_TRUE(view.hand->object().activeSelf());
+  EXPECT_TRUE(view.ghost->showing());
   world_->input().Queue(InputEvent{InputEvent::Type::PointerDown, {10.f, 10.f}, ""});
   Step(1);
-  EXPECT_FALSE(view.hand->object().activeSelf());  // the player acts: the hand goes
+  EXPECT_FALSE(view.ghost->showing());  // the player acts: the hand goes
   panel.Hint();
   const std::vector<AnalyticsEvent> events = HintEvents();
   ASSERT_EQ(events.size(), 2u);
