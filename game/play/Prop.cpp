@@ -203,8 +203,9 @@ void Prop::OnContact(Object& other) {
 
   const Interaction* entry = InteractionWith(other.name);
   if (entry && entry->start(*this, other)) {
-    player.CountMove();
-    // Moves played out of play (a search in a world of its own) teach nothing.
+    // Moves played out of play (a search in a world of its own) count and
+    // teach nothing.
+    if (&player.world() == &world()) player.CountMove();
     Tutor* tutor = Tutor::Instance.get();
     if (tutor && &tutor->world() == &world()) tutor->Performed(InteractionKindName(entry->kind));
     return;

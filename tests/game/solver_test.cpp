@@ -170,6 +170,7 @@ TEST_F(SolverTest, LeavesTheGameInPlayAsItWas) {
   const double time = world_->clock().time;
   const uint64_t frames = world_->frameCount();
   const size_t routines = world_->scheduler().size();
+  const int32_t moves = player->moves();
   Search("fire_window");
   EXPECT_EQ(GameState::CurrentState, StateList::Ending);
   EXPECT_FALSE(player->prop);
@@ -179,6 +180,7 @@ TEST_F(SolverTest, LeavesTheGameInPlayAsItWas) {
   EXPECT_EQ(world_->clock().time, time);
   EXPECT_EQ(world_->frameCount(), frames);
   EXPECT_EQ(world_->scheduler().size(), routines);
+  EXPECT_EQ(player->moves(), moves);  // the stars count the player's moves only
 }
 
 }  // namespace
