@@ -1,0 +1,189 @@
+#pragma once
+// Internals of the GL ES 3 backend, shared by its pieces: programs
+// (GLProgram.cpp), meshes and the draw list (GLMeshes.cpp), the shadow map
+// (GLShadows.cpp), the passes that draw meshes, particles and the UI
+// (GLPasses.cpp), and the frame itself (GLRenderer.cpp). Needs a current
+// GL ES 3 context; nothing here is seen outside engine/render.
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
+
+namespace tare::render {
+
+// ---------------------------------------------------------------- programs
+
+// A linked program with cached uniform locations.
+class Program {
+ public:
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();
+  bool Build(const ShaderSource& src, std::string* error);
+  void Use() const { glUseProgram(id_); }
+  GLint Loc(const char* name);
+  void Set(const char* n, float v) { glUniform1f(Loc(n), v); }
+  void Set(const char* n, int v) { glUniform1i(Loc(n), v); }
+  void Set(const char* n, Vec2 v);
+  void Set(const char* n, Vec3 v);
+  void Set(const char* n, Vec4 v);
+  void Set(const char* n, const glm::mat3& m);
+  void Set(const char* n, const Mat4& m);
+
+ private:
+  GLuint id_ = 0;
+  std::unordered_map<std::string, GLint> locations_;
+};
+
+// ---------------------------------------------------------------- meshes
+
+// A mesh on the GPU. Meshes with blend shapes keep their CPU data so that
+// each renderer can upload its own morphed copy.
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  Vec3 boundsMin{0.f}, boundsMax{0.f};
+  std::shared_ptr<const MeshData> data;  // only when it has blend shapes
+  bool ownsIndices = true;
+  uint32_t version = 0;  // counts uploads (morphs change the vertices in place)
+
+  GpuMesh() = default;
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+  ~GpuMesh();
+  void Upload(const std::vector<MeshVertex>& vertices, GLenum usage);
+};
+
+std::shared_ptr<GpuMesh> UploadMesh(const MeshData& data);
+// A morphable copy sharing the base mesh's indices.
+std::unique_ptr<GpuMesh> MakeMorphCopy(const GpuMesh& base);
+
+inline uint64_t SlotKey(SlotId id) {
+  return (uint64_t(id.index) << 32) | id.gen;
+}
+
+// World-space bounds of a mesh's local bounds under a model matrix.
+void WorldBounds(const GpuMesh& m, const Mat4& model, Vec3* lo, Vec3* hi);
+
+// ---------------------------------------------------------------- draw lists
+
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  Mat4 model{1.f};
+  Color color{1.f};
+  MeshKind kind = MeshKind::Lit;
+  Vec4 params{0.f}, params2{0.f};
+  Vec4 glow{0.f};  // presentation: rgb and strength
+  float flatten = 0.f;
+  float depth = 0.f;  // distance from the camera
+  bool transparent = false;
+  bool caster = true;
+};
+
+// Reads the material floats each kind draws by. False: nothing to draw.
+bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item);
+
+struct ParticleState {
+  nlohmann::json styleJson;
+  ParticleStyle style;
+  ParticleSystem system;
+  uint64_t lastSeen = 0;
+};
+
+struct MeshSlot {
+  nlohmann::json description;
+  std::shared_ptr<GpuMesh> mesh;
+  std::unique_ptr<GpuMesh> morphed;
+  std::vector<float> weights;
+  uint64_t lastSeen = 0;
+  bool set = false;
+};
+
+struct ShadowKey {
+  std::vector<float> matrices;
+  std::vector<std::pair<const GpuMesh*, uint32_t>> meshes;
+  bool operator==(const ShadowKey&) const = default;
+};
+
+struct LightSetup {
+  Vec3 toLight{0.3f, 0.85f, -0.4f};
+  Vec3 color{1.f};
+  float shadowStrength = 0.6f;
+};
+
+constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2;
+
+// ---------------------------------------------------------------- the renderer
+
+class GLRenderer : public Renderer {
+ public:
+  explicit GLRenderer(GLRendererOptions options) : options_(std::move(options)) {}
+  ~GLRenderer() override;
+  bool Init(std::string* error);
+  void Draw(World& world) override;
+  bool Capture(const std::string& pngPath, std::string* error) override;
+
+ private:
+  // GLRenderer.cpp: the frame.
+  void Render(World& world);
+  void EnsureTarget(int w, int h);
+  void Purge();
+  // GLMeshes.cpp: meshes and the draw list.
+  GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
+  void Gather(World& world, const Vec3& cameraPos);
+  // `drawn` and `glow`: the presentation that reaches `o` from above.
+  void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
+  void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
+               const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
+               const Color& glow);
+  // GLShadows.cpp: the light and its shadow map.
+  LightSetup FindLight(World& world) const;
+  Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
+  // GLPasses.cpp: meshes, particles and the UI.
+  Program* MeshProgram(MeshKind kind);
+  void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
+                 const Vec3& cameraPos, float texelWorld, float time);
+  void DrawOne(Program& p, const DrawItem& item);
+  void DrawOutlines(const Mat4& viewProj);
+  void UpdateParticles(World& world);
+  void DrawParticles(const Mat4& viewProj, const Camera& cam);
+  void EnsureUiResources();
+  void DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera);
+  void DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform);
+
+  GLRendererOptions options_;
+  World* world_ = nullptr;
+  uint64_t frame_ = 0;
+  bool haveFrame_ = false;
+  int width_ = 0, height_ = 0;
+  GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 1;
+  GLuint spriteTex_ = 0, fontTex_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+  std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
+  Program shadowProgram_, particleProgram_, outlineProgram_;
+  Program uiPrograms_[kUiFamilies];
+  bool uiReady_ = false;
+  SpriteAtlas sprites_;
+  FontAtlas font_;
+  std::unordered_map<uint64_t, MeshSlot> slots_;
+  std::unordered_map<std::string, std::shared_ptr<GpuMesh>> shared_;
+  std::unordered_map<uint64_t, ParticleState> particles_;
+  std::vector<DrawItem> items_;
+  std::vector<std::string> reported_;  // problems already logged once
+  std::vector<float> scratch_;
+  ShadowKey shadowKey_;  // casters and light of the map as last drawn
+};
+
+}  // namespace tare::render

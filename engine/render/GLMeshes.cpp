@@ -1,0 +1,253 @@
+// Meshes on the GPU (shared uploads, morphed copies) and the draw list
+// gathered from the scene's mesh renderers each frame.
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/render/GLLocal.h"
+
+namespace tare::render {
+
+namespace {
+
+struct GpuVertex {
+  float position[3];
+  float normal[3];
+  float color[4];
+};
+
+void FillVertices(const std::vector<MeshVertex>& in, std::vector<GpuVertex>* out) {
+  out->resize(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    const MeshVertex& v = in[i];
+    (*out)[i] = {{v.position.x, v.position.y, v.position.z},
+                 {v.normal.x, v.normal.y, v.normal.z},
+                 {v.color.r, v.color.g, v.color.b, v.color.a}};
+  }
+}
+
+// A mesh on the GPU. Meshes with blend shapes keep their CPU data so that
+
+void SetupMeshVao(GpuMesh& m) {
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  const GLsizei stride = sizeof(GpuVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+  glBindVertexArray(0);
+}
+
+}  // namespace
+
+GpuMesh::~GpuMesh() {
+  if (vao) glDeleteVertexArrays(1, &vao);
+  if (vbo) glDeleteBuffers(1, &vbo);
+  if (ibo && ownsIndices) glDeleteBuffers(1, &ibo);
+}
+
+void GpuMesh::Upload(const std::vector<MeshVertex>& vertices, GLenum usage) {
+  ++version;
+  std::vector<GpuVertex> gpu;
+  FillVertices(vertices, &gpu);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(gpu.size() * sizeof(GpuVertex)), gpu.data(), usage);
+}
+
+std::shared_ptr<GpuMesh> UploadMesh(const MeshData& data) {
+  auto m = std::make_shared<GpuMesh>();
+  m->boundsMin = data.boundsMin;
+  m->boundsMax = data.boundsMax;
+  m->indexCount = GLsizei(data.indices.size());
+  glBindVertexArray(0);  // the index binding below must not land in some other mesh's VAO
+  glGenBuffers(1, &m->vbo);
+  glGenBuffers(1, &m->ibo);
+  m->Upload(data.vertices, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  SetupMeshVao(*m);
+  if (!data.blendShapes.empty()) m->data = std::make_shared<MeshData>(data);
+  return m;
+}
+
+// A morphable copy sharing the base mesh's indices.
+std::unique_ptr<GpuMesh> MakeMorphCopy(const GpuMesh& base) {
+  auto m = std::make_unique<GpuMesh>();
+  m->boundsMin = base.boundsMin;
+  m->boundsMax = base.boundsMax;
+  m->indexCount = base.indexCount;
+  m->ibo = base.ibo;
+  m->ownsIndices = false;
+  m->data = base.data;
+  glGenBuffers(1, &m->vbo);
+  m->Upload(base.data->vertices, GL_DYNAMIC_DRAW);
+  SetupMeshVao(*m);
+  return m;
+}
+
+void WorldBounds(const GpuMesh& m, const Mat4& model, Vec3* lo, Vec3* hi) {
+  *lo = Vec3(1e30f);
+  *hi = Vec3(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c{(i & 1) ? m.boundsMax.x : m.boundsMin.x, (i & 2) ? m.boundsMax.y : m.boundsMin.y,
+                 (i & 4) ? m.boundsMax.z : m.boundsMin.z};
+    const Vec3 w{model * Vec4(c, 1.f)};
+    *lo = glm::min(*lo, w);
+    *hi = glm::max(*hi, w);
+  }
+}
+
+// Reads the material floats each kind draws by. False: nothing to draw.
+bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
+  switch (item.kind) {
+    case MeshKind::Liquid: {
+      const float level = mat.GetFloat("_liquid_high");
+      if (level <= 0.f) return false;
+      Vec3 lo, hi;
+      WorldBounds(mesh, item.model, &lo, &hi);
+      const Vec3 centre{item.model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.f)};
+      item.params = Vec4(lo.y + std::min(level, 1.f) * (hi.y - lo.y), mat.GetFloat("_WobbleX"),
+                         mat.GetFloat("_WobbleZ"), 0);
+      item.params2 = Vec4(centre.x, centre.z, 0, 0);
+      item.caster = false;
+      return true;
+    }
+    case MeshKind::Stream:
+      item.params.x = mat.GetFloat("_high");
+      item.transparent = true, item.caster = false;
+      return item.params.x > 0.f;
+    case MeshKind::Puddle:
+      item.params.x = std::min(mat.GetFloat("_is_wet"), 1.f);
+      item.transparent = true, item.caster = false;
+      return item.params.x > 0.f;
+    case MeshKind::Ice: {
+      item.params.x = std::clamp(mat.GetFloat("_freeze_to_liquid"), 0.f, 1.f);
+      item.flatten = 0.85f * item.params.x;
+      item.transparent = true, item.caster = false;
+      // Melted ice is a puddle: it fades with the wetness that wiping takes
+      // to 0. Ice that has no wetness yet is fully there.
+      const auto wet = mat.floats.find("_is_wet");
+      item.params.y = wet == mat.floats.end() ? 1.f : std::clamp(wet->second, 0.f, 1.f);
+      return item.params.y > 0.f;
+    }
+    case MeshKind::Sponge:
+      item.params.x = mat.GetFloat("_Humidity");
+      return true;
+    case MeshKind::Wood:
+      item.params.x = mat.GetFloat("_is_burnning");
+      return true;
+    default:
+      return true;
+  }
+}
+
+// The component's mesh, regenerated only when its description changes;
+// equal descriptions share one upload. Skinned meshes with non-zero weights
+// get a morphed copy of their own.
+GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& description,
+                             const std::vector<float>* weights) {
+  MeshSlot& slot = slots_[SlotKey(c.id())];
+  slot.lastSeen = frame_;
+  if (!slot.set || slot.description != description) {
+    slot.set = true;
+    slot.description = description;
+    slot.morphed.reset();
+    slot.mesh.reset();
+    if (description.is_null()) return nullptr;
+    const std::string key = description.dump();
+    auto it = shared_.find(key);
+    if (it == shared_.end()) {
+      MeshData data;
+      std::string err;
+      std::shared_ptr<GpuMesh> uploaded;
+      if (GenerateMesh(description, &data, &err))
+        uploaded = UploadMesh(data);
+      else
+        LogError("mesh of '" + c.object().Path() + "': " + err + " (not drawn)");
+      it = shared_.emplace(key, uploaded).first;
+    }
+    slot.mesh = it->second;
+  }
+  GpuMesh* base = slot.mesh.get();
+  if (!base || !weights || !base->data) return base;
+  const bool anyWeight = std::any_of(weights->begin(), weights->end(), [](float w) { return w != 0.f; });
+  if (!anyWeight && !slot.morphed) return base;
+  if (!slot.morphed) slot.morphed = MakeMorphCopy(*base);
+  if (slot.weights != *weights) {
+    slot.weights = *weights;
+    std::vector<MeshVertex> morphed;
+    ApplyBlendShapes(*base->data, *weights, &morphed);
+    slot.morphed->Upload(morphed, GL_DYNAMIC_DRAW);
+  }
+  return slot.morphed.get();
+}
+
+void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, const Material& mat,
+                         const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
+                         const Color& glow) {
+  const GpuMesh* mesh = MeshFor(c, meshDesc, weights);
+  if (!mesh || mesh->indexCount == 0) return;
+  DrawItem item;
+  item.mesh = mesh;
+  item.model = drawn * c.object().transform().localToWorld();
+  item.glow = Vec4(glow.r, glow.g, glow.b, glow.a);
+  item.color = mat.color;
+  bool known = true;
+  item.kind = MeshKindFromShader(mat.shader, &known);
+  if (!known && std::find(reported_.begin(), reported_.end(), mat.shader) == reported_.end()) {
+    reported_.push_back(mat.shader);
+    LogWarning("unknown shader '" + mat.shader + "' on '" + c.object().Path() + "'; drawn lit");
+  }
+  if (!KindParams(mat, *mesh, item)) return;
+  if (item.color.a < 0.999f) item.transparent = true;
+  if (item.color.a < 0.5f) item.caster = false;
+  const Vec3 centre{item.model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.f)};
+  item.depth = glm::length(centre - cameraPos);
+  items_.push_back(item);
+}
+
+void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawnAbove,
+                              const Color& glowAbove) {
+  if (!o.activeSelf()) return;
+  Mat4 drawn = drawnAbove;
+  Color glow = glowAbove;
+  if (const Presentation* p = o.Get<Presentation>(); p && p->enabled()) {
+    if (!p->Identity()) drawn = drawnAbove * p->Matrix();
+    if (p->glow.a > 0.f) glow = p->glow;
+  }
+  for (const auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
+      AddItem(*r, r->mesh, r->material, nullptr, cameraPos, drawn, glow);
+    else if (auto* s = dynamic_cast<const SkinnedMesh*>(c.get()))
+      AddItem(*s, s->mesh, s->material, &s->weights, cameraPos, drawn, glow);
+  }
+  for (const Object* child : o.children()) GatherObject(*child, cameraPos, drawn, glow);
+}
+
+void GLRenderer::Gather(World& world, const Vec3& cameraPos) {
+  items_.clear();
+  for (const Object* root : world.roots())
+    GatherObject(*root, cameraPos, Mat4(1.f), Color(1.f, 1.f, 1.f, 0.f));
+  // Opaque near to far, so hidden pixels fail the depth test before shading
+  // (the fill rate is what software GL runs short of); liquids, which discard,
+  // after the solids they sit in; transparent far to near.
+  std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.transparent != b.transparent) return !a.transparent;
+    if (a.transparent) return a.depth > b.depth;
+    const bool la = a.kind == MeshKind::Liquid, lb = b.kind == MeshKind::Liquid;
+    if (la != lb) return lb;
+    return a.depth < b.depth;
+  });
+}
+
+}  // namespace tare::render

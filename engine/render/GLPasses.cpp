@@ -1,0 +1,286 @@
+// The passes of a frame: meshes (with their programs), particles, and the
+// user interface (world canvases, then the screen).
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/GLLocal.h"
+#include "engine/time/Time.h"
+
+namespace tare::render {
+
+namespace {
+
+const Vec3 kSky{0.46f, 0.48f, 0.53f};
+const Vec3 kGround{0.28f, 0.26f, 0.25f};
+constexpr float kOutlineWidth = 0.05f;  // world units around a glowing mesh
+
+}  // namespace
+
+Program* GLRenderer::MeshProgram(MeshKind kind) {
+  std::unique_ptr<Program>& p = meshPrograms_[int(kind)];
+  if (p) return p.get();
+  p = std::make_unique<Program>();
+  std::string err;
+  if (!p->Build(MeshShaderSource(kind, options_.shadowMapSize > 0), &err))
+    LogError("mesh shader failed to build: " + err);
+  p->Use();
+  p->Set("uShadowMap", kShadowUnit);
+  return p.get();
+}
+
+void GLRenderer::EnsureUiResources() {
+  if (uiReady_) return;
+  uiReady_ = true;
+  sprites_.Build();
+  glGenTextures(1, &spriteTex_);
+  glBindTexture(GL_TEXTURE_2D, spriteTex_);
+  for (size_t level = 0; level < sprites_.levels().size(); ++level) {
+    const GLsizei size = GLsizei(SpriteAtlas::kSize >> level);
+    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sprites_.levels()[level].data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  std::string err;
+  if (!font_.Load(options_.fontPath, &err)) LogError(err + "; text is not drawn");
+  glGenTextures(1, &fontTex_);
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  std::vector<uint8_t> blank(size_t(FontAtlas::kSize) * FontAtlas::kSize, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               font_.loaded() ? font_.pixels().data() : blank.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
+  p.Set("uModel", item.model);
+  p.Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
+  p.Set("uColor", item.color);
+  p.Set("uParams", item.params);
+  p.Set("uParams2", item.params2);
+  p.Set("uGlow", item.glow);
+  p.Set("uBoundsMin", item.mesh->boundsMin);
+  p.Set("uBoundsMax", item.mesh->boundsMax);
+  p.Set("uFlatten", item.flatten);
+  const bool twoSided = item.kind == MeshKind::Liquid;
+  if (twoSided)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
+  // A mirroring scale turns the winding over.
+  glFrontFace(glm::determinant(glm::mat3(item.model)) < 0.f ? GL_CCW : GL_CW);
+  glBindVertexArray(item.mesh->vao);
+  glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
+                           const Vec3& cameraPos, float texelWorld, float time) {
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  Program* current = nullptr;
+  bool blending = false;
+  for (const DrawItem& item : items_) {
+    Program* p = MeshProgram(item.kind);
+    if (p != current) {
+      current = p;
+      p->Use();
+      p->Set("uViewProj", viewProj);
+      p->Set("uLightViewProj", lightViewProj);
+      p->Set("uLightDir", light.toLight);
+      p->Set("uLightColor", light.color);
+      p->Set("uShadowStrength", light.shadowStrength);
+      p->Set("uNormalOffset", texelWorld * 1.5f);
+      p->Set("uSky", kSky);
+      p->Set("uGround", kGround);
+      p->Set("uCameraPos", cameraPos);
+      p->Set("uTime", time);
+    }
+    if (item.transparent && !blending) {
+      blending = true;
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    DrawOne(*p, item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CW);
+}
+
+// Behind every glowing mesh (liquids, streams and puddles aside, which sit
+// inside others), blended, after everything else. A see-through mesh first
+// lays its own depth, so that its outline rings it instead of filling it.
+void GLRenderer::DrawOutlines(const Mat4& viewProj) {
+  bool any = false;
+  for (const DrawItem& item : items_) {
+    if (item.glow.w <= 0.f || item.kind == MeshKind::Liquid || item.kind == MeshKind::Stream ||
+        item.kind == MeshKind::Puddle)
+      continue;
+    if (!any) {
+      any = true;
+      outlineProgram_.Use();
+      outlineProgram_.Set("uViewProj", viewProj);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_CULL_FACE);
+    }
+    const glm::mat3 basis(item.model);
+    const Vec3 unit(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
+    outlineProgram_.Set("uModel", item.model);
+    outlineProgram_.Set("uBoundsMin", item.mesh->boundsMin);
+    outlineProgram_.Set("uBoundsMax", item.mesh->boundsMax);
+    glFrontFace(glm::determinant(basis) < 0.f ? GL_CCW : GL_CW);
+    glBindVertexArray(item.mesh->vao);
+    if (item.transparent) {
+      // Both sides: an open glass also hides what its opening looks into.
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_CULL_FACE);
+      outlineProgram_.Set("uGrow", Vec3(0.f));
+      glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glEnable(GL_CULL_FACE);
+    }
+    glDepthMask(GL_FALSE);
+    glCullFace(GL_FRONT);
+    outlineProgram_.Set("uGrow", kOutlineWidth / glm::max(unit, Vec3(1e-4f)));
+    outlineProgram_.Set("uGlow",
+                        Vec4(item.glow.x, item.glow.y, item.glow.z, std::min(1.f, 0.35f + item.glow.w)));
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  if (!any) return;
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------- particles
+
+void GLRenderer::UpdateParticles(World& world) {
+  const float dt = world.clock().deltaTime;
+  for (ParticleEffect* e : world.FindAll<ParticleEffect>()) {
+    if (!e->enabled() || !e->object().activeInHierarchy()) continue;
+    ParticleState& s = particles_[SlotKey(e->id())];
+    if (s.lastSeen + 1 != frame_) s.system.Clear();  // hidden meanwhile: start clean
+    s.lastSeen = frame_;
+    if (s.styleJson != e->style) {
+      s.styleJson = e->style;
+      s.style = ParseParticleStyle(e->style);
+    }
+    s.system.Update(s.style, e->playing, e->plays, e->object().transform().localToWorld(), dt);
+  }
+}
+
+void GLRenderer::DrawParticles(const Mat4& viewProj, const Camera& cam) {
+  const Transform& t = cam.object().transform();
+  particleProgram_.Use();
+  particleProgram_.Set("uViewProj", viewProj);
+  particleProgram_.Set("uRight", t.right());
+  particleProgram_.Set("uUp", t.up());
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  for (auto& [key, s] : particles_) {
+    if (s.lastSeen != frame_ || s.system.particles().empty()) continue;
+    scratch_.clear();
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const Particle& p : s.system.particles()) {
+      const float k = std::clamp(p.age / p.life, 0.f, 1.f);
+      const float size = p.size + (s.style.sizeEnd - p.size) * k;
+      float alpha = p.color.a * std::min(1.f, (1.f - k) / 0.3f);
+      if (!s.style.burst()) alpha *= std::min(1.f, k / 0.1f);
+      for (const auto& c : corners)
+        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r,
+                                         p.color.g, p.color.b, alpha, size, p.angle});
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glBlendFunc(GL_ONE, s.style.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    particleProgram_.Set("uSquare", s.style.square ? 1.f : 0.f);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch_.size() / 11));
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------- UI
+
+// One upload per canvas, then one draw per run of vertices of the same shader
+// family, in order.
+void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform) {
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(),
+               GL_STREAM_DRAW);
+  size_t start = 0;
+  while (start < vertices.size()) {
+    const int family = UiFamily(int(vertices[start].shape.x));
+    size_t end = start + 1;
+    while (end < vertices.size() && UiFamily(int(vertices[end].shape.x)) == family) ++end;
+    Program& p = uiPrograms_[family];
+    p.Use();
+    p.Set("uTransform", transform);
+    glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(end - start));
+    start = end;
+  }
+}
+
+void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera) {
+  EnsureUiResources();
+  std::vector<std::string> unknown;
+  const UiSources sources{&sprites_, &font_, cameraPos, &unknown};
+  const std::vector<UiCanvasBatch> batches = CollectUi(world, sources);
+  if (font_.TakeChanged()) {
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
+                    font_.pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
+  for (const std::string& name : unknown)
+    if (std::find(reported_.begin(), reported_.end(), "sprite:" + name) == reported_.end()) {
+      reported_.push_back("sprite:" + name);
+      LogWarning("unknown sprite '" + name + "'; drawn as a plain rectangle");
+    }
+  if (batches.empty()) return;
+  glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
+  glBindTexture(GL_TEXTURE_2D, spriteTex_);
+  glActiveTexture(GL_TEXTURE0 + kFontUnit);
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  // World canvases first (depth-tested, far to near), then the screen on top.
+  if (haveCamera) {
+    glEnable(GL_DEPTH_TEST);
+    for (const UiCanvasBatch& b : batches)
+      if (b.worldSpace) DrawUiVertices(b.vertices, viewProj);
+  }
+  glDisable(GL_DEPTH_TEST);
+  // Pixels (origin top-left, y down) to clip space.
+  const Mat4 screen = glm::translate(Mat4(1.f), Vec3(-1.f, 1.f, 0.f)) *
+                      glm::scale(Mat4(1.f), Vec3(2.f / float(width_), -2.f / float(height_), 1.f));
+  for (const UiCanvasBatch& b : batches)
+    if (!b.worldSpace) DrawUiVertices(b.vertices, screen);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace tare::render
