@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
+.PHONY: play test build deps bench bench-micro bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
 
 deps:
 	@bash scripts/deps
@@ -40,7 +40,13 @@ soak: build
 	./$(ASAN_BUILD)/tare_soak --frames $(SOAK_FRAMES) --frames-per-level 3000
 	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(ASAN_BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
 
+# Frame times of the real game beside a reference scene (offscreen, EGL),
+# then the engine's micro benchmarks.
 bench: build
+	./$(BUILD)/tare_frame_bench $(BENCH_ARGS)
+	@$(MAKE) --no-print-directory bench-micro
+
+bench-micro: build
 	./$(BUILD)/tare_bench
 
 # The hint's search in headless Chromium, against its 100 ms goal there.
