@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -121,7 +122,25 @@ struct LightSetup {
   float shadowStrength = 0.6f;
 };
 
-constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2;
+constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2, kSceneUnit = 3;
+
+// What one frame draws, gathered from the world before any GL work. Two
+// plans with the same signature draw the same picture.
+struct FramePlan {
+  int width = 1, height = 1;            // the screen
+  int sceneWidth = 1, sceneHeight = 1;  // the 3D's framebuffer
+  float scale = 1.f;
+  bool haveCamera = false;
+  Vec3 cameraPos{0.f}, cameraRight{1.f, 0.f, 0.f}, cameraUp{0.f, 1.f, 0.f};
+  Mat4 viewProj{1.f};
+  Color background{0.1f, 0.1f, 0.12f, 1.f};
+  LightSetup light;
+  std::vector<UiCanvasBatch> ui;
+  UiTint tint;  // the folded overlay; mul 0 hides the 3D
+  float time = 0.f;
+  uint64_t signature = 0;
+  bool sceneVisible() const { return haveCamera && tint.mul > 0.f; }
+};
 
 // ---------------------------------------------------------------- the renderer
 
@@ -132,11 +151,20 @@ class GLRenderer : public Renderer {
   bool Init(std::string* error);
   void Draw(World& world) override;
   bool Capture(const std::string& pngPath, std::string* error) override;
+  bool drewLastFrame() const override { return drewLast_; }
+  uint64_t framesDrawn() const override { return framesDrawn_; }
+  void Invalidate() override { invalid_ = true; }
+  float resolutionScale() const override { return scale_.value(); }
 
  private:
   // GLRenderer.cpp: the frame.
-  void Render(World& world);
-  void EnsureTarget(int w, int h);
+  void Plan(World& world, FramePlan& plan);
+  uint64_t Signature(const FramePlan& plan) const;
+  void Execute(const FramePlan& plan, GLuint output);
+  void ChooseScale(const Screen& screen);
+  void EnsureScene(int w, int h);
+  void EnsureOutput(int w, int h);
+  void Composite(const FramePlan& plan);
   void Purge();
   // GLMeshes.cpp: meshes and the draw list.
   GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
@@ -151,30 +179,36 @@ class GLRenderer : public Renderer {
   Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
   // GLPasses.cpp: meshes, particles and the UI.
   Program* MeshProgram(MeshKind kind);
-  void DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
-                 const Vec3& cameraPos, float texelWorld, float time);
+  void DrawItems(const FramePlan& plan, const Mat4& lightViewProj, float texelWorld);
   void DrawOne(Program& p, const DrawItem& item);
   void DrawOutlines(const Mat4& viewProj);
   void UpdateParticles(World& world);
-  void DrawParticles(const Mat4& viewProj, const Camera& cam);
+  void DrawParticles(const FramePlan& plan);
   void EnsureUiResources();
-  void DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera);
+  void CollectFrameUi(World& world, FramePlan& plan);
+  void UploadFont();
+  void DrawUiBatches(const FramePlan& plan, bool worldSpace);
   void DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform);
 
   GLRendererOptions options_;
   World* world_ = nullptr;
   uint64_t frame_ = 0;
-  bool haveFrame_ = false;
+  FramePlan plan_;
+  // Targets: the 3D at its scale (a texture, scaled onto the output), and
+  // the renderer's own full-size output for captures and unpresented runs.
+  GLuint sceneFbo_ = 0, sceneTex_ = 0, sceneDepth_ = 0;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+  GLuint fbo_ = 0, colorRb_ = 0;
   int width_ = 0, height_ = 0;
-  GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1;
   GLuint spriteTex_ = 0, fontTex_ = 0;
-  GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, emptyVao_ = 0;
   std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
-  Program shadowProgram_, particleProgram_, outlineProgram_;
+  Program shadowProgram_, particleProgram_, compositeProgram_, outlineProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
+  bool fontDirty_ = false;
   SpriteAtlas sprites_;
   FontAtlas font_;
   std::unordered_map<uint64_t, MeshSlot> slots_;
@@ -184,6 +218,13 @@ class GLRenderer : public Renderer {
   std::vector<std::string> reported_;  // problems already logged once
   std::vector<float> scratch_;
   ShadowKey shadowKey_;  // casters and light of the map as last drawn
+  // Idle frames and the resolution scale.
+  bool drewLast_ = false, invalid_ = true;
+  uint64_t framesDrawn_ = 0;
+  uint64_t drawnSignature_ = 0;
+  ResolutionScale scale_;
+  Screen scaledFor_{0, 0};
+  std::chrono::steady_clock::time_point lastDrawn_{};
 };
 
 }  // namespace tare::render

@@ -82,8 +82,8 @@ void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
   glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, const LightSetup& light,
-                           const Vec3& cameraPos, float texelWorld, float time) {
+void GLRenderer::DrawItems(const FramePlan& plan, const Mat4& lightViewProj, float texelWorld) {
+  const LightSetup& light = plan.light;
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glEnable(GL_DEPTH_TEST);
@@ -96,7 +96,7 @@ void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, cons
     if (p != current) {
       current = p;
       p->Use();
-      p->Set("uViewProj", viewProj);
+      p->Set("uViewProj", plan.viewProj);
       p->Set("uLightViewProj", lightViewProj);
       p->Set("uLightDir", light.toLight);
       p->Set("uLightColor", light.color);
@@ -104,8 +104,8 @@ void GLRenderer::DrawItems(const Mat4& viewProj, const Mat4& lightViewProj, cons
       p->Set("uNormalOffset", texelWorld * 1.5f);
       p->Set("uSky", kSky);
       p->Set("uGround", kGround);
-      p->Set("uCameraPos", cameraPos);
-      p->Set("uTime", time);
+      p->Set("uCameraPos", plan.cameraPos);
+      p->Set("uTime", plan.time);
     }
     if (item.transparent && !blending) {
       blending = true;
@@ -185,12 +185,11 @@ void GLRenderer::UpdateParticles(World& world) {
   }
 }
 
-void GLRenderer::DrawParticles(const Mat4& viewProj, const Camera& cam) {
-  const Transform& t = cam.object().transform();
+void GLRenderer::DrawParticles(const FramePlan& plan) {
   particleProgram_.Use();
-  particleProgram_.Set("uViewProj", viewProj);
-  particleProgram_.Set("uRight", t.right());
-  particleProgram_.Set("uUp", t.up());
+  particleProgram_.Set("uViewProj", plan.viewProj);
+  particleProgram_.Set("uRight", plan.cameraRight);
+  particleProgram_.Set("uUp", plan.cameraUp);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glEnable(GL_BLEND);
@@ -239,24 +238,42 @@ void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat
   }
 }
 
-void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPos, bool haveCamera) {
+// The frame's UI batches, with the glyphs their texts need baked, and the
+// overlay at the start of the screen UI folded into the plan's tint.
+void GLRenderer::CollectFrameUi(World& world, FramePlan& plan) {
   EnsureUiResources();
   std::vector<std::string> unknown;
-  const UiSources sources{&sprites_, &font_, cameraPos, &unknown};
-  const std::vector<UiCanvasBatch> batches = CollectUi(world, sources);
-  if (font_.TakeChanged()) {
-    glBindTexture(GL_TEXTURE_2D, fontTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
-                    font_.pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  }
+  const UiSources sources{&sprites_, &font_, plan.cameraPos, &unknown};
+  plan.ui = CollectUi(world, sources);
+  if (!plan.haveCamera)
+    plan.ui.erase(
+        std::remove_if(plan.ui.begin(), plan.ui.end(), [](const UiCanvasBatch& b) { return b.worldSpace; }),
+        plan.ui.end());
+  plan.tint = FoldLeadingScreenTint(plan.ui, plan.width, plan.height);
+  if (font_.TakeChanged()) fontDirty_ = true;
   for (const std::string& name : unknown)
     if (std::find(reported_.begin(), reported_.end(), "sprite:" + name) == reported_.end()) {
       reported_.push_back("sprite:" + name);
       LogWarning("unknown sprite '" + name + "'; drawn as a plain rectangle");
     }
-  if (batches.empty()) return;
+}
+
+void GLRenderer::UploadFont() {
+  if (!fontDirty_) return;
+  fontDirty_ = false;
+  glBindTexture(GL_TEXTURE_2D, fontTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
+                  font_.pixels().data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+// World canvases go into the 3D (depth-tested, far to near); the screen's
+// are drawn over the scaled-up picture at full resolution, in order.
+void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace) {
+  const bool any = std::any_of(plan.ui.begin(), plan.ui.end(),
+                               [&](const UiCanvasBatch& b) { return b.worldSpace == worldSpace; });
+  if (!any) return;
   glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
   glBindTexture(GL_TEXTURE_2D, spriteTex_);
   glActiveTexture(GL_TEXTURE0 + kFontUnit);
@@ -267,20 +284,18 @@ void GLRenderer::DrawUi(World& world, const Mat4& viewProj, const Vec3& cameraPo
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  // World canvases first (depth-tested, far to near), then the screen on top.
-  if (haveCamera) {
+  if (worldSpace)
     glEnable(GL_DEPTH_TEST);
-    for (const UiCanvasBatch& b : batches)
-      if (b.worldSpace) DrawUiVertices(b.vertices, viewProj);
-  }
-  glDisable(GL_DEPTH_TEST);
-  // Pixels (origin top-left, y down) to clip space.
+  else
+    glDisable(GL_DEPTH_TEST);
+  // Screen pixels (origin top-left, y down) to clip space.
   const Mat4 screen = glm::translate(Mat4(1.f), Vec3(-1.f, 1.f, 0.f)) *
-                      glm::scale(Mat4(1.f), Vec3(2.f / float(width_), -2.f / float(height_), 1.f));
-  for (const UiCanvasBatch& b : batches)
-    if (!b.worldSpace) DrawUiVertices(b.vertices, screen);
+                      glm::scale(Mat4(1.f), Vec3(2.f / float(plan.width), -2.f / float(plan.height), 1.f));
+  for (const UiCanvasBatch& b : plan.ui)
+    if (b.worldSpace == worldSpace) DrawUiVertices(b.vertices, worldSpace ? plan.viewProj : screen);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace tare::render

@@ -1,19 +1,68 @@
 // The GL ES 3.0 renderer (the WebGL2 subset, so the same code serves the
-// desktop, headless EGL and the browser). Each frame: a shadow map of the
-// directional light, the meshes (opaque, then liquids, then transparent far to
-// near), particles, world-space canvases, then the screen UI on top. It draws
-// into a framebuffer of its own at the world's screen size; a window gets a
-// copy (present), a capture reads it back.
+// desktop, headless EGL and the browser).
+//
+// A frame is planned first: the draw list, the light, the UI batches, and a
+// signature of everything that decides the picture. A plan whose signature
+// matches the last drawn picture is not drawn again. Otherwise: the shadow
+// map, then the 3D (meshes opaque then liquids then transparent far to near,
+// particles, world-space canvases) into a framebuffer at the resolution
+// scale, scaled with linear filtering onto the output (tinted by a folded
+// overlay), then the screen UI on top at full resolution. The output is the
+// window's framebuffer when presenting, else the renderer's own, which
+// captures always draw into and read back.
 
 #include <algorithm>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/GLLocal.h"
 #include "engine/time/Time.h"
 
 namespace tare {
 namespace render {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A 64-bit hash over whole words: equal inputs, equal hashes; a changed
+// input changes it with near certainty.
+class Hasher {
+ public:
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      Mix(w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    Mix(tail ^ (uint64_t(n) << 56));
+  }
+  template <class T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  void Mix(uint64_t w) {
+    h_ ^= w + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
+    h_ *= 0xff51afd7ed558ccdull;
+    h_ ^= h_ >> 32;
+  }
+  uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// Shaders whose picture moves with time by itself.
+bool AnimatesWithTime(const DrawItem& item) {
+  return item.kind == MeshKind::Stream || (item.kind == MeshKind::Wood && item.params.x > 0.f);
+}
+
+}  // namespace
 
 bool GLRenderer::Init(std::string* error) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -26,10 +75,13 @@ bool GLRenderer::Init(std::string* error) {
   std::string err;
   if (!shadowProgram_.Build(ShadowShaderSource(), &err) ||
       !particleProgram_.Build(ParticleShaderSource(), &err) ||
+      !compositeProgram_.Build(CompositeShaderSource(), &err) ||
       !outlineProgram_.Build(OutlineShaderSource(), &err)) {
     if (error) *error = err;
     return false;
   }
+  compositeProgram_.Use();
+  compositeProgram_.Set("uScene", kSceneUnit);
   for (int f = 0; f < kUiFamilies; ++f) {
     if (!uiPrograms_[f].Build(UiShaderSource(f), &err)) {
       if (error) *error = err;
@@ -84,6 +136,7 @@ bool GLRenderer::Init(std::string* error) {
                           reinterpret_cast<void*>(offset));
     offset += size_t(psizes[i]) * sizeof(float);
   }
+  glGenVertexArrays(1, &emptyVao_);
   glBindVertexArray(0);
   return true;
 }
@@ -91,35 +144,56 @@ bool GLRenderer::Init(std::string* error) {
 GLRenderer::~GLRenderer() {
   slots_.clear();
   shared_.clear();
-  const GLuint textures[] = {shadowTex_, spriteTex_, fontTex_};
-  glDeleteTextures(3, textures);
-  const GLuint fbos[] = {fbo_, shadowFbo_};
-  glDeleteFramebuffers(2, fbos);
-  const GLuint rbs[] = {colorRb_, depthRb_};
+  const GLuint textures[] = {shadowTex_, spriteTex_, fontTex_, sceneTex_};
+  glDeleteTextures(4, textures);
+  const GLuint fbos[] = {fbo_, shadowFbo_, sceneFbo_};
+  glDeleteFramebuffers(3, fbos);
+  const GLuint rbs[] = {colorRb_, sceneDepth_};
   glDeleteRenderbuffers(2, rbs);
-  const GLuint vaos[] = {uiVao_, particleVao_};
-  glDeleteVertexArrays(2, vaos);
+  const GLuint vaos[] = {uiVao_, particleVao_, emptyVao_};
+  glDeleteVertexArrays(3, vaos);
   const GLuint vbos[] = {uiVbo_, particleVbo_};
   glDeleteBuffers(2, vbos);
 }
 
-void GLRenderer::EnsureTarget(int w, int h) {
+// ---------------------------------------------------------------- targets
+
+// The 3D's target: a colour texture (scaled onto the output) and depth.
+void GLRenderer::EnsureScene(int w, int h) {
+  if (w == sceneWidth_ && h == sceneHeight_ && sceneFbo_) return;
+  sceneWidth_ = w;
+  sceneHeight_ = h;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenTextures(1, &sceneTex_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, sceneTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+}
+
+// The renderer's own full-size output (captures, unpresented runs).
+void GLRenderer::EnsureOutput(int w, int h) {
   if (w == width_ && h == height_ && fbo_) return;
   width_ = w;
   height_ = h;
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colorRb_);
-    glGenRenderbuffers(1, &depthRb_);
   }
   glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  haveFrame_ = false;
 }
 
 // ---------------------------------------------------------------- frame
@@ -134,37 +208,120 @@ void GLRenderer::Purge() {
     it = it->second.lastSeen + 60 < frame_ ? particles_.erase(it) : std::next(it);
 }
 
-void GLRenderer::Render(World& world) {
+// A fixed scale, or one from the pixel count that follows the time between
+// drawn frames when adaptive; a new screen size starts over.
+void GLRenderer::ChooseScale(const Screen& screen) {
+  const bool automatic = options_.resolutionScale <= 0.f;
+  if (screen.width != scaledFor_.width || screen.height != scaledFor_.height) {
+    scaledFor_ = screen;
+    scale_.Reset(automatic ? ResolutionScale::ForPixels(screen.width, screen.height)
+                           : options_.resolutionScale);
+  }
+  if (!automatic || !options_.adaptiveScale) return;
+  const SteadyClock::time_point now = SteadyClock::now();
+  // Only the time between two drawn frames says how long a frame takes.
+  if (drewLast_ && lastDrawn_ != SteadyClock::time_point{})
+    scale_.Update(std::chrono::duration<double>(now - lastDrawn_).count());
+  lastDrawn_ = now;
+}
+
+void GLRenderer::Plan(World& world, FramePlan& plan) {
   const Screen& screen = world.screen();
-  EnsureTarget(std::max(1, screen.width), std::max(1, screen.height));
+  plan.width = std::max(1, screen.width);
+  plan.height = std::max(1, screen.height);
+  plan.scale = scale_.value();
+  plan.sceneWidth = std::max(1, int(float(plan.width) * plan.scale + 0.5f));
+  plan.sceneHeight = std::max(1, int(float(plan.height) * plan.scale + 0.5f));
   Camera* cam = MainCamera(world);
-  const Vec3 cameraPos = cam ? DrawnPosition(cam->object()) : Vec3(0.f);
-  Mat4 viewProj(1.f);
+  plan.haveCamera = cam != nullptr;
+  items_.clear();
   if (cam) {
-    Gather(world, cameraPos);
-    const LightSetup light = FindLight(world);
-    float texelWorld = 0.f;
-    const Mat4 lightViewProj = ShadowPass(light, &texelWorld);
+    // The camera as drawn (a presentation may shake or turn it).
+    const Mat4 view = DrawnView(*cam);
+    plan.cameraPos = DrawnPosition(cam->object());
+    plan.cameraRight = Vec3(view[0][0], view[1][0], view[2][0]);
+    plan.cameraUp = Vec3(view[0][1], view[1][1], view[2][1]);
+    plan.background = cam->background;
     const Mat4 proj =
         glm::perspectiveLH_NO(cam->fieldOfView * kDegToRad, cam->aspect(), cam->nearClip, cam->farClip);
-    viewProj = proj * DrawnView(*cam);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, width_, height_);
-    glClearColor(cam->background.r, cam->background.g, cam->background.b, 1.f);
+    plan.viewProj = proj * view;
+    Gather(world, plan.cameraPos);
+    plan.light = FindLight(world);
+  } else {
+    plan.background = Color(0.1f, 0.1f, 0.12f, 1.f);
+  }
+  plan.time = float(world.clock().time);
+  CollectFrameUi(world, plan);
+  plan.signature = Signature(plan);
+}
+
+// Everything that decides the picture. Live particles move every frame, and
+// some shaders animate with time: those frames always differ.
+uint64_t GLRenderer::Signature(const FramePlan& plan) const {
+  Hasher h;
+  h.Value(plan.width), h.Value(plan.height), h.Value(plan.sceneWidth), h.Value(plan.sceneHeight);
+  h.Value(plan.haveCamera), h.Value(plan.background), h.Value(plan.tint);
+  if (plan.sceneVisible()) {
+    h.Value(plan.viewProj), h.Value(plan.light);
+    bool timed = false;
+    for (const DrawItem& item : items_) {
+      h.Value(item.mesh), h.Value(item.mesh->version), h.Value(item.model), h.Value(item.color);
+      h.Value(item.kind), h.Value(item.params), h.Value(item.params2), h.Value(item.flatten),
+          h.Value(item.glow);
+      timed = timed || AnimatesWithTime(item);
+    }
+    if (timed) h.Value(plan.time);
+    for (const auto& [key, state] : particles_)
+      if (state.lastSeen == frame_ && !state.system.particles().empty()) h.Value(frame_);
+  }
+  for (const UiCanvasBatch& b : plan.ui) {
+    h.Value(b.worldSpace);
+    h.Bytes(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
+  }
+  return h.value();
+}
+
+void GLRenderer::Composite(const FramePlan& plan) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE0 + kSceneUnit);
+  glBindTexture(GL_TEXTURE_2D, sceneTex_);
+  compositeProgram_.Use();
+  compositeProgram_.Set("uAdd", plan.tint.add);
+  compositeProgram_.Set("uMul", plan.tint.mul);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
+  UploadFont();
+  if (plan.sceneVisible()) {
+    float texelWorld = 0.f;
+    const Mat4 lightViewProj = ShadowPass(plan.light, &texelWorld);
+    EnsureScene(plan.sceneWidth, plan.sceneHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, plan.sceneWidth, plan.sceneHeight);
+    glClearColor(plan.background.r, plan.background.g, plan.background.b, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawItems(viewProj, lightViewProj, light, cameraPos, texelWorld, float(world.clock().time));
-    DrawOutlines(viewProj);
-    DrawParticles(viewProj, *cam);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.1f, 0.1f, 0.12f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawItems(plan, lightViewProj, texelWorld);
+    DrawOutlines(plan.viewProj);
+    DrawParticles(plan);
+    DrawUiBatches(plan, true);
   }
-  DrawUi(world, viewProj, cameraPos, cam != nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, output);
+  glViewport(0, 0, plan.width, plan.height);
+  if (plan.sceneVisible()) {
+    Composite(plan);
+  } else {
+    // Nothing of the 3D shows: the background under the overlay.
+    const Vec3 c = Vec3(plan.background) * plan.tint.mul + plan.tint.add;
+    glClearColor(c.r, c.g, c.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  DrawUiBatches(plan, false);
   glBindVertexArray(0);
-  haveFrame_ = true;
 }
 
 void GLRenderer::Draw(World& world) {
@@ -172,21 +329,32 @@ void GLRenderer::Draw(World& world) {
   ++frame_;
   UpdateParticles(world);
   Purge();
+  drewLast_ = false;
   if (options_.drawOnCapture) return;
-  Render(world);
-  if (!options_.present) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ChooseScale(world.screen());
+  Plan(world, plan_);
+  if (options_.skipUnchanged && !invalid_ && plan_.signature == drawnSignature_) return;
+  if (!options_.present) EnsureOutput(plan_.width, plan_.height);
+  Execute(plan_, options_.present ? GLuint(options_.presentFramebuffer) : fbo_);
+  drawnSignature_ = plan_.signature;
+  invalid_ = false;
+  drewLast_ = true;
+  ++framesDrawn_;
 }
 
+// Draws the current frame into the renderer's own output and reads it back.
 bool GLRenderer::Capture(const std::string& pngPath, std::string* error) {
-  if (options_.drawOnCapture && world_) Render(*world_);
-  if (!haveFrame_) {
+  if (!world_) {
     if (error) *error = "no frame has been drawn yet";
     return false;
   }
+  if (options_.drawOnCapture) ChooseScale(world_->screen());
+  FramePlan plan;
+  Plan(*world_, plan);
+  EnsureOutput(plan.width, plan.height);
+  Execute(plan, fbo_);
+  // The window's picture was not touched; a later unchanged frame still
+  // matches it.
   std::vector<uint8_t> pixels(size_t(width_) * size_t(height_) * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

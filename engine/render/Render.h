@@ -124,8 +124,18 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void Draw(World& world) = 0;
-  // Writes a PNG of the last frame; false with a reason when it cannot.
+  // Writes a PNG of the current frame; false with a reason when it cannot.
   virtual bool Capture(const std::string& pngPath, std::string* error) = 0;
+  // Whether the last Draw put a new picture on screen. False when nothing it
+  // draws had changed: the previous picture still stands and need not be
+  // presented again.
+  virtual bool drewLastFrame() const { return true; }
+  // Pictures drawn so far.
+  virtual uint64_t framesDrawn() const { return 0; }
+  // The next Draw draws even if nothing changed (a window lost its picture).
+  virtual void Invalidate() {}
+  // The fraction of the screen's resolution the 3D was last drawn at.
+  virtual float resolutionScale() const { return 1.f; }
 };
 
 class NullRenderer : public Renderer {
@@ -135,6 +145,7 @@ class NullRenderer : public Renderer {
     if (error) *error = "no renderer in this run (headless without a GL context)";
     return false;
   }
+  uint64_t framesDrawn() const override { return uint64_t(frames); }
   int frames = 0;
 };
 
@@ -148,20 +159,32 @@ bool ValidateMeshDescription(const nlohmann::json& description, std::string* err
 // ---------------------------------------------------------------- GL ES 3 backend
 
 struct GLRendererOptions {
-  // Copy each drawn frame to the context's default framebuffer (a window or a
-  // browser canvas). Off: the picture stays in the renderer's own framebuffer.
+  // Draw each frame into `presentFramebuffer` (0: the context's default
+  // framebuffer, a window or a browser canvas). Off: into the renderer's own
+  // framebuffer.
   bool present = false;
+  unsigned presentFramebuffer = 0;
   // Draw() only advances particles, and Capture() draws the current scene
   // before reading it: a headless run pays for pictures it takes, not frames.
   bool drawOnCapture = false;
+  // Draw() skips a frame whose picture would be the same as the last one
+  // drawn (nothing it draws changed), so an idle screen costs no drawing.
+  bool skipUnchanged = true;
+  // The 3D (meshes, particles, world-space labels) is drawn at this fraction
+  // of the screen's resolution and scaled up; the screen UI always gets the
+  // full resolution. 0: chosen from the screen's pixel count.
+  float resolutionScale = 1.f;
+  // With resolutionScale 0: adjusted from the time between drawn frames.
+  bool adaptiveScale = false;
   int shadowMapSize = 512;  // texels per side; 0 turns shadows off
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 // A renderer for the GL ES 3.0 context current on this thread, which must stay
-// current while the renderer lives. It draws at the world's screen size into a
-// framebuffer of its own, so captures work on every target. Null with a
-// reason when the context lacks what it needs.
+// current while the renderer lives. It draws at the world's screen size; a
+// capture draws the current frame into a framebuffer of its own and reads it
+// back, so captures work on every target. Null with a reason when the
+// context lacks what it needs.
 std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std::string* error);
 
 // An offscreen GL ES 3 context with no window and no display server (EGL

@@ -296,6 +296,18 @@ struct UiSources {
   std::vector<std::string>* unknownSprites = nullptr;  // receives sprite names the atlas lacks
 };
 
+// Full-screen plain rectangles at the start of the screen UI (a dimming
+// overlay) tint everything drawn before them, which is only the 3D: they are
+// taken off the batch and folded into one tint, so the scaled-up 3D picture
+// becomes color * mul + add without a full-screen blend. mul 0: the 3D is
+// hidden.
+struct UiTint {
+  Vec3 add{0.f};
+  float mul = 1.f;
+  bool operator==(const UiTint&) const = default;
+};
+UiTint FoldLeadingScreenTint(std::vector<UiCanvasBatch>& batches, int width, int height);
+
 // Every active, enabled image and text under an enabled canvas, in tree order
 // per canvas (each graphic's triangles come from Graphic::BuildMesh, or from
 // the text layout, then pass through the object's mesh modifiers). Screen
@@ -318,10 +330,44 @@ ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
 ShaderSource ShadowShaderSource();
 ShaderSource OutlineShaderSource();
 ShaderSource ParticleShaderSource();
+// The scaled 3D picture onto the screen, tinted (UiTint).
+ShaderSource CompositeShaderSource();
 // The UI shader comes in one variant per family of sprite modes.
 inline constexpr int kUiFamilies = 5;
 int UiFamily(int spriteMode);
 ShaderSource UiShaderSource(int family);
+
+// ---------------------------------------------------------------- resolution
+
+// The fraction of the screen's resolution the 3D is drawn at: it starts from
+// the screen's pixel count and then follows the time between drawn frames,
+// down by a step when frames come too slowly, up by a smaller step when they
+// come fast, and not up again for a while after a step down (a scale that
+// proved too costly is not retried at once). Always within [kMin, kMax], in
+// steps of 0.05.
+class ResolutionScale {
+ public:
+  static constexpr float kMin = 0.5f, kMax = 1.f;
+  // The 3D gets at most about this many pixels to start with.
+  static constexpr double kPixelBudget = 0.6e6;
+  static constexpr int kWindow = 20;             // drawn frames per judgement
+  static constexpr double kSlow = 1.0 / 48.0;    // mean interval: step down
+  static constexpr double kFast = 1.0 / 80.0;    // mean interval: room to step up
+  static constexpr double kHoldAfterDrop = 5.0;  // seconds of drawn frames before stepping up again
+
+  static float ForPixels(int width, int height);
+  void Reset(float start);
+  // Adds the time since the previous drawn frame (intervals longer than
+  // 0.1 s are stalls or idle waits and are ignored); returns the scale.
+  float Update(double seconds);
+  float value() const { return value_; }
+
+ private:
+  float value_ = 1.f;
+  double sum_ = 0.0;
+  int count_ = 0;
+  double hold_ = 0.0;
+};
 
 // ---------------------------------------------------------------- images
 

@@ -246,6 +246,26 @@ void main() {
 }
 )";
 
+// One triangle over the whole screen (no vertex buffer): the 3D picture,
+// scaled with linear filtering and tinted by the folded overlay.
+const char* kCompositeVertex = R"(
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCompositeFragment = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+uniform vec3 uAdd;
+uniform float uMul;
+out vec4 outColor;
+void main() { outColor = vec4(texture(uScene, vUV).rgb * uMul + uAdd, 1.0); }
+)";
+
 // Premultiplied output. Shapes are measured in the rect's own units (pixels on
 // screen, canvas units in the world); edges are antialiased with fwidth.
 const char* kUiVertex = R"(
@@ -365,6 +385,9 @@ ShaderSource ShadowShaderSource() {
 }
 ShaderSource ParticleShaderSource() {
   return {Join(kParticleVertex), Join(kParticleFragment)};
+}
+ShaderSource CompositeShaderSource() {
+  return {Join(kCompositeVertex), Join(kCompositeFragment)};
 }
 int UiFamily(int mode) {
   switch (SpriteMode(mode)) {

@@ -163,4 +163,44 @@ std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources) {
   return collector.Finish();
 }
 
+namespace {
+
+// Two triangles of one plain colour whose corners are the screen's.
+bool IsScreenQuad(const std::vector<UiVertex>& v, size_t at, int width, int height) {
+  if (at + 6 > v.size()) return false;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = at; i < at + 6; ++i) {
+    if (UiFamily(int(v[i].shape.x)) != 0 || v[i].color != v[at].color) return false;
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  // Both triangles together cover the rect only when they are its two halves.
+  const Vec2 a = Vec2(v[at + 1].position - v[at].position), b = Vec2(v[at + 2].position - v[at].position);
+  const Vec2 c = Vec2(v[at + 4].position - v[at + 3].position),
+             d = Vec2(v[at + 5].position - v[at + 3].position);
+  const float area = 0.5f * (std::abs(a.x * b.y - a.y * b.x) + std::abs(c.x * d.y - c.y * d.x));
+  const float tolerance = 0.5f;
+  return x0 <= tolerance && y0 <= tolerance && x1 >= float(width) - tolerance &&
+         y1 >= float(height) - tolerance && area >= (x1 - x0) * (y1 - y0) * 0.999f;
+}
+
+}  // namespace
+
+UiTint FoldLeadingScreenTint(std::vector<UiCanvasBatch>& batches, int width, int height) {
+  UiTint tint;
+  if (batches.empty() || batches.front().worldSpace) return tint;
+  std::vector<UiVertex>& v = batches.front().vertices;
+  size_t at = 0;
+  while (IsScreenQuad(v, at, width, height)) {
+    // Premultiplied "over": dst = c * a + dst * (1 - a).
+    const Color c = v[at].color;
+    tint.add = tint.add * (1.f - c.a) + Vec3(c) * c.a;
+    tint.mul *= 1.f - c.a;
+    at += 6;
+  }
+  v.erase(v.begin(), v.begin() + std::ptrdiff_t(at));
+  if (v.empty()) batches.erase(batches.begin());
+  return tint;
+}
+
 }  // namespace tare::render

@@ -1,0 +1,288 @@
+// The renderer's frame: frames whose picture would not change are not drawn,
+// the 3D at a resolution scale, the overlay folded into the scaled-up 3D,
+// and how the scale follows frame times. Pictures through an EGL surfaceless
+// context (skipped where none can be made).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UI.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace tare {
+namespace {
+
+using nlohmann::json;
+using render::ResolutionScale;
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+Object& UiElement(World& w, Object& parent, const std::string& name, Vec2 pos, Vec2 size) {
+  Object& o = w.CreateObject(name, &parent);
+  auto& rt = o.Add<RectTransform>();
+  rt.anchoredPosition = pos;
+  rt.sizeDelta = size;
+  return o;
+}
+
+// A full-screen image (stretched over its canvas).
+Image& Overlay(World& w, Object& canvas, Color color) {
+  Object& o = w.CreateObject("Overlay", &canvas);
+  auto& rt = o.Add<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  auto& image = o.Add<Image>();
+  image.sprite = "white";
+  image.color = color;
+  return image;
+}
+
+// ---------------------------------------------------------------- the scale without a GPU
+
+TEST(ResolutionScaleTest, StartsFromThePixelCountWithinItsBounds) {
+  const struct {
+    int w, h;
+    float scale;
+  } cases[] = {{540, 960, 1.f}, {720, 1280, 0.8f}, {1080, 1920, 0.5f}, {2160, 3840, 0.5f}, {100, 100, 1.f}};
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(ResolutionScale::ForPixels(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(ResolutionScaleTest, StepsDownWhenSlowUpWhenFastAndHoldsAfterADrop) {
+  ResolutionScale s;
+  s.Reset(0.8f);
+  auto feed = [&](int frames, double seconds) {
+    for (int i = 0; i < frames; ++i) s.Update(seconds);
+    return s.value();
+  };
+  EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow, 1.0 / 60.0), 0.8f);  // on time: stays
+  EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow, 1.0 / 30.0), 0.7f);  // slow: a step down
+  EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow, 0.010), 0.7f);       // fast, but held after the drop
+  EXPECT_FLOAT_EQ(feed(900, 0.010), 1.f);                             // then up in small steps to the top
+  EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow * 20, 0.5), 1.f);  // stalls and idle waits count for nothing
+  EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow * 20, 0.05), ResolutionScale::kMin);  // never below the floor
+}
+
+TEST(UiTintFold, OnlyLeadingFullScreenPlainRectsFold) {
+  World w;
+  w.screen() = Screen{540, 960};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  Overlay(w, ui, Color(0, 0, 0, 0.5f));
+  Overlay(w, ui, Color(1, 1, 1, 0.5f));
+  UiElement(w, ui, "Button", {0, 0}, {200, 100}).Add<Image>().sprite = "button";
+  Overlay(w, ui, Color(0, 0, 0, 0.5f));  // after the button: it dims the button too, so it stays a draw
+  const render::SpriteAtlas shapes;      // the shader's own shapes, no icons
+  auto batches = render::CollectUi(w, {&shapes, nullptr, Vec3(0.f), nullptr});
+  const render::UiTint tint = render::FoldLeadingScreenTint(batches, 540, 960);
+  // Black at half, then white at half: x * 0.25 + 0.5.
+  EXPECT_FLOAT_EQ(tint.mul, 0.25f);
+  EXPECT_FLOAT_EQ(tint.add.r, 0.5f);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].vertices.size(), 12u);
+
+  // A rect that misses part of the screen, or a shaped sprite, is drawn as it is.
+  for (const char* sprite : {"white", "rounded"}) {
+    World v;
+    v.screen() = Screen{540, 960};
+    Object& canvas = v.CreateObject("UI");
+    canvas.Add<Canvas>();
+    Image& image = Overlay(v, canvas, Color(0, 0, 0, 0.5f));
+    image.sprite = sprite;
+    if (std::string(sprite) == "white") image.object().Get<RectTransform>()->sizeDelta = {-10, 0};
+    auto only = render::CollectUi(v, {&shapes, nullptr, Vec3(0.f), nullptr});
+    EXPECT_EQ(render::FoldLeadingScreenTint(only, 540, 960), render::UiTint{}) << sprite;
+    EXPECT_EQ(only.at(0).vertices.size(), 6u) << sprite;
+  }
+}
+
+// ---------------------------------------------------------------- pictures (EGL)
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  glm::ivec3 At(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  template <class Pred>
+  int Count(Pred pred) const {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+bool Reddish(glm::ivec3 c) {
+  return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+
+class FramePictures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context_ = HeadlessGLContext::Create(&error).release();
+    if (!context_) skipReason_ = new std::string("no EGL context: " + error);
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    if (!context_) GTEST_SKIP() << *skipReason_;
+    ASSERT_TRUE(context_->MakeCurrent());
+    world_.screen() = Screen{160, 240};
+    Object& cam = world_.CreateObject("Camera");
+    cam.transform().SetLocalPosition({0, 0, -5});
+    cam.Add<Camera>().background = Color(0.2f, 0.6f, 0.2f, 1.f);
+    world_.CreateObject("Light").Add<Light>().object().transform().SetLocalEulerAngles({50, 20, 0});
+    box_ = &world_.CreateObject("Box");
+    box_->transform().SetLocalPosition({0, 1, 0});
+    auto& r = box_->Add<MeshRenderer>();
+    r.mesh = json::parse(R"({"shape":"box","size":[1,1,1]})");
+    r.material.color = Color(0.9f, 0.1f, 0.1f, 1.f);
+    ui_ = &world_.CreateObject("UI");
+    ui_->Add<Canvas>();
+  }
+  void TearDown() override {
+    world_.SetRenderer(nullptr);
+    renderer_.reset();
+  }
+  void Use(float scale) {
+    GLRendererOptions options;
+    options.fontPath = kFont;
+    options.resolutionScale = scale;
+    std::string error;
+    renderer_ = CreateGLRenderer(options, &error);
+    ASSERT_TRUE(renderer_) << error;
+    world_.SetRenderer(renderer_.get());
+  }
+  Picture Shoot() {
+    world_.Frame(0.01);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tare_frame_" + std::to_string(::getpid()) + ".png"))
+            .string();
+    std::string error;
+    Picture p;
+    EXPECT_TRUE(renderer_->Capture(path, &error)) << error;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+    std::remove(path.c_str());
+    if (!data) return p;
+    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
+    stbi_image_free(data);
+    return p;
+  }
+  static HeadlessGLContext* context_;
+  static std::string* skipReason_;
+  World world_;
+  Object* box_ = nullptr;
+  Object* ui_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+HeadlessGLContext* FramePictures::context_ = nullptr;
+std::string* FramePictures::skipReason_ = nullptr;
+
+TEST_F(FramePictures, AStillSceneIsDrawnOnceAndEveryChangeDrawsAgain) {
+  Use(1.f);
+  auto& label = UiElement(world_, *ui_, "Label", {0, 0}, {400, 100}).Add<Text>();
+  label.text = "A";
+  auto& effect = world_.CreateObject("Smoke").Add<ParticleEffect>();
+  effect.style = json::parse(R"({"kind":"smoke","count":1000})");
+  for (int i = 0; i < 5; ++i) world_.Frame(0.01);
+  EXPECT_EQ(renderer_->framesDrawn(), 1u);
+  EXPECT_FALSE(renderer_->drewLastFrame());
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a moved object",
+       [&] {
+         box_->transform().SetLocalPosition({0.1f, 1, 0});
+       }},
+      {"a material colour",
+       [&] { box_->Get<MeshRenderer>()->material.color = Color(0.8f, 0.1f, 0.1f, 1.f); }},
+      {"a shader", [&] { box_->Get<MeshRenderer>()->material.shader = "unlit"; }},
+      {"a mesh", [&] { box_->Get<MeshRenderer>()->mesh = json::parse(R"({"shape":"sphere"})"); }},
+      {"a text", [&] { label.text = "B"; }},
+      {"the screen size",
+       [&] {
+         world_.screen() = Screen{200, 240};
+       }},
+      {"an invalidated picture", [&] { renderer_->Invalidate(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const uint64_t before = renderer_->framesDrawn();
+    change();
+    world_.Frame(0.01);
+    world_.Frame(0.01);
+    EXPECT_EQ(renderer_->framesDrawn(), before + 1) << what;
+  }
+  // Live particles move every frame.
+  effect.Play();
+  const uint64_t before = renderer_->framesDrawn();
+  for (int i = 0; i < 5; ++i) world_.Frame(0.01);
+  EXPECT_EQ(renderer_->framesDrawn(), before + 5);
+  EXPECT_TRUE(renderer_->drewLastFrame());
+  // A capture always draws what is there now.
+  effect.Stop();
+  effect.object().SetActive(false);
+  for (int i = 0; i < 3; ++i) world_.Frame(0.01);
+  EXPECT_GT(Shoot().Count(Reddish), 300);
+}
+
+// The 3D at half the resolution is the same picture, less sharp; the screen
+// UI is still drawn at full resolution.
+TEST_F(FramePictures, HalfScaleKeepsThePictureButItsSharpness) {
+  Use(1.f);
+  const Picture full = Shoot();
+  Use(0.5f);
+  auto& label = UiElement(world_, *ui_, "Label", {0, -600}, {800, 300}).Add<Text>();
+  label.text = "HI";
+  label.fontSize = 200;
+  const Picture half = Shoot();
+  EXPECT_FLOAT_EQ(renderer_->resolutionScale(), 0.5f);
+  ASSERT_EQ(half.w, full.w);
+  ASSERT_EQ(half.h, full.h);
+  EXPECT_EQ(half.At(80, 180), glm::ivec3(51, 153, 51));
+  EXPECT_TRUE(Reddish(half.At(80, 80)));
+  EXPECT_NEAR(half.Count(Reddish), full.Count(Reddish), full.Count(Reddish) / 20);
+  // Full-resolution text: pure white pixels inside its strokes, not only blurred grey.
+  auto white = [](glm::ivec3 c) { return c.r > 250 && c.g > 250 && c.b > 250; };
+  EXPECT_GT(half.Count(white), 100);
+}
+
+TEST_F(FramePictures, TheFoldedOverlayDimsTheSceneAsABlendWould) {
+  Use(1.f);
+  Overlay(world_, *ui_, Color(0, 0, 0, 0.5f));
+  const Picture dim = Shoot();
+  const glm::ivec3 bg = dim.At(80, 200);
+  EXPECT_NEAR(bg.r, 51 / 2, 1);
+  EXPECT_NEAR(bg.g, 153 / 2, 1);
+  EXPECT_NEAR(bg.b, 51 / 2, 1);
+  // Opaque: nothing of the 3D shows, only the overlay's colour.
+  ui_->children().front()->Get<Image>()->color = Color(0.2f, 0.4f, 0.6f, 1.f);
+  const Picture covered = Shoot();
+  EXPECT_EQ(covered.At(80, 80), glm::ivec3(51, 102, 153));
+  EXPECT_EQ(covered.Count(Reddish), 0);
+}
+
+}  // namespace
+}  // namespace tare
