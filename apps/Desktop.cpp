@@ -119,8 +119,17 @@ void OnFramebufferSize(GLFWwindow* window, int width, int height) {
   if (app && width > 0 && height > 0) app->world().screen() = Screen{width, height};
 }
 
-// One frame per loop pass: events, the world's frame (which draws and copies
-// to the window), the swap, then a sleep out to the target frame time.
+// The window was uncovered or resized: its picture is drawn again even if
+// nothing in the scene changed.
+void OnRefresh(GLFWwindow* window) {
+  if (App* app = AppOf(window); app && app->renderer()) app->renderer()->Invalidate();
+}
+
+// One frame per loop pass: events, the world's frame (which draws into the
+// window's back buffer when anything on screen changed), the swap, then a
+// sleep out to the target frame time. While nothing changes the loop waits
+// for events instead, up to the next timed work (App::IdleWait), so an idle
+// window costs next to nothing.
 int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks) {
   glfwGetFramebufferSize(window, &options.width, &options.height);
   App app(options, hooks);
@@ -128,6 +137,8 @@ int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks)
   std::string error;
   GLRendererOptions gl;
   gl.present = true;
+  gl.resolutionScale = 0.f;  // from the window's pixel count, then from frame times
+  gl.adaptiveScale = true;
   std::unique_ptr<Renderer> renderer = CreateGLRenderer(gl, &error);
   if (!renderer) {
     std::fprintf(stderr, "tare: cannot draw in the window: %s\n", error.c_str());
@@ -140,21 +151,24 @@ int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks)
   glfwSetWindowFocusCallback(window, OnFocus);
   glfwSetKeyCallback(window, OnKey);
   glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
+  glfwSetWindowRefreshCallback(window, OnRefresh);
 
-  const double fallbackStep = 1.0 / 100.0;
-  double dt = fallbackStep;
-  SteadyClock::time_point last = SteadyClock::now();
+  double dt = 1.0 / 100.0;  // the first frame's step
+  SteadyClock::time_point last{};
   while (!glfwWindowShouldClose(window)) {
+    const double wait = app.IdleWait();
+    if (wait > 0)
+      glfwWaitEventsTimeout(wait);
+    else
+      glfwPollEvents();
     const SteadyClock::time_point start = SteadyClock::now();
-    glfwPollEvents();
+    if (last != SteadyClock::time_point{}) dt = std::min(Seconds(start - last), kMaxStep);
+    last = start;
     app.Frame(dt);
-    glfwSwapBuffers(window);
+    if (app.renderer()->drewLastFrame()) glfwSwapBuffers(window);
     const int fps = std::clamp(app.world().clock().targetFrameRate, 1, 100);
     const double remaining = 1.0 / fps - Seconds(SteadyClock::now() - start);
     if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-    const SteadyClock::time_point now = SteadyClock::now();
-    dt = std::min(Seconds(now - last), kMaxStep);
-    last = now;
   }
   glfwSetWindowUserPointer(window, nullptr);  // late callbacks find no app
   return 0;

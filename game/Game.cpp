@@ -143,6 +143,9 @@ GameHooks MakeGameHooks() {
   hooks.fillState = FillState;
   hooks.aliases = {{"scale", "ElectronicScale"}};
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
+  hooks.screenResized = [](World&) {
+    if (GameManager::Instance) GameManager::Instance->ScreenResized();
+  };
   return hooks;
 }
 

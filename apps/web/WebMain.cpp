@@ -52,6 +52,9 @@ struct WebGame {
   bool probe = false;    // count canvas colours after the next frame
   bool firstFrameTold = false;
   double frameMs = 0;  // time spent in the world's frame, smoothed over about 30 frames
+  // While nothing changes on screen the world's next frame waits for input,
+  // a new canvas size, or its timed work (App::IdleWait), until this time.
+  double idleUntil = 0;
 };
 
 WebGame& Game() {
@@ -65,6 +68,7 @@ bool Running() {
 
 void QueuePointer(InputEvent::Type type, double cssX, double cssY, int pointer = 0) {
   if (!Game().app) return;
+  Game().idleUntil = 0;
   const double ratio = emscripten_get_device_pixel_ratio();
   InputEvent e;
   e.type = type;
@@ -177,6 +181,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   in.type = type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
   in.key = name;
   Game().app->world().input().Queue(in);
+  Game().idleUntil = 0;
   return EM_FALSE;
 }
 
@@ -199,6 +204,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (g.app) g.app->world().settings().Flush();
   } else {
     ResumeAudio();
+    g.idleUntil = 0;
+    if (Running()) g.app->renderer()->Invalidate();  // the page may have dropped its picture
   }
   return EM_FALSE;
 }
@@ -224,23 +231,34 @@ bool BuildRenderer(std::string* error) {
   emscripten_webgl_make_context_current(Game().gl);
   GLRendererOptions options;
   options.present = true;
+  options.resolutionScale = 0.f;  // from the canvas's pixel count, then from frame times
+  options.adaptiveScale = true;
   std::unique_ptr<Renderer> renderer = CreateGLRenderer(options, error);
   if (!renderer) return false;
   Game().app->AttachRenderer(std::move(renderer));
   return true;
 }
 
-// The drawing buffer follows the canvas's CSS size times the pixel ratio.
-void FitCanvas() {
+// The canvas's CSS size times the pixel ratio: the drawing buffer's size.
+Screen CanvasPixels() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   const double ratio = emscripten_get_device_pixel_ratio();
-  const int w = std::max(1, int(std::lround(cssW * ratio)));
-  const int h = std::max(1, int(std::lround(cssH * ratio)));
+  return Screen{std::max(1, int(std::lround(cssW * ratio))), std::max(1, int(std::lround(cssH * ratio)))};
+}
+
+// The drawing buffer and the world's screen follow the canvas; a new size
+// (a resize, a rotation) lets the game lay itself out again. True when the
+// size changed.
+bool FitCanvas() {
+  const Screen s = CanvasPixels();
   int curW = 0, curH = 0;
   emscripten_get_canvas_element_size(kCanvas, &curW, &curH);
-  if (curW != w || curH != h) emscripten_set_canvas_element_size(kCanvas, w, h);
-  Game().app->world().screen() = Screen{w, h};
+  if (curW != s.width || curH != s.height) emscripten_set_canvas_element_size(kCanvas, s.width, s.height);
+  World& world = Game().app->world();
+  if (world.screen().width == s.width && world.screen().height == s.height) return false;
+  world.screen() = s;
+  return true;
 }
 
 // The start panel carries a line saying progress will not be kept while the
@@ -290,14 +308,19 @@ void Tick() {
   if (!Running()) return;
   const double now = emscripten_get_now() / 1000.0;
   if (g.last >= 0 && now - g.last < kMinInterval) return;
+  if (FitCanvas()) g.idleUntil = 0;
+  // Nothing changed on screen: no frame (and no draw call) until input, a
+  // new size or the next timed work.
+  if (now < g.idleUntil) return;
   const double dt = g.last < 0 ? 1.0 / 60.0 : std::min(now - g.last, kMaxStep);
   g.last = now;
-  FitCanvas();
   const double before = emscripten_get_now();
   g.app->Frame(dt);
   g.frameMs += (emscripten_get_now() - before - g.frameMs) / 30.0;
+  const double wait = g.app->IdleWait();
+  g.idleUntil = wait > 0 ? now + wait : 0;
   UpdateNotice();
-  if (g.probe) {
+  if (g.probe && g.app->renderer()->drewLastFrame()) {
     g.probe = false;
     ProbeCanvas();
   }
@@ -370,8 +393,12 @@ int Start() {
     world.SetServices(std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator()));
     if (registerGame) registerGame(registry);
   };
+  // The world starts at the canvas's real size, so the game manager picks the
+  // field of view for this screen's aspect when the scene is created.
+  const Screen canvas = CanvasPixels();
+  options.width = canvas.width;
+  options.height = canvas.height;
   g.app = std::make_unique<App>(options, hooks);
-  FitCanvas();
   if (!g.app->Boot()) {
     EM_ASM({
       if (Module.onFatal) Module.onFatal("The game's content did not load.");
@@ -421,9 +448,19 @@ EMSCRIPTEN_KEEPALIVE const char* tare_driver(const char* line) {
   return answer.c_str();
 }
 
-// window.tare.probe(): counts distinct colours of the next drawn frame.
+// window.tare.probe(): counts distinct colours of the next drawn frame
+// (drawn even if nothing changed).
 EMSCRIPTEN_KEEPALIVE void tare_probe() {
-  tare::Game().probe = true;
+  tare::WebGame& g = tare::Game();
+  g.probe = true;
+  g.idleUntil = 0;
+  if (tare::Running()) g.app->renderer()->Invalidate();
+}
+
+// window.tare.framesDrawn(): pictures drawn since the start (frames whose
+// picture would not change are not drawn).
+EMSCRIPTEN_KEEPALIVE double tare_frames_drawn() {
+  return tare::Running() ? double(tare::Game().app->renderer()->framesDrawn()) : 0.0;
 }
 
 // window.tare.frameMs(): milliseconds of one world frame (game, physics and

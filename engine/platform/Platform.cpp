@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "engine/render/Render.h"
 #include "engine/storage/Storage.h"
 #include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 
 namespace tare {
@@ -174,7 +176,21 @@ bool App::Boot() {
 }
 
 void App::Frame(double dt) {
+  const Screen& screen = world_->screen();
+  const bool resized = framedScreen_.width != 0 &&
+                       (screen.width != framedScreen_.width || screen.height != framedScreen_.height);
+  framedScreen_ = screen;
+  if (resized && hooks_.screenResized) hooks_.screenResized(*world_);
   world_->Frame(dt);
+}
+
+double App::IdleWait() const {
+  if (!world_ || !renderer_ || renderer_->drewLastFrame()) return 0.0;
+  World& w = *world_;
+  const float timeScale = w.clock().timeScale;
+  double wait = std::min(kMaxIdleWait, w.tweens().SecondsUntilDue(timeScale));
+  if (timeScale > 0.f) wait = std::min(wait, w.scheduler().NextDue() / timeScale);
+  return std::max(0.0, wait);
 }
 
 // Headless pictures: an EGL surfaceless context and the GL renderer, which

@@ -57,6 +57,9 @@ struct GameHooks {
   // Stored settings keys that are kept whatever else a damaged or overfull
   // settings file holds.
   std::vector<std::string> storedKeys;
+  // Called before a frame when the world's screen has a new size since the
+  // last frame (a resized window, a rotated phone).
+  std::function<void(World&)> screenResized;
   // Driver names that stand for an object name ("scale" -> the scale's object).
   std::vector<std::pair<std::string, std::string>> aliases;
   // The content checker's game rules: appends "file:/path: problem" lines for
@@ -76,6 +79,13 @@ class App {
   // every content error printed on standard error.
   bool Boot();
   void Frame(double dt);
+  // How long the platform may wait for input before the next frame, in
+  // seconds of real time. 0 while the picture changes (the last frame was
+  // drawn) or tweens run; otherwise until the next timed routine or delayed
+  // call is due, and never more than kMaxIdleWait, so per-frame work that
+  // counts time keeps in step with the clock.
+  double IdleWait() const;
+  static constexpr double kMaxIdleWait = 0.1;
   World& world() { return *world_; }
   const LaunchOptions& options() const { return options_; }
   const GameHooks& hooks() const { return hooks_; }
@@ -93,6 +103,7 @@ class App {
   std::unique_ptr<World> world_;
   std::unique_ptr<ContentLoader> loader_;
   std::vector<std::string> errors_;
+  Screen framedScreen_{0, 0};  // the screen size of the last frame
   // Declared last: the renderer goes first, while its context still exists.
   std::unique_ptr<HeadlessGLContext> glContext_;
   std::unique_ptr<Renderer> renderer_;

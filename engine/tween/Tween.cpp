@@ -402,6 +402,32 @@ void Tweens::Kill(uint64_t tweenId) {
   if (!updating_) Compact();
 }
 
+double Tweens::SecondsUntilDue(float timeScale) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  auto visit = [&](const Tween& t) {
+    const Object* target = t.target_.get();
+    if (t.killed_ || !target) return;
+    if (t.fresh_) {
+      soonest = 0.0;
+      return;
+    }
+    const double speed = t.unscaled_ ? 1.0 : double(timeScale);
+    if (speed <= 0.0) return;
+    const double delayLeft = double(t.delay_) - t.elapsed_;
+    if (delayLeft > 0.0) {
+      soonest = std::min(soonest, delayLeft / speed);
+    } else if (target->activeInHierarchy()) {
+      soonest = 0.0;
+    } else if (const int loops = PlayCount(t.loops_); loops > 0) {
+      const double left = double(t.delay_) + double(t.duration_) * loops - t.elapsed_;
+      soonest = std::min(soonest, std::max(0.0, left) / speed);
+    }
+  };
+  for (const auto& t : tweens_) visit(*t);
+  for (const auto& t : pending_) visit(*t);
+  return soonest;
+}
+
 bool Tweens::IsTweening(ObjRef target) const {
   if (!target) return false;
   auto has = [&](const std::vector<std::unique_ptr<Tween>>& list) {

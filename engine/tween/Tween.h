@@ -119,6 +119,11 @@ class Tweens {
   // Time until the next tween with a live target completes (endless tweens
   // never do): infinity when none will. For stepping from event to event.
   double NextCompletion() const;
+  // Real seconds until a tween may next change what is on screen: 0 while
+  // one moves an object that is shown (or was just made); else until the
+  // earliest delay runs out or a tween of a hidden object completes (its
+  // callback may show something); infinity when neither can happen.
+  double SecondsUntilDue(float timeScale) const;
 
   // Phase 6: advance every tween by this frame's time.
   void Update(float dt, float unscaledDt);

@@ -27,6 +27,9 @@ class GameManager : public Singleton<GameManager> {
   void MissionStarted();
   void MissionComplete();
   void MissionFailed();
+  // The screen took a new size (a resized window, a rotated phone): the field
+  // of view follows its aspect class, as at start-up.
+  void ScreenResized() { ScreenAdaptive(); }
 
  private:
   void ScreenAdaptive();

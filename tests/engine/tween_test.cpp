@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -433,6 +434,45 @@ TEST(TweenTarget, DestroyedTargetsAreDroppedAndHiddenOnesKeepRunning) {
   EXPECT_EQ(goneDone, 0);
   EXPECT_EQ(hiddenDone, 1);
   EXPECT_EQ(h.v, 1.f);
+}
+
+// How long an idle platform may sleep: a tween moving something on screen
+// says 0; a delayed one, until its delay ends (slower under a smaller time
+// scale, unless it runs on unscaled time); one on a hidden object, until it
+// completes (its callback may show something), or never when endless.
+TEST(TweenTarget, SecondsUntilDueForAnIdlePlatform) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    bool hidden;
+    float delay;
+    int loops;
+    bool unscaled;
+    float timeScale;
+    double due;  // after 0.1 s
+  };
+  const Case cases[] = {
+      {"moving on screen", false, 0.f, 1, false, 1.f, 0.0},
+      {"waiting out its delay", false, 0.5f, 1, false, 1.f, 0.4},
+      {"delay at half speed", false, 0.5f, 1, false, 0.5f, 0.8},
+      {"unscaled delay", false, 0.5f, 1, true, 0.5f, 0.4},
+      {"hidden, finishing", true, 0.f, 2, false, 1.f, 0.9},
+      {"hidden, endless", true, 0.f, -1, false, 1.f, inf},
+      {"time stopped", false, 0.5f, 1, false, 0.f, inf},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    Value v;
+    r.Track(v, 1.f, 0.5f).SetDelay(c.delay).SetLoops(c.loops).SetUnscaled(c.unscaled);
+    EXPECT_EQ(r.tweens.SecondsUntilDue(1.f), 0.0) << c.what << ": a new tween advances at the next frame";
+    Step(r.w, 10);
+    r.obj.SetActive(!c.hidden);
+    const double due = r.tweens.SecondsUntilDue(c.timeScale);
+    if (c.due == inf)
+      EXPECT_EQ(due, inf) << c.what;
+    else
+      EXPECT_NEAR(due, c.due, 1e-4) << c.what;
+  }
 }
 
 }  // namespace

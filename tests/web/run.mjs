@@ -40,9 +40,9 @@ function startServer() {
 
 // ------------------------------------------------------------ helpers
 
-async function newPhone(browser, initScript, serviceWorkers = "block") {
+async function newPhone(browser, initScript, serviceWorkers = "block", viewport = { width: 360, height: 640 }) {
   const context = await browser.newContext({
-    viewport: { width: 360, height: 640 }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
+    viewport, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
     serviceWorkers,
   });
   if (initScript) await context.addInitScript(initScript);
@@ -159,14 +159,33 @@ test("the page loads, draws, and a touch on start starts the game", async (brows
   await startPlaying(page);
   await until("sound to run after the first tap", async () => (await audioState(page)) === "running", 2000);
   check(!(await noticeShown(page)), "the storage notice shows although storage works");
-  // Frame rate of the play view, from the world's frame count over real time.
-  const a = await state(page), t0 = Date.now();
+  // The still play view: pictures drawn per second (none once the start
+  // animations have settled; the frame rate while dragging is make bench-web's).
+  await new Promise((r) => setTimeout(r, 1500));
+  const a = await page.evaluate(() => window.tare.framesDrawn()), t0 = Date.now();
   await new Promise((r) => setTimeout(r, 2000));
-  const b = await state(page);
-  figures.fps = (b.frame - a.frame) / ((Date.now() - t0) / 1000);
+  const b = await page.evaluate(() => window.tare.framesDrawn());
+  figures.idleDraws = (b - a) / ((Date.now() - t0) / 1000);
   const answer = await driver(page, "step 1");
   check(answer.ok === false && /real time/.test(answer.error), "step answered " + JSON.stringify(answer));
   await context.close();
+});
+
+test("each phone gets the field of view of its aspect, on load and after a rotation", async (browser) => {
+  const phones = [[390, 844, 26.5], [360, 800, 27]];
+  for (const [width, height, fov] of phones) {
+    const { context, page } = await newPhone(browser, null, "block", { width, height });
+    await open(page, url);
+    const s = await state(page);
+    check(s.camera.fov === fov, `${width}x${height}: field of view ${s.camera.fov}, not ${fov}`);
+    // Turned to landscape the canvas is a 9:16 frame (16:9 is the normal class).
+    await page.setViewportSize({ width: height, height: width });
+    await until(`${width}x${height} turned: field of view 22`, async () => (await state(page)).camera.fov === 22, 3000);
+    await page.setViewportSize({ width, height });
+    await until(`${width}x${height} back: field of view ${fov}`, async () => (await state(page)).camera.fov === fov,
+                3000);
+    await context.close();
+  }
 });
 
 test("a touch drag puts a prop on the scale, and progress survives a reload", async (browser) => {
@@ -410,8 +429,8 @@ async function main() {
   console.log(`download: ${(gzip / 1024).toFixed(1)} KB gzip (${files}); goal <= 600 KB`);
   if (figures.firstFrameMs !== undefined)
     console.log(`first frame: ${figures.firstFrameMs.toFixed(0)} ms after navigation; goal <= 1000 ms`);
-  if (figures.fps !== undefined)
-    console.log(`play view: ${figures.fps.toFixed(1)} fps at 360x640 dpr 2; goal 60`);
+  if (figures.idleDraws !== undefined)
+    console.log(`still play view: ${figures.idleDraws.toFixed(1)} pictures drawn per second; goal 0`);
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
