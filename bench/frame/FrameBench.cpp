@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +26,16 @@
 #include <vector>
 
 #include "bench/frame/Reference.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -109,84 +121,8 @@ int BusiestLevel(const std::string& dataDir, Counts* best) {
   return index;
 }
 
-// The game booted on one level, in its play view, drawn by a GL renderer.
-class GameScene {
- public:
-  bool Boot(const std::string& dataDir, int level, std::string* error) {
-    app_ = std::make_unique<App>(GameOptions(dataDir + "/play", level), MakeGameHooks());
-    if (!app_->Boot()) {
-      *error = "the game did not boot";
-      return false;
-    }
-    driver_ = std::make_unique<Driver>(*app_);
-    for (const char* line : {"wait 3.2", "tap StartPanel/btn_ClickStart", "wait 2.5",
-                             "tap MainPanel/btn_ClickStart", "wait 0.5"}) {
-      const std::string answer = driver_->Handle(line);
-      if (answer.find("\"ok\":true") == std::string::npos) {
-        *error = std::string(line) + ": " + answer;
-        return false;
-      }
-    }
-    mover_ = FindMovableProp();
-    if (!mover_) {
-      *error = "no movable prop in the play view";
-      return false;
-    }
-    GLRendererOptions gl;
-    std::unique_ptr<Renderer> renderer = CreateGLRenderer(gl, error);
-    if (!renderer) return false;
-    app_->AttachRenderer(std::move(renderer));
-    return true;
-  }
-
-  World& world() { return app_->world(); }
-  const std::string& moverName() const { return moverName_; }
-
-  void BeginDrag() {
-    Vec2 p{0.f};
-    ObjectScreenPoint(world(), *mover_, &p);
-    grab_ = p;
-    Queue(InputEvent::Type::PointerDown, p);
-    phase_ = 0.f;
-  }
-  // The finger circles around where it picked the prop up.
-  void DragStep() {
-    phase_ += 0.12f;
-    const float r = 0.03f * float(world().screen().width);
-    Queue(InputEvent::Type::PointerMove, grab_ + Vec2(std::cos(phase_) - 1.f, std::sin(phase_)) * r);
-  }
-  void EndDrag() {
-    Queue(InputEvent::Type::PointerUp, world().input().pointerPosition());
-    // The prop eases back to its place before the next measure.
-    for (int i = 0; i < 80; ++i) app_->Frame(0.01);
-  }
-  void Frame() { app_->Frame(0.01); }
-
- private:
-  Object* FindMovableProp() {
-    const nlohmann::json state = nlohmann::json::parse(driver_->Handle("state"));
-    for (const auto& p : state["props"])
-      if (p.value("active", false) && p.value("isCanMove", false) && !p.value("isOnScale", false)) {
-        moverName_ = p["path"].get<std::string>();
-        return world().FindByPath(moverName_);
-      }
-    return nullptr;
-  }
-  void Queue(InputEvent::Type type, Vec2 p) {
-    InputEvent e;
-    e.type = type;
-    e.position = p;
-    world().input().Queue(e);
-  }
-  std::unique_ptr<App> app_;
-  std::unique_ptr<Driver> driver_;
-  Object* mover_ = nullptr;
-  std::string moverName_;
-  Vec2 grab_{0.f};
-  float phase_ = 0.f;
-};
-
-// An offscreen colour and depth target for the reference.
+// An offscreen colour and depth target that stands for the window: the game
+// presents into it and the reference draws into it.
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
   int w = 0, h = 0;
@@ -219,15 +155,159 @@ struct Target {
   }
 };
 
-// Mean milliseconds per frame over `frames` frames, after a few untimed ones.
-double TimeFrames(int frames, const std::function<void()>& frame) {
+// Pixels that differ between two PNG files of the same size (-1: unreadable).
+long ComparePng(const std::string& a, const std::string& b) {
+  int wa = 0, ha = 0, wb = 0, hb = 0, n = 0;
+  unsigned char* pa = stbi_load(a.c_str(), &wa, &ha, &n, 4);
+  unsigned char* pb = stbi_load(b.c_str(), &wb, &hb, &n, 4);
+  long differ = -1;
+  if (pa && pb && wa == wb && ha == hb) {
+    differ = 0;
+    for (long i = 0; i < long(wa) * ha; ++i) differ += std::memcmp(pa + i * 4, pb + i * 4, 4) != 0;
+  }
+  stbi_image_free(pa);
+  stbi_image_free(pb);
+  return differ;
+}
+
+// The game booted on one level, in its play view, drawn by a GL renderer.
+class GameScene {
+ public:
+  bool Boot(const std::string& dataDir, int level, const Target& window, std::string* error) {
+    app_ = std::make_unique<App>(GameOptions(dataDir + "/play", level), MakeGameHooks());
+    if (!app_->Boot()) {
+      *error = "the game did not boot";
+      return false;
+    }
+    driver_ = std::make_unique<Driver>(*app_);
+    for (const char* line : {"wait 3.2", "tap StartPanel/btn_ClickStart", "wait 2.5",
+                             "tap MainPanel/btn_ClickStart", "wait 0.5"}) {
+      const std::string answer = driver_->Handle(line);
+      if (answer.find("\"ok\":true") == std::string::npos) {
+        *error = std::string(line) + ": " + answer;
+        return false;
+      }
+    }
+    mover_ = FindMovableProp();
+    if (!mover_) {
+      *error = "no movable prop in the play view";
+      return false;
+    }
+    // As in the window: presented, the 3D at the scale the pixel count
+    // gives (not adapted, so that runs compare), unchanged frames skipped.
+    options_.present = true;
+    options_.presentFramebuffer = window.fbo;
+    options_.resolutionScale = 0.f;
+    std::unique_ptr<Renderer> renderer = CreateGLRenderer(options_, error);
+    if (!renderer) return false;
+    app_->AttachRenderer(std::move(renderer));
+    return true;
+  }
+
+  World& world() { return app_->world(); }
+  const std::string& moverName() const { return moverName_; }
+
+  void BeginDrag() {
+    Vec2 p{0.f};
+    ObjectScreenPoint(world(), *mover_, &p);
+    grab_ = p;
+    Queue(InputEvent::Type::PointerDown, p);
+    phase_ = 0.f;
+  }
+  // The finger circles around where it picked the prop up.
+  void DragStep() {
+    phase_ += 0.12f;
+    const float r = 0.03f * float(world().screen().width);
+    Queue(InputEvent::Type::PointerMove, grab_ + Vec2(std::cos(phase_) - 1.f, std::sin(phase_)) * r);
+  }
+  // Pixels where the kept, partly redrawn picture differs from one that a new
+  // renderer draws whole: 0, or the frame skips something that changed.
+  // Particles live in their renderer, so for this picture there are none.
+  long DiffersFromAWholeDrawing(const std::string& dir) {
+    std::vector<ParticleEffect*> effects;
+    for (ParticleEffect* e : world().FindAll<ParticleEffect>())
+      if (e->enabled()) e->SetEnabled(false), effects.push_back(e);
+    DragStep();
+    app_->Frame(0.01);
+    std::string error;
+    const std::string kept = dir + "/kept.png", whole = dir + "/whole.png";
+    world().renderer()->Capture(kept, &error);
+    std::unique_ptr<Renderer> fresh = CreateGLRenderer(options_, &error);
+    long differ = -1;
+    if (fresh) {
+      fresh->Draw(world());
+      fresh->Capture(whole, &error);
+      differ = ComparePng(kept, whole);
+    }
+    for (ParticleEffect* e : effects) e->SetEnabled(true);
+    return differ;
+  }
+  void EndDrag() {
+    Queue(InputEvent::Type::PointerUp, world().input().pointerPosition());
+    // The prop eases back to its place before the next measure.
+    for (int i = 0; i < 80; ++i) app_->Frame(0.01);
+  }
+  void Frame() { app_->Frame(0.01); }
+  // The game's own frame without any drawing.
+  double LogicMs(int frames) {
+    Renderer* r = world().renderer();
+    NullRenderer none;
+    world().SetRenderer(&none);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) app_->Frame(0.01);
+    const double ms = Ms(Clock::now() - start) / frames;
+    world().SetRenderer(r);
+    return ms;
+  }
+
+ private:
+  Object* FindMovableProp() {
+    const nlohmann::json state = nlohmann::json::parse(driver_->Handle("state"));
+    for (const auto& p : state["props"])
+      if (p.value("active", false) && p.value("isCanMove", false) && !p.value("isOnScale", false)) {
+        moverName_ = p["path"].get<std::string>();
+        return world().FindByPath(moverName_);
+      }
+    return nullptr;
+  }
+  void Queue(InputEvent::Type type, Vec2 p) {
+    InputEvent e;
+    e.type = type;
+    e.position = p;
+    world().input().Queue(e);
+  }
+  std::unique_ptr<App> app_;
+  std::unique_ptr<Driver> driver_;
+  GLRendererOptions options_;
+  Object* mover_ = nullptr;
+  std::string moverName_;
+  Vec2 grab_{0.f};
+  float phase_ = 0.f;
+};
+
+// Seconds of CPU time of the whole process (every thread: software GL
+// rasterises on a pool of its own).
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Mean milliseconds per frame over `frames` frames, after a few untimed
+// ones: wall time, and CPU time over all threads (which other load on a
+// shared machine disturbs far less).
+struct Timing {
+  double wall = 0, cpu = 0;
+};
+Timing TimeFrames(int frames, const std::function<void()>& frame) {
   for (int i = 0; i < 3; ++i) frame(), glFinish();
   const Clock::time_point start = Clock::now();
+  const double cpu = ProcessCpuSeconds();
   for (int i = 0; i < frames; ++i) {
     frame();
     glFinish();  // the frame is really drawn, not just queued
   }
-  return Ms(Clock::now() - start) / frames;
+  return {Ms(Clock::now() - start) / frames, (ProcessCpuSeconds() - cpu) * 1000.0 / frames};
 }
 
 struct Options {
@@ -265,8 +345,10 @@ int Run(const Options& opt) {
   const std::string data = TempDir();
   Counts counts;
   const int level = opt.level >= 0 ? opt.level : BusiestLevel(data, &counts);
+  Target target;
+  target.Ensure(kSizes[0].w, kSizes[0].h);
   GameScene game;
-  if (!game.Boot(data, level, &error)) {
+  if (!game.Boot(data, level, target, &error)) {
     std::fprintf(stderr, "tare_frame_bench: %s\n", error.c_str());
     return 1;
   }
@@ -275,14 +357,17 @@ int Run(const Options& opt) {
     std::fprintf(stderr, "tare_frame_bench: %s\n", error.c_str());
     return 1;
   }
-  Target target;
   std::printf("game: level template %d (%d meshes, %d particle effects, %d running), dragging %s\n", level,
               counts.meshes, counts.effects, counts.running, game.moverName().c_str());
   std::printf("reference: 40 lathed meshes of %d triangles, 200 blended quads; %d rounds of %d frames\n",
               ReferenceScene::TrianglesPerMesh(), opt.rounds, opt.frames);
 
   // samples[size][row] over rounds
-  std::map<std::string, std::vector<double>> samples;
+  std::map<std::string, std::vector<Timing>> samples;
+  std::map<int, double>
+      stillDrawn;  // by width: the share of still frames that were drawn, summed over rounds
+  std::map<int, float> scales;
+  std::map<int, long> stale;  // by width: pixels of a dragged frame that differ from a whole drawing
   auto key = [](const Size& s, const char* what) {
     return std::to_string(s.w) + "x" + std::to_string(s.h) + what;
   };
@@ -290,7 +375,10 @@ int Run(const Options& opt) {
     for (const Size& s : kSizes) {
       game.world().screen() = Screen{s.w, s.h};
       target.Ensure(s.w, s.h);
+      const uint64_t drawnBefore = game.world().renderer()->framesDrawn();
       samples[key(s, "game still")].push_back(TimeFrames(opt.frames, [&] { game.Frame(); }));
+      stillDrawn[s.w] += double(game.world().renderer()->framesDrawn() - drawnBefore) / (opt.frames + 3);
+      scales[s.w] = game.world().renderer()->resolutionScale();
       samples[key(s, "ref still")].push_back(
           TimeFrames(opt.frames, [&] { plain.Frame(s.w, s.h, target.fbo, false); }));
       samples[key(s, "ref+shadow still")].push_back(
@@ -300,6 +388,7 @@ int Run(const Options& opt) {
         game.DragStep();
         game.Frame();
       }));
+      if (round == 0) stale[s.w] = game.DiffersFromAWholeDrawing(data);
       game.EndDrag();
       samples[key(s, "ref drag")].push_back(
           TimeFrames(opt.frames, [&] { plain.Frame(s.w, s.h, target.fbo, true); }));
@@ -308,15 +397,29 @@ int Run(const Options& opt) {
     }
   }
 
-  std::printf("\nms per frame (median of rounds)   game   ref  ratio   ref+shadow  ratio\n");
+  for (const bool cpu : {false, true}) {
+    std::printf("\n%s per frame (median of rounds)   game    ref  ratio   ref+shadow  ratio\n",
+                cpu ? "CPU ms, all threads," : "wall ms             ");
+    for (const Size& s : kSizes)
+      for (const char* mode : {" still", " drag"}) {
+        auto median = [&](const std::string& what) {
+          std::vector<double> v;
+          for (const Timing& t : samples[key(s, (what + mode).c_str())]) v.push_back(cpu ? t.cpu : t.wall);
+          return Median(v);
+        };
+        const double g = median("game"), r = median("ref"), rs = median("ref+shadow");
+        std::printf("%5dx%-5d %-6s                        %7.2f %6.2f %5.2f   %10.2f %6.2f\n", s.w, s.h,
+                    mode + 1, g, r, r > 0 ? g / r : 0.0, rs, rs > 0 ? g / rs : 0.0);
+      }
+  }
+
+  std::printf("game logic alone (no drawing): %.2f ms per frame\n", game.LogicMs(opt.frames));
   for (const Size& s : kSizes)
-    for (const char* mode : {" still", " drag"}) {
-      const double g = Median(samples[key(s, (std::string("game") + mode).c_str())]);
-      const double r = Median(samples[key(s, (std::string("ref") + mode).c_str())]);
-      const double rs = Median(samples[key(s, (std::string("ref+shadow") + mode).c_str())]);
-      std::printf("%5dx%-5d %-6s                %7.2f %6.2f %5.2f   %10.2f %6.2f\n", s.w, s.h, mode + 1, g, r,
-                  r > 0 ? g / r : 0.0, rs, rs > 0 ? g / rs : 0.0);
-    }
+    std::printf(
+        "game at %dx%d: 3D at scale %.2f; %.0f %% of still frames drawn (the rest unchanged); while "
+        "dragging, "
+        "%ld pixels differ from a whole drawing\n",
+        s.w, s.h, scales[s.w], 100.0 * stillDrawn[s.w] / opt.rounds, stale[s.w]);
 
   if (!opt.shots.empty()) {
     std::filesystem::create_directories(opt.shots);

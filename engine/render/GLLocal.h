@@ -8,6 +8,7 @@
 #include <GLES3/gl3.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,36 @@
 #include "engine/render/RenderLocal.h"
 
 namespace tare::render {
+
+// A 64-bit hash over whole words: equal inputs, equal hashes; a changed
+// input changes it with near certainty.
+class Hasher {
+ public:
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      Mix(w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    Mix(tail ^ (uint64_t(n) << 56));
+  }
+  template <class T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  void Mix(uint64_t w) {
+    h_ ^= w + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
+    h_ *= 0xff51afd7ed558ccdull;
+    h_ ^= h_ >> 32;
+  }
+  uint64_t h_ = 0xcbf29ce484222325ull;
+};
 
 // ---------------------------------------------------------------- programs
 
@@ -79,6 +110,7 @@ void WorldBounds(const GpuMesh& m, const Mat4& model, Vec3* lo, Vec3* hi);
 // ---------------------------------------------------------------- draw lists
 
 struct DrawItem {
+  uint64_t key = 0;  // its renderer component's slot: stable from frame to frame
   const GpuMesh* mesh = nullptr;
   Mat4 model{1.f};
   Color color{1.f};
@@ -89,6 +121,9 @@ struct DrawItem {
   float depth = 0.f;  // distance from the camera
   bool transparent = false;
   bool caster = true;
+  Vec3 lo{0.f}, hi{0.f};  // world bounds
+  uint64_t look = 0;      // hash of everything that decides how it is drawn
+  PixelRect rect;         // the 3D target's pixels it can cover
 };
 
 // Reads the material floats each kind draws by. False: nothing to draw.
@@ -110,10 +145,17 @@ struct MeshSlot {
   bool set = false;
 };
 
-struct ShadowKey {
-  std::vector<float> matrices;
-  std::vector<std::pair<const GpuMesh*, uint32_t>> meshes;
-  bool operator==(const ShadowKey&) const = default;
+// Whether a caster is moving: it changed within the last few frames.
+struct CasterMotion {
+  uint64_t look = 0;
+  uint64_t changed = 0;  // the frame of its last change (0: never since it appeared)
+  bool moving = false;
+};
+
+// A caster as the shadow map last held it.
+struct CasterState {
+  uint64_t look = 0;
+  Vec3 lo{0.f}, hi{0.f};
 };
 
 struct LightSetup {
@@ -123,6 +165,9 @@ struct LightSetup {
 };
 
 constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2, kSceneUnit = 3;
+constexpr float kOutlineWidth = 0.05f;  // world units around a glowing mesh
+// The spacing of the shadow lookup's taps, in map texels.
+constexpr float kShadowSpreadTexels = 1.f;
 
 // What one frame draws, gathered from the world before any GL work. Two
 // plans with the same signature draw the same picture.
@@ -136,9 +181,14 @@ struct FramePlan {
   Color background{0.1f, 0.1f, 0.12f, 1.f};
   LightSetup light;
   std::vector<UiCanvasBatch> ui;
-  UiTint tint;  // the folded overlay; mul 0 hides the 3D
+  std::vector<PixelRect> uiRects;  // the 3D target's pixels of each world-space batch of `ui`
+  UiTint tint;                     // the folded overlay; mul 0 hides the 3D
   float time = 0.f;
-  uint64_t signature = 0;
+  Mat4 lightViewProj{1.f};
+  float texelWorld = 0.f;  // the shadow map's texel size in world units
+  uint64_t casters = 0;    // hash of the shadow map's contents
+  uint64_t sceneHash = 0;  // what the whole 3D depends on: camera, light, fit, tint, sizes
+  uint64_t signature = 0;  // the whole picture
   bool sceneVisible() const { return haveCamera && tint.mul > 0.f; }
 };
 
@@ -159,53 +209,68 @@ class GLRenderer : public Renderer {
  private:
   // GLRenderer.cpp: the frame.
   void Plan(World& world, FramePlan& plan);
-  uint64_t Signature(const FramePlan& plan) const;
   void Execute(const FramePlan& plan, GLuint output);
+  void DrawScene(const FramePlan& plan, const std::vector<PixelRect>& rects);
+  void Upscale(const FramePlan& plan, const std::vector<PixelRect>& rects);
   void ChooseScale(const Screen& screen);
-  void EnsureScene(int w, int h);
+  bool EnsureScene(int w, int h);
+  bool EnsurePicture(int w, int h);
   void EnsureOutput(int w, int h);
-  void Composite(const FramePlan& plan);
   void Purge();
+  // GLDirty.cpp: what changed on screen since the last drawn frame.
+  void LookAndReach(FramePlan& plan);
+  uint64_t Signature(const FramePlan& plan) const;
+  std::vector<PixelRect> ChangedRects(const FramePlan& plan, bool everything);
+  PixelRect ShadowReach(const FramePlan& plan, const Vec3& lo, const Vec3& hi) const;
   // GLMeshes.cpp: meshes and the draw list.
   GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
-               const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
+               const std::vector<float>* weights, bool castShadows, const Vec3& cameraPos, const Mat4& drawn,
                const Color& glow);
   // GLShadows.cpp: the light and its shadow map.
   LightSetup FindLight(World& world) const;
-  Mat4 ShadowPass(const LightSetup& light, float* texelWorld);
+  void PlanShadow(FramePlan& plan);
+  void DrawShadowMap(const FramePlan& plan);
+  void DrawCasters(bool moving);
   // GLPasses.cpp: meshes, particles and the UI.
   Program* MeshProgram(MeshKind kind);
-  void DrawItems(const FramePlan& plan, const Mat4& lightViewProj, float texelWorld);
+  void DrawItems(const FramePlan& plan, const PixelRect& clip);
   void DrawOne(Program& p, const DrawItem& item);
-  void DrawOutlines(const Mat4& viewProj);
+  void DrawOutlines(const FramePlan& plan, const PixelRect& clip);
   void UpdateParticles(World& world);
+  PixelRect ParticleReach(const FramePlan& plan, const ParticleState& s) const;
   void DrawParticles(const FramePlan& plan);
+  void DrawTint(const FramePlan& plan);
   void EnsureUiResources();
   void CollectFrameUi(World& world, FramePlan& plan);
   void UploadFont();
-  void DrawUiBatches(const FramePlan& plan, bool worldSpace);
+  void DrawUiBatches(const FramePlan& plan, bool worldSpace, const PixelRect* clip = nullptr);
   void DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform);
 
   GLRendererOptions options_;
   World* world_ = nullptr;
   uint64_t frame_ = 0;
   FramePlan plan_;
-  // Targets: the 3D at its scale (a texture, scaled onto the output), and
-  // the renderer's own full-size output for captures and unpresented runs.
+  // Targets, all kept from frame to frame: the 3D at its scale (a texture,
+  // redrawn only where something changed), the 3D scaled up to the screen's
+  // size when the scale is below 1, and the renderer's own output for
+  // captures and unpresented runs.
   GLuint sceneFbo_ = 0, sceneTex_ = 0, sceneDepth_ = 0;
   int sceneWidth_ = 0, sceneHeight_ = 0;
+  GLuint pictureFbo_ = 0, pictureRb_ = 0;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
   GLuint fbo_ = 0, colorRb_ = 0;
   int width_ = 0, height_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint restFbo_ = 0, restDepth_ = 0;  // the depth of the casters at rest
   int shadowSize_ = 1;
   GLuint spriteTex_ = 0, fontTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, emptyVao_ = 0;
   std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
-  Program shadowProgram_, particleProgram_, compositeProgram_, outlineProgram_;
+  Program shadowProgram_, particleProgram_, compositeProgram_, tintProgram_, outlineProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
   bool fontDirty_ = false;
@@ -217,7 +282,14 @@ class GLRenderer : public Renderer {
   std::vector<DrawItem> items_;
   std::vector<std::string> reported_;  // problems already logged once
   std::vector<float> scratch_;
-  ShadowKey shadowKey_;  // casters and light of the map as last drawn
+  // What the 3D target and the shadow map hold now.
+  bool sceneValid_ = false, pictureValid_ = false;
+  uint64_t sceneHash_ = 0;
+  uint64_t shadowCasters_ = 0, restCasters_ = 0;
+  bool shadowValid_ = false, restValid_ = false;
+  std::unordered_map<uint64_t, CasterMotion> casterMotion_;
+  DirtyRegions dirty_;
+  std::unordered_map<uint64_t, CasterState> casters_;
   // Idle frames and the resolution scale.
   bool drewLast_ = false, invalid_ = true;
   uint64_t framesDrawn_ = 0;

@@ -192,12 +192,14 @@ GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& descripti
 }
 
 void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, const Material& mat,
-                         const std::vector<float>* weights, const Vec3& cameraPos, const Mat4& drawn,
-                         const Color& glow) {
+                         const std::vector<float>* weights, bool castShadows, const Vec3& cameraPos,
+                         const Mat4& drawn, const Color& glow) {
   const GpuMesh* mesh = MeshFor(c, meshDesc, weights);
   if (!mesh || mesh->indexCount == 0) return;
   DrawItem item;
+  item.key = SlotKey(c.id());
   item.mesh = mesh;
+  item.caster = castShadows;
   item.model = drawn * c.object().transform().localToWorld();
   item.glow = Vec4(glow.r, glow.g, glow.b, glow.a);
   item.color = mat.color;
@@ -212,6 +214,7 @@ void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, con
   if (item.color.a < 0.5f) item.caster = false;
   const Vec3 centre{item.model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.f)};
   item.depth = glm::length(centre - cameraPos);
+  WorldBounds(*mesh, item.model, &item.lo, &item.hi);
   items_.push_back(item);
 }
 
@@ -227,9 +230,9 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
   for (const auto& c : o.components()) {
     if (!c->enabled()) continue;
     if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
-      AddItem(*r, r->mesh, r->material, nullptr, cameraPos, drawn, glow);
+      AddItem(*r, r->mesh, r->material, nullptr, r->castShadows, cameraPos, drawn, glow);
     else if (auto* s = dynamic_cast<const SkinnedMesh*>(c.get()))
-      AddItem(*s, s->mesh, s->material, &s->weights, cameraPos, drawn, glow);
+      AddItem(*s, s->mesh, s->material, &s->weights, s->castShadows, cameraPos, drawn, glow);
   }
   for (const Object* child : o.children()) GatherObject(*child, cameraPos, drawn, glow);
 }

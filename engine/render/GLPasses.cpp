@@ -15,7 +15,6 @@ namespace {
 
 const Vec3 kSky{0.46f, 0.48f, 0.53f};
 const Vec3 kGround{0.28f, 0.26f, 0.25f};
-constexpr float kOutlineWidth = 0.05f;  // world units around a glowing mesh
 
 }  // namespace
 
@@ -82,7 +81,8 @@ void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
   glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void GLRenderer::DrawItems(const FramePlan& plan, const Mat4& lightViewProj, float texelWorld) {
+// The items that reach into `clip`, in the frame's order.
+void GLRenderer::DrawItems(const FramePlan& plan, const PixelRect& clip) {
   const LightSetup& light = plan.light;
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -92,16 +92,18 @@ void GLRenderer::DrawItems(const FramePlan& plan, const Mat4& lightViewProj, flo
   Program* current = nullptr;
   bool blending = false;
   for (const DrawItem& item : items_) {
+    if (!item.rect.Overlaps(clip)) continue;
     Program* p = MeshProgram(item.kind);
     if (p != current) {
       current = p;
       p->Use();
       p->Set("uViewProj", plan.viewProj);
-      p->Set("uLightViewProj", lightViewProj);
+      p->Set("uLightViewProj", plan.lightViewProj);
       p->Set("uLightDir", light.toLight);
       p->Set("uLightColor", light.color);
       p->Set("uShadowStrength", light.shadowStrength);
-      p->Set("uNormalOffset", texelWorld * 1.5f);
+      p->Set("uNormalOffset", plan.texelWorld * 1.5f);
+      p->Set("uShadowSpread", kShadowSpreadTexels / float(shadowSize_));
       p->Set("uSky", kSky);
       p->Set("uGround", kGround);
       p->Set("uCameraPos", plan.cameraPos);
@@ -123,16 +125,16 @@ void GLRenderer::DrawItems(const FramePlan& plan, const Mat4& lightViewProj, flo
 // Behind every glowing mesh (liquids, streams and puddles aside, which sit
 // inside others), blended, after everything else. A see-through mesh first
 // lays its own depth, so that its outline rings it instead of filling it.
-void GLRenderer::DrawOutlines(const Mat4& viewProj) {
+void GLRenderer::DrawOutlines(const FramePlan& plan, const PixelRect& clip) {
   bool any = false;
   for (const DrawItem& item : items_) {
     if (item.glow.w <= 0.f || item.kind == MeshKind::Liquid || item.kind == MeshKind::Stream ||
-        item.kind == MeshKind::Puddle)
+        item.kind == MeshKind::Puddle || !item.rect.Overlaps(clip))
       continue;
     if (!any) {
       any = true;
       outlineProgram_.Use();
-      outlineProgram_.Set("uViewProj", viewProj);
+      outlineProgram_.Set("uViewProj", plan.viewProj);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glEnable(GL_CULL_FACE);
@@ -183,6 +185,19 @@ void GLRenderer::UpdateParticles(World& world) {
     }
     s.system.Update(s.style, e->playing, e->plays, e->object().transform().localToWorld(), dt);
   }
+}
+
+// The pixels an effect's live particles cover.
+PixelRect GLRenderer::ParticleReach(const FramePlan& plan, const ParticleState& s) const {
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Particle& p : s.system.particles()) {
+    const float r = 0.5f * std::max(p.size, s.style.sizeEnd) * 1.5f;  // turned corners reach further
+    lo = glm::min(lo, p.position - Vec3(r)), hi = glm::max(hi, p.position + Vec3(r));
+  }
+  Vec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+  return ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, 2);
 }
 
 void GLRenderer::DrawParticles(const FramePlan& plan) {
@@ -268,9 +283,25 @@ void GLRenderer::UploadFont() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-// World canvases go into the 3D (depth-tested, far to near); the screen's
-// are drawn over the scaled-up picture at full resolution, in order.
-void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace) {
+// The folded overlay over the 3D: dst = add + dst * mul.
+void GLRenderer::DrawTint(const FramePlan& plan) {
+  if (plan.tint == UiTint{}) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  tintProgram_.Use();
+  tintProgram_.Set("uAdd", plan.tint.add);
+  tintProgram_.Set("uMul", plan.tint.mul);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_BLEND);
+}
+
+// World canvases go into the 3D (depth-tested, far to near; those that reach
+// into `clip`); the screen's are drawn over the picture at full resolution,
+// in order.
+void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace, const PixelRect* clip) {
   const bool any = std::any_of(plan.ui.begin(), plan.ui.end(),
                                [&](const UiCanvasBatch& b) { return b.worldSpace == worldSpace; });
   if (!any) return;
@@ -291,8 +322,11 @@ void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace) {
   // Screen pixels (origin top-left, y down) to clip space.
   const Mat4 screen = glm::translate(Mat4(1.f), Vec3(-1.f, 1.f, 0.f)) *
                       glm::scale(Mat4(1.f), Vec3(2.f / float(plan.width), -2.f / float(plan.height), 1.f));
-  for (const UiCanvasBatch& b : plan.ui)
-    if (b.worldSpace == worldSpace) DrawUiVertices(b.vertices, worldSpace ? plan.viewProj : screen);
+  for (size_t i = 0; i < plan.ui.size(); ++i) {
+    const UiCanvasBatch& b = plan.ui[i];
+    if (b.worldSpace != worldSpace || (clip && !plan.uiRects[i].Overlaps(*clip))) continue;
+    DrawUiVertices(b.vertices, worldSpace ? plan.viewProj : screen);
+  }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

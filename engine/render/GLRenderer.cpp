@@ -27,41 +27,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A 64-bit hash over whole words: equal inputs, equal hashes; a changed
-// input changes it with near certainty.
-class Hasher {
- public:
-  void Bytes(const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (; n >= 8; n -= 8, p += 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      Mix(w);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
-    Mix(tail ^ (uint64_t(n) << 56));
-  }
-  template <class T>
-  void Value(const T& v) {
-    Bytes(&v, sizeof v);
-  }
-  uint64_t value() const { return h_; }
-
- private:
-  void Mix(uint64_t w) {
-    h_ ^= w + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
-    h_ *= 0xff51afd7ed558ccdull;
-    h_ ^= h_ >> 32;
-  }
-  uint64_t h_ = 0xcbf29ce484222325ull;
-};
-
-// Shaders whose picture moves with time by itself.
-bool AnimatesWithTime(const DrawItem& item) {
-  return item.kind == MeshKind::Stream || (item.kind == MeshKind::Wood && item.params.x > 0.f);
-}
-
 }  // namespace
 
 bool GLRenderer::Init(std::string* error) {
@@ -77,6 +42,10 @@ bool GLRenderer::Init(std::string* error) {
       !particleProgram_.Build(ParticleShaderSource(), &err) ||
       !compositeProgram_.Build(CompositeShaderSource(), &err) ||
       !outlineProgram_.Build(OutlineShaderSource(), &err)) {
+    if (error) *error = err;
+    return false;
+  }
+  if (!tintProgram_.Build(TintShaderSource(), &err)) {
     if (error) *error = err;
     return false;
   }
@@ -110,6 +79,14 @@ bool GLRenderer::Init(std::string* error) {
   glReadBuffer(GL_NONE);
   glClearDepthf(1.f);
   glClear(GL_DEPTH_BUFFER_BIT);
+  glGenRenderbuffers(1, &restDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, restDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_);
+  glGenFramebuffers(1, &restFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, restFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, restDepth_);
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   glGenVertexArrays(1, &uiVao_);
@@ -146,10 +123,10 @@ GLRenderer::~GLRenderer() {
   shared_.clear();
   const GLuint textures[] = {shadowTex_, spriteTex_, fontTex_, sceneTex_};
   glDeleteTextures(4, textures);
-  const GLuint fbos[] = {fbo_, shadowFbo_, sceneFbo_};
-  glDeleteFramebuffers(3, fbos);
-  const GLuint rbs[] = {colorRb_, sceneDepth_};
-  glDeleteRenderbuffers(2, rbs);
+  const GLuint fbos[] = {fbo_, shadowFbo_, sceneFbo_, pictureFbo_, restFbo_};
+  glDeleteFramebuffers(5, fbos);
+  const GLuint rbs[] = {colorRb_, sceneDepth_, pictureRb_, restDepth_};
+  glDeleteRenderbuffers(4, rbs);
   const GLuint vaos[] = {uiVao_, particleVao_, emptyVao_};
   glDeleteVertexArrays(3, vaos);
   const GLuint vbos[] = {uiVbo_, particleVbo_};
@@ -159,8 +136,9 @@ GLRenderer::~GLRenderer() {
 // ---------------------------------------------------------------- targets
 
 // The 3D's target: a colour texture (scaled onto the output) and depth.
-void GLRenderer::EnsureScene(int w, int h) {
-  if (w == sceneWidth_ && h == sceneHeight_ && sceneFbo_) return;
+// True when it was made anew (it holds nothing yet).
+bool GLRenderer::EnsureScene(int w, int h) {
+  if (w == sceneWidth_ && h == sceneHeight_ && sceneFbo_) return false;
   sceneWidth_ = w;
   sceneHeight_ = h;
   if (!sceneFbo_) {
@@ -179,6 +157,23 @@ void GLRenderer::EnsureScene(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  return true;
+}
+
+// The 3D scaled up to the screen's size (a scale below 1). True when made anew.
+bool GLRenderer::EnsurePicture(int w, int h) {
+  if (w == pictureWidth_ && h == pictureHeight_ && pictureFbo_) return false;
+  pictureWidth_ = w;
+  pictureHeight_ = h;
+  if (!pictureFbo_) {
+    glGenFramebuffers(1, &pictureFbo_);
+    glGenRenderbuffers(1, &pictureRb_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, pictureRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pictureRb_);
+  return true;
 }
 
 // The renderer's own full-size output (captures, unpresented runs).
@@ -252,74 +247,98 @@ void GLRenderer::Plan(World& world, FramePlan& plan) {
   }
   plan.time = float(world.clock().time);
   CollectFrameUi(world, plan);
+  LookAndReach(plan);
+  PlanShadow(plan);
+  Hasher scene;
+  scene.Value(plan.sceneWidth), scene.Value(plan.sceneHeight), scene.Value(plan.viewProj);
+  scene.Value(plan.cameraPos), scene.Value(plan.background), scene.Value(plan.light), scene.Value(plan.tint);
+  scene.Value(plan.lightViewProj), scene.Value(plan.texelWorld);
+  plan.sceneHash = scene.value();
   plan.signature = Signature(plan);
 }
 
-// Everything that decides the picture. Live particles move every frame, and
-// some shaders animate with time: those frames always differ.
-uint64_t GLRenderer::Signature(const FramePlan& plan) const {
-  Hasher h;
-  h.Value(plan.width), h.Value(plan.height), h.Value(plan.sceneWidth), h.Value(plan.sceneHeight);
-  h.Value(plan.haveCamera), h.Value(plan.background), h.Value(plan.tint);
-  if (plan.sceneVisible()) {
-    h.Value(plan.viewProj), h.Value(plan.light);
-    bool timed = false;
-    for (const DrawItem& item : items_) {
-      h.Value(item.mesh), h.Value(item.mesh->version), h.Value(item.model), h.Value(item.color);
-      h.Value(item.kind), h.Value(item.params), h.Value(item.params2), h.Value(item.flatten),
-          h.Value(item.glow);
-      timed = timed || AnimatesWithTime(item);
-    }
-    if (timed) h.Value(plan.time);
-    for (const auto& [key, state] : particles_)
-      if (state.lastSeen == frame_ && !state.system.particles().empty()) h.Value(frame_);
+// The changed rects of the kept 3D target, each cleared and drawn again in
+// full (every item that reaches into it, in the frame's order), so that its
+// pixels are what a whole new picture would hold there.
+void GLRenderer::DrawScene(const FramePlan& plan, const std::vector<PixelRect>& rects) {
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glViewport(0, 0, plan.sceneWidth, plan.sceneHeight);
+  glEnable(GL_SCISSOR_TEST);
+  for (const PixelRect& r : rects) {
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClearColor(plan.background.r, plan.background.g, plan.background.b, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawItems(plan, r);
+    DrawOutlines(plan, r);
+    DrawParticles(plan);
+    DrawUiBatches(plan, true, &r);
+    DrawTint(plan);
   }
-  for (const UiCanvasBatch& b : plan.ui) {
-    h.Value(b.worldSpace);
-    h.Bytes(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
-  }
-  return h.value();
+  glDisable(GL_SCISSOR_TEST);
 }
 
-void GLRenderer::Composite(const FramePlan& plan) {
+// The changed rects of the 3D, scaled up with linear filtering into the kept
+// full-size picture (with a margin for the filter's reach).
+void GLRenderer::Upscale(const FramePlan& plan, const std::vector<PixelRect>& rects) {
+  glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo_);
+  glViewport(0, 0, plan.width, plan.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
   glActiveTexture(GL_TEXTURE0 + kSceneUnit);
   glBindTexture(GL_TEXTURE_2D, sceneTex_);
   compositeProgram_.Use();
-  compositeProgram_.Set("uAdd", plan.tint.add);
-  compositeProgram_.Set("uMul", plan.tint.mul);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  const float k = float(plan.width) / float(plan.sceneWidth);
+  const int pad = int(std::ceil(k)) + 1;
+  for (const PixelRect& r : rects) {
+    const int x0 = std::max(0, int(std::floor(float(r.x0) * k)) - pad);
+    const int y0 = std::max(0, int(std::floor(float(r.y0) * k)) - pad);
+    const int x1 = std::min(plan.width, int(std::ceil(float(r.x1) * k)) + pad);
+    const int y1 = std::min(plan.height, int(std::ceil(float(r.y1) * k)) + pad);
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
   UploadFont();
   if (plan.sceneVisible()) {
-    float texelWorld = 0.f;
-    const Mat4 lightViewProj = ShadowPass(plan.light, &texelWorld);
-    EnsureScene(plan.sceneWidth, plan.sceneHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glViewport(0, 0, plan.sceneWidth, plan.sceneHeight);
-    glClearColor(plan.background.r, plan.background.g, plan.background.b, 1.f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawItems(plan, lightViewProj, texelWorld);
-    DrawOutlines(plan.viewProj);
-    DrawParticles(plan);
-    DrawUiBatches(plan, true);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, output);
-  glViewport(0, 0, plan.width, plan.height);
-  if (plan.sceneVisible()) {
-    Composite(plan);
+    const bool fresh = EnsureScene(plan.sceneWidth, plan.sceneHeight);
+    const bool everything = fresh || !sceneValid_ || plan.sceneHash != sceneHash_;
+    DrawShadowMap(plan);
+    const std::vector<PixelRect> rects = ChangedRects(plan, everything);
+    DrawScene(plan, rects);
+    sceneValid_ = true;
+    sceneHash_ = plan.sceneHash;
+    GLuint source = sceneFbo_;
+    if (plan.sceneWidth != plan.width || plan.sceneHeight != plan.height) {
+      const bool whole = EnsurePicture(plan.width, plan.height) || !pictureValid_ || everything;
+      Upscale(plan, whole ? std::vector<PixelRect>{{0, 0, plan.sceneWidth, plan.sceneHeight}} : rects);
+      pictureValid_ = true;
+      source = pictureFbo_;
+    } else {
+      pictureValid_ = false;
+    }
+    // The kept picture, copied as it is (a plain copy costs next to nothing).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
+    glBlitFramebuffer(0, 0, plan.width, plan.height, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
   } else {
     // Nothing of the 3D shows: the background under the overlay.
+    sceneValid_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
     const Vec3 c = Vec3(plan.background) * plan.tint.mul + plan.tint.add;
     glClearColor(c.r, c.g, c.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  glViewport(0, 0, plan.width, plan.height);
   DrawUiBatches(plan, false);
   glBindVertexArray(0);
 }

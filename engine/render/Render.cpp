@@ -128,6 +128,7 @@ void MeshRenderer::Declare(Fields& f) {
   f("materialName", materialName);
   f("shader", material.shader);
   f("color", material.color);
+  f("castShadows", castShadows);
 }
 
 void SkinnedMesh::Declare(Fields& f) {
@@ -136,6 +137,7 @@ void SkinnedMesh::Declare(Fields& f) {
   f("shader", material.shader);
   f("color", material.color);
   f("weights", weights);
+  f("castShadows", castShadows);
 }
 
 float SkinnedMesh::GetBlendShapeWeight(int index) const {

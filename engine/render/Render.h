@@ -50,6 +50,9 @@ class MeshRenderer : public Component {
   nlohmann::json mesh;       // procedural mesh description (see docs/architecture.md)
   Material material;         // this renderer's own instance
   std::string materialName;  // authored base material, copied into `material`
+  // Off for what only receives shadows (the floor, the table top): the light's
+  // map then holds only what can shade something.
+  bool castShadows = true;
 
   void Declare(Fields& f) override;
   Material& GetMaterial() { return material; }
@@ -62,6 +65,7 @@ class SkinnedMesh : public Component {
   nlohmann::json mesh;
   Material material;
   std::vector<float> weights;
+  bool castShadows = true;
 
   void Declare(Fields& f) override;
   float GetBlendShapeWeight(int index) const;
@@ -176,7 +180,7 @@ struct GLRendererOptions {
   float resolutionScale = 1.f;
   // With resolutionScale 0: adjusted from the time between drawn frames.
   bool adaptiveScale = false;
-  int shadowMapSize = 512;  // texels per side; 0 turns shadows off
+  int shadowMapSize = 1024;  // texels per side; 0 turns shadows off
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -298,9 +299,9 @@ struct UiSources {
 
 // Full-screen plain rectangles at the start of the screen UI (a dimming
 // overlay) tint everything drawn before them, which is only the 3D: they are
-// taken off the batch and folded into one tint, so the scaled-up 3D picture
-// becomes color * mul + add without a full-screen blend. mul 0: the 3D is
-// hidden.
+// taken off the batch and folded into one tint that the 3D picture keeps
+// (color * mul + add), so a frame draws it only where the 3D changed, not
+// over the whole screen. mul 0: the 3D is hidden.
 struct UiTint {
   Vec3 add{0.f};
   float mul = 1.f;
@@ -330,12 +331,61 @@ ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
 ShaderSource ShadowShaderSource();
 ShaderSource OutlineShaderSource();
 ShaderSource ParticleShaderSource();
-// The scaled 3D picture onto the screen, tinted (UiTint).
+// The 3D picture scaled onto the screen; a plain tint over a target (UiTint).
 ShaderSource CompositeShaderSource();
+ShaderSource TintShaderSource();
 // The UI shader comes in one variant per family of sprite modes.
 inline constexpr int kUiFamilies = 5;
 int UiFamily(int spriteMode);
 ShaderSource UiShaderSource(int family);
+
+// ---------------------------------------------------------------- dirty regions
+
+// Pixels [x0, x1) x [y0, y1) of a target, GL window coordinates (origin at
+// the bottom left).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * int64_t(y1 - y0); }
+  bool Overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  bool operator==(const PixelRect&) const = default;
+};
+PixelRect Union(const PixelRect& a, const PixelRect& b);
+
+// The pixels of a w x h target that world points can cover once projected
+// by viewProj, grown by `pad` pixels and clipped to the target; the whole
+// target when a point lies behind the eye.
+PixelRect ProjectPoints(const Mat4& viewProj, const Vec3* points, int count, int width, int height, int pad);
+
+// What changed on screen from one drawn frame to the next, as a few
+// rectangles. Everything drawn is added each frame under a stable key with
+// a hash of how it looks and the pixels it can cover; what appeared,
+// vanished or looks different since the last frame leaves its old and its
+// new pixels to redraw.
+class DirtyRegions {
+ public:
+  // Beyond this share of the target one rect covers all of it.
+  static constexpr double kMostOfTheScreen = 0.6;
+  static constexpr size_t kMaxRects = 8;
+
+  void Begin(int width, int height);
+  void Add(uint64_t key, uint64_t hash, const PixelRect& rect);
+  // Pixels to redraw whatever the keys say (a shadow that moved).
+  void Touch(const PixelRect& rect);
+  // The rects to redraw (none when nothing changed), merged where they
+  // overlap; the whole target when `everything`, or when they would cover
+  // most of it. The frame's entries become the next frame's reference.
+  std::vector<PixelRect> Finish(bool everything);
+
+ private:
+  struct Entry {
+    uint64_t hash = 0;
+    PixelRect rect;
+  };
+  std::unordered_map<uint64_t, Entry> previous_, current_;
+  std::vector<PixelRect> touched_;
+  int width_ = 0, height_ = 0;
+};
 
 // ---------------------------------------------------------------- resolution
 

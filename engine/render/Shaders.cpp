@@ -56,6 +56,7 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uCameraPos;
 uniform sampler2DShadow uShadowMap;
+uniform float uShadowSpread;  // the taps' spacing, in map units
 uniform vec4 uParams;
 uniform vec4 uParams2;
 uniform vec3 uBoundsMin;
@@ -64,17 +65,22 @@ uniform float uTime;
 uniform vec4 uGlow;  // presentation: rgb, strength
 out vec4 outColor;
 
-// One filtered tap (the hardware compares four texels and blends them): on
-// software GL every extra tap costs about a full-screen pass, and a small map
-// keeps the edge soft. Outside the map is lit.
+// Four filtered taps (each compares four texels and blends them) on a
+// rotated grid: a penumbra a few texels wide, so the map's texels never show
+// as steps along a shadow's edge. Outside the map is lit.
 float Shadow() {
 #if defined(NO_SHADOWS)
   return 1.0;
 #else
   vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  float s = texture(uShadowMap, vec3(c.xy, min(c.z, 0.9999)));
+  float z = min(c.z, 0.9999);
+  vec2 t = vec2(uShadowSpread);
+  float s = texture(uShadowMap, vec3(c.xy + vec2(-0.75, -0.25) * t, z));
+  s += texture(uShadowMap, vec3(c.xy + vec2(0.25, -0.75) * t, z));
+  s += texture(uShadowMap, vec3(c.xy + vec2(0.75, 0.25) * t, z));
+  s += texture(uShadowMap, vec3(c.xy + vec2(-0.25, 0.75) * t, z));
   vec2 edge = step(vec2(0.0), c.xy) * step(c.xy, vec2(1.0));
-  return mix(1.0, s, edge.x * edge.y);
+  return mix(1.0, s * 0.25, edge.x * edge.y);
 #endif
 }
 
@@ -246,8 +252,8 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen (no vertex buffer): the 3D picture,
-// scaled with linear filtering and tinted by the folded overlay.
+// One triangle over the whole target (no vertex buffer): the 3D picture,
+// scaled with linear filtering.
 const char* kCompositeVertex = R"(
 out vec2 vUV;
 void main() {
@@ -260,10 +266,17 @@ void main() {
 const char* kCompositeFragment = R"(
 in vec2 vUV;
 uniform sampler2D uScene;
+out vec4 outColor;
+void main() { outColor = vec4(texture(uScene, vUV).rgb, 1.0); }
+)";
+
+// A plain colour over the whole target, blended as premultiplied "over"
+// (ONE, ONE_MINUS_SRC_ALPHA): dst = uAdd + dst * uMul.
+const char* kTintFragment = R"(
 uniform vec3 uAdd;
 uniform float uMul;
 out vec4 outColor;
-void main() { outColor = vec4(texture(uScene, vUV).rgb * uMul + uAdd, 1.0); }
+void main() { outColor = vec4(uAdd, 1.0 - uMul); }
 )";
 
 // Premultiplied output. Shapes are measured in the rect's own units (pixels on
@@ -388,6 +401,9 @@ ShaderSource ParticleShaderSource() {
 }
 ShaderSource CompositeShaderSource() {
   return {Join(kCompositeVertex), Join(kCompositeFragment)};
+}
+ShaderSource TintShaderSource() {
+  return {Join(kCompositeVertex), Join(kTintFragment)};
 }
 int UiFamily(int mode) {
   switch (SpriteMode(mode)) {

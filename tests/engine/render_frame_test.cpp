@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -178,12 +179,15 @@ class FramePictures : public ::testing::Test {
   }
   Picture Shoot() {
     world_.Frame(0.01);
+    return Read(*renderer_);
+  }
+  Picture Read(Renderer& renderer) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("tare_frame_" + std::to_string(::getpid()) + ".png"))
             .string();
     std::string error;
     Picture p;
-    EXPECT_TRUE(renderer_->Capture(path, &error)) << error;
+    EXPECT_TRUE(renderer.Capture(path, &error)) << error;
     int n = 0;
     unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
     std::remove(path.c_str());
@@ -282,6 +286,60 @@ TEST_F(FramePictures, TheFoldedOverlayDimsTheSceneAsABlendWould) {
   const Picture covered = Shoot();
   EXPECT_EQ(covered.At(80, 80), glm::ivec3(51, 102, 153));
   EXPECT_EQ(covered.Count(Reddish), 0);
+}
+
+// Only what changed is drawn again; the picture is still exactly the one a
+// new renderer draws from nothing, frame after frame: a caster moving over a
+// table and its shadow, an effect, a world-space label, a material.
+TEST_F(FramePictures, RedrawingOnlyWhatChangedGivesTheWholePicture) {
+  Use(1.f);
+  world_.screen() = Screen{180, 320};
+  Object& table = world_.CreateObject("Table");
+  table.transform().SetLocalPosition({0, -1, 0});
+  auto& top = table.Add<MeshRenderer>();
+  top.mesh = json::parse(R"({"shape":"box","size":[6,0.2,6]})");
+  top.material.color = Color(0.7f, 0.5f, 0.3f, 1.f);
+  top.castShadows = false;
+  box_->transform().SetLocalScale(Vec3(0.5f));
+  auto& effect = world_.CreateObject("Sparks").Add<ParticleEffect>();
+  effect.style = json::parse(R"({"kind":"smoke","count":300,"size":0.3,"colors":[[1,1,0,1]]})");
+  effect.object().transform().SetLocalPosition({1, -0.5f, 0});
+  Object& badge = world_.CreateObject("Badge", box_);
+  badge.transform().SetLocalPosition({0, 1.5f, 0});
+  auto& canvas = badge.Add<Canvas>();
+  canvas.worldSpace = true;
+  canvas.worldUnitsPerPixel = 0.01f;
+  badge.Add<RectTransform>().sizeDelta = {120, 60};
+  UiElement(world_, badge, "Back", {0, 0}, {120, 60}).Add<Image>().sprite = "badge";
+
+  GLRendererOptions fresh;
+  fresh.fontPath = kFont;
+  auto expectWhole = [&](const Picture& kept, const std::string& when) {
+    std::string error;
+    std::unique_ptr<Renderer> whole = CreateGLRenderer(fresh, &error);
+    ASSERT_TRUE(whole) << error;
+    whole->Draw(world_);
+    const Picture full = Read(*whole);
+    ASSERT_EQ(full.rgba.size(), kept.rgba.size());
+    int differ = 0;
+    for (size_t i = 0; i < full.rgba.size(); ++i) differ += full.rgba[i] != kept.rgba[i];
+    EXPECT_EQ(differ, 0) << when;
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    const float t = float(frame) * 0.3f;
+    box_->transform().SetLocalPosition({1.5f * std::cos(t), 0.2f + 0.3f * std::sin(t), 1.5f * std::sin(t)});
+    if (frame == 3) effect.Play();
+    if (frame == 6) top.material.color = Color(0.6f, 0.6f, 0.3f, 1.f);
+    if (frame == 9) effect.object().SetActive(false);
+    const Picture kept = Shoot();
+    // A new renderer has no particles of its own: compare while none live.
+    if (frame < 3 || frame >= 9) expectWhole(kept, "frame " + std::to_string(frame));
+  }
+  // The box comes to rest (its shadow joins the casters at rest), then moves
+  // again.
+  for (int i = 0; i < 40; ++i) world_.Frame(0.01);
+  box_->transform().SetLocalPosition({0, 0.5f, -1});
+  expectWhole(Shoot(), "after a rest");
 }
 
 }  // namespace
