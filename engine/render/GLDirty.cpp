@@ -15,11 +15,11 @@ bool AnimatesWithTime(const DrawItem& item) {
   return item.kind == MeshKind::Stream || (item.kind == MeshKind::Wood && item.params.x > 0.f);
 }
 
-void Corners(const Vec3& lo, const Vec3& hi, Vec3* out) {
+void BoxCorners(const Vec3& lo, const Vec3& hi, Vec3* out) {
   for (int i = 0; i < 8; ++i) out[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
 }
 
-constexpr int kPad = 2;  // pixels around a reach: rasterisation and antialiasing
+constexpr int kReachPad = 2;  // pixels around a reach: rasterisation and antialiasing
 // Shadow-map texels around a caster that its shadow's lookups can reach: the
 // filter's footprint and the lookup's offset along the normal.
 constexpr float kShadowReachTexels = 4.f;
@@ -40,8 +40,8 @@ void GLRenderer::LookAndReach(FramePlan& plan) {
     // A glowing mesh's outline reaches a little beyond its bounds.
     const Vec3 grow(item.glow.w > 0.f ? 2.f * kOutlineWidth : 0.f);
     Vec3 corners[8];
-    Corners(item.lo - grow, item.hi + grow, corners);
-    item.rect = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kPad);
+    BoxCorners(item.lo - grow, item.hi + grow, corners);
+    item.rect = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kReachPad);
   }
   plan.uiRects.assign(plan.ui.size(), PixelRect{});
   for (size_t i = 0; i < plan.ui.size(); ++i) {
@@ -50,8 +50,8 @@ void GLRenderer::LookAndReach(FramePlan& plan) {
     Vec3 lo(1e30f), hi(-1e30f);
     for (const UiVertex& v : b.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
     Vec3 corners[8];
-    Corners(lo, hi, corners);
-    plan.uiRects[i] = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kPad);
+    BoxCorners(lo, hi, corners);
+    plan.uiRects[i] = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kReachPad);
   }
 }
 
@@ -85,7 +85,7 @@ PixelRect GLRenderer::ShadowReach(const FramePlan& plan, const Vec3& casterLo, c
   const Vec3 grow(plan.texelWorld * kShadowReachTexels);
   const Vec3 lo = casterLo - grow, hi = casterHi + grow;
   Vec3 corners[16];
-  Corners(lo, hi, corners);
+  BoxCorners(lo, hi, corners);
   auto dropTo = [&](const Vec3& p, float y) { return p - toLight * ((p.y - y) / toLight.y); };
   float stop = 1e30f;
   for (const DrawItem& item : items_) stop = std::min(stop, item.lo.y);
@@ -101,7 +101,7 @@ PixelRect GLRenderer::ShadowReach(const FramePlan& plan, const Vec3& casterLo, c
     if (caught) stop = top;
   }
   for (int i = 0; i < 8; ++i) corners[8 + i] = dropTo(corners[i], stop);
-  return ProjectPoints(plan.viewProj, corners, 16, plan.sceneWidth, plan.sceneHeight, kPad);
+  return ProjectPoints(plan.viewProj, corners, 16, plan.sceneWidth, plan.sceneHeight, kReachPad);
 }
 
 // The rects of the 3D target to draw again: whatever appeared, vanished or
