@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <GLES3/gl3.h>
+
 #include "engine/render/GLLocal.h"
 
 namespace tare::render {

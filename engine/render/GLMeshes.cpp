@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include <GLES3/gl3.h>
 #include "engine/core/Log.h"
+
 #include "engine/render/GLLocal.h"
 
 namespace tare::render {

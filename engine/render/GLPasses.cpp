@@ -5,7 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <GLES3/gl3.h>
 #include "engine/core/Log.h"
+
 #include "engine/render/GLLocal.h"
 #include "engine/time/Time.h"
 

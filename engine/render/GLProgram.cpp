@@ -2,6 +2,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <GLES3/gl3.h>
+
 #include "engine/render/GLLocal.h"
 
 namespace tare::render {

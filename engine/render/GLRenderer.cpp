@@ -17,6 +17,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <GLES3/gl3.h>
+
 #include "engine/render/GLLocal.h"
 #include "engine/time/Time.h"
 

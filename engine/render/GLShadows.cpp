@@ -7,6 +7,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <GLES3/gl3.h>
+
 #include "engine/render/GLLocal.h"
 
 namespace tare::render {
