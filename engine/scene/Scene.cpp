@@ -232,6 +232,7 @@ void Object::SetParent(Object* newParent, bool keepWorldPose) {
   for (Object* p = newParent; p; p = p->parent_) TARE_ASSERT(p != this, "cannot parent an object under itself");
   const Vec3 pos = transform_.position();
   const Quat rot = transform_.rotation();
+  const Vec3 scale = transform_.lossyScale();
   const bool was = activeInHierarchy();
   auto& oldList = parent_ ? parent_->children_ : (isTemplate_ ? world_.templateRoots_ : world_.roots_);
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
@@ -241,6 +242,9 @@ void Object::SetParent(Object* newParent, bool keepWorldPose) {
   if (keepWorldPose) {
     transform_.SetPosition(pos);
     transform_.SetRotation(rot);
+    const Vec3 above = parent_ ? parent_->transform().lossyScale() : Vec3(1.f);
+    const auto kept = [](float want, float parent) { return parent != 0.f ? want / parent : want; };
+    transform_.SetLocalScale({kept(scale.x, above.x), kept(scale.y, above.y), kept(scale.z, above.z)});
   }
   const bool now = activeInHierarchy();
   if (was != now) {

@@ -353,7 +353,10 @@ class Object {
   const std::vector<Object*>& children() const { return children_; }
   // Child by name (first match), or null.
   Object* FindChild(std::string_view childName) const;
-  // Re-parents; keepWorldPose keeps the world position and rotation.
+  // Re-parents; keepWorldPose keeps the world position, rotation and scale
+  // (per axis, as lossyScale measures it): an object moved into a scaled
+  // frame, such as a socket scaled to shorten the motions authored in its
+  // space, keeps its size.
   void SetParent(Object* newParent, bool keepWorldPose = true);
 
   template <class T>

@@ -53,11 +53,17 @@ TEST(Transform, WorldAndLocalPoseThroughParents) {
   EXPECT_NEAR(glm::length(child.transform().position() - Vec3(5, 5, 5)), 0, 1e-5);
   child.transform().SetRotation(QuatFromEuler({10, 0, 0}));
   EXPECT_NEAR(std::fabs(glm::dot(child.transform().rotation(), QuatFromEuler({10, 0, 0}))), 1, 1e-6);
-  // Re-parenting keeps the world pose.
+  // Re-parenting keeps the world pose, the size included.
   child.SetParent(nullptr);
   EXPECT_NEAR(glm::length(child.transform().position() - Vec3(5, 5, 5)), 0, 1e-5);
+  EXPECT_NEAR(glm::length(child.transform().lossyScale() - Vec3(2)), 0, 1e-5);
   EXPECT_EQ(w.roots().size(), 2u);
   EXPECT_NEAR(glm::length(parent.transform().forward() - Vec3(1, 0, 0)), 0, 1e-5);
+  Object& frame = w.CreateObject("F");
+  frame.transform().SetLocalScale({0.2f, 0.5f, 4.f});
+  child.SetParent(&frame);
+  EXPECT_NEAR(glm::length(child.transform().lossyScale() - Vec3(2)), 0, 1e-5);
+  EXPECT_NEAR(glm::length(child.transform().position() - Vec3(5, 5, 5)), 0, 1e-4);
 }
 
 TEST(Transform, RotateAndRotateAround) {
