@@ -7,7 +7,9 @@
 //
 // Content: the file's object (any name; tagged "Prop", with a trigger box).
 //   target_Plank      an empty object at one end of the plank, its local X
-//                     running 3.5 units along the plank (unscaled); the file
+//                     running along the plank; the stroke is 3.5 units of its
+//                     space, so its scale fits the stroke to the plank (0.2
+//                     for a plank 1.1 long). The file keeps its own size and
 //                     stays its child after filing
 //   effect_Compound   a particle effect at the plank (the burst)
 //   plank             the Plank prop, object named "Plank", shown
