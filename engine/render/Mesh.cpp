@@ -654,4 +654,24 @@ bool ValidateMeshDescription(const nlohmann::json& description, std::string* err
   return render::GenerateMesh(description, &mesh, error, false);
 }
 
+bool MeshBounds(const nlohmann::json& description, Vec3* lo, Vec3* hi) {
+  struct Bounds {
+    bool any;
+    Vec3 lo, hi;
+  };
+  static std::map<std::string, Bounds> known;
+  const std::string key = description.dump();
+  auto it = known.find(key);
+  if (it == known.end()) {
+    render::MeshData mesh;
+    std::string error;
+    render::GenerateMesh(description, &mesh, &error);
+    mesh.ComputeBounds();
+    it = known.emplace(key, Bounds{!mesh.vertices.empty(), mesh.boundsMin, mesh.boundsMax}).first;
+  }
+  *lo = it->second.lo;
+  *hi = it->second.hi;
+  return it->second.any;
+}
+
 }  // namespace tare

@@ -159,6 +159,9 @@ Camera* MainCamera(World& world);
 // Checks a procedural mesh description (docs/architecture.md, "Mesh
 // descriptions"); false with the JSON path and what was expected.
 bool ValidateMeshDescription(const nlohmann::json& description, std::string* error);
+// The bounds of a mesh description in its own space, as drawn (blend shapes
+// at 0); false for a description that builds nothing. Remembered by description.
+bool MeshBounds(const nlohmann::json& description, Vec3* lo, Vec3* hi);
 
 // ---------------------------------------------------------------- GL ES 3 backend
 

@@ -67,6 +67,7 @@ class ContentRulesTest : public ::testing::Test {
     CheckOptions options;
     options.searchOnly = true;
     options.searched = std::move(searched);
+    options.framedOnly = true;  // tests/tools/framing_rules_test.cpp plays the levels
     CheckGameContent(world, loader, problems, options);
     return problems;
   }

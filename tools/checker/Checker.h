@@ -16,6 +16,11 @@ struct CheckOptions {
   // ("levels/x.json"), none when the list is empty.
   bool searchOnly = false;
   std::vector<std::string> searched;
+  // Which levels the framing rules play (every interaction the start offers
+  // and the recorded solution, measured at every aspect class): every level
+  // unless `framedOnly` is set; then only the listed files.
+  bool framedOnly = false;
+  std::vector<std::string> framed;
 };
 
 // Appends "file:/json/path: problem; expectation" lines for content that loads

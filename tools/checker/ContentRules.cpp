@@ -25,6 +25,7 @@
 #include "game/ui/UIManager.h"
 #include "tools/checker/Checker.h"
 #include "tools/checker/CheckerLocal.h"
+#include "tools/checker/Framing.h"
 #include "tools/solver/SolverReport.h"
 
 namespace tare {
@@ -135,6 +136,10 @@ class Checker {
     return !options_.searchOnly ||
            std::find(options_.searched.begin(), options_.searched.end(), file) != options_.searched.end();
   }
+  bool Framed(const std::string& file) const {
+    return !options_.framedOnly ||
+           std::find(options_.framed.begin(), options_.framed.end(), file) != options_.framed.end();
+  }
   void CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props);
   void CheckRest(const FileMap& file, Object& root);
@@ -177,6 +182,7 @@ void Checker::Run() {
   if (run) {
     world_.Frame(0.01);
     if (Map* current = MapManager::Instance->currentMap.get()) current->object().SetActive(false);
+    CheckResultCards(world_, loader_, report_);
   }
   SolverRules solverRules(loader_, report_, ScenePaths(world_));
   for (const Level& level : levels_) {
@@ -188,6 +194,7 @@ void Checker::Run() {
     Object& copy = world_.Instantiate(level.map->object());
     world_.Frame(0.01);
     const bool named = CheckLevel(level, copy);
+    if (Framed(level.file)) CheckFraming(world_, loader_, report_, level.file, copy);
     world_.Destroy(copy);
     world_.Frame(0.01);
     solverRules.Level(level.file, level.map->object(), Searched(level.file), named);
