@@ -31,14 +31,15 @@ fuzz: deps
 	@JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 
 # The long monkey soak over every level in the sanitizer build, then the
-# crash-consistency loop with SOAK_KILLS kills.
+# crash-consistency loop with SOAK_KILLS kills (the plain build: a round
+# there takes a fraction of the time).
 SOAK_FRAMES ?= 1000000
 SOAK_KILLS ?= 1000
 soak: build
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARE_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	./$(ASAN_BUILD)/tare_soak --frames $(SOAK_FRAMES) --frames-per-level 3000
-	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(ASAN_BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
+	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
 
 # Frame times of the real game beside a reference scene (offscreen, EGL),
 # then the engine's micro benchmarks.

@@ -358,6 +358,10 @@ int Main(int argc, char** argv) {
     const long kib = ResidentKiB();
     if (visit < levels) firstRoundKiB = std::max(firstRoundKiB, kib);
     peakKiB = std::max(peakKiB, kib);
+    if ((visit + 1) % levels == 0)
+      std::printf("soak: round %d over the %d levels done, %ld frames, resident %ld MiB\n", (visit + 1) / levels,
+                  levels, counts.frames, kib / 1024);
+    std::fflush(stdout);
   }
   fs::remove_all(data);
   const bool rounds = counts.levels > levels;
