@@ -276,24 +276,27 @@ void UpdateNotice() {
       show);
 }
 
-// Counts distinct colours on a grid over the drawn frame (read before the
-// browser composites it), for the page tests' "something was drawn" check.
+// Counts distinct colours, and pure black points, on a grid over the drawn
+// frame (read before the browser composites it), for the page tests'
+// "something was drawn" and "the 3D shows" checks.
 void ProbeCanvas() {
   const Screen s = Game().app->world().screen();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   std::set<uint32_t> colours;
+  int black = 0;
   for (int gy = 0; gy < 16; ++gy)
     for (int gx = 0; gx < 16; ++gx) {
       uint8_t px[4] = {0, 0, 0, 0};
       glReadPixels((gx * 2 + 1) * s.width / 32, (gy * 2 + 1) * s.height / 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                    px);
       colours.insert(uint32_t(px[0]) << 24 | uint32_t(px[1]) << 16 | uint32_t(px[2]) << 8 | px[3]);
+      if (px[0] == 0 && px[1] == 0 && px[2] == 0) ++black;
     }
   EM_ASM(
       {
-        if (Module.onProbe) Module.onProbe($0);
+        if (Module.onProbe) Module.onProbe($0, $1);
       },
-      int(colours.size()));
+      int(colours.size()), black);
 }
 
 void Tick() {
@@ -448,7 +451,7 @@ EMSCRIPTEN_KEEPALIVE const char* tare_driver(const char* line) {
   return answer.c_str();
 }
 
-// window.tare.probe(): counts distinct colours of the next drawn frame
+// window.tare.probe(): counts distinct colours and black points of the next drawn frame
 // (drawn even if nothing changed).
 EMSCRIPTEN_KEEPALIVE void tare_probe() {
   tare::WebGame& g = tare::Game();

@@ -212,6 +212,7 @@ class GLRenderer : public Renderer {
   void Execute(const FramePlan& plan, GLuint output);
   void DrawScene(const FramePlan& plan, const std::vector<PixelRect>& rects);
   void Upscale(const FramePlan& plan, const std::vector<PixelRect>& rects);
+  void CopyPicture(const FramePlan& plan, GLuint texture, GLuint output);
   void ChooseScale(const Screen& screen);
   bool EnsureScene(int w, int h);
   bool EnsurePicture(int w, int h);
@@ -260,7 +261,7 @@ class GLRenderer : public Renderer {
   // captures and unpresented runs.
   GLuint sceneFbo_ = 0, sceneTex_ = 0, sceneDepth_ = 0;
   int sceneWidth_ = 0, sceneHeight_ = 0;
-  GLuint pictureFbo_ = 0, pictureRb_ = 0;
+  GLuint pictureFbo_ = 0, pictureTex_ = 0;
   int pictureWidth_ = 0, pictureHeight_ = 0;
   GLuint fbo_ = 0, colorRb_ = 0;
   int width_ = 0, height_ = 0;

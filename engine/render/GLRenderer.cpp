@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -123,12 +124,12 @@ bool GLRenderer::Init(std::string* error) {
 GLRenderer::~GLRenderer() {
   slots_.clear();
   shared_.clear();
-  const GLuint textures[] = {shadowTex_, spriteTex_, fontTex_, sceneTex_};
-  glDeleteTextures(4, textures);
+  const GLuint textures[] = {shadowTex_, spriteTex_, fontTex_, sceneTex_, pictureTex_};
+  glDeleteTextures(GLsizei(std::size(textures)), textures);
   const GLuint fbos[] = {fbo_, shadowFbo_, sceneFbo_, pictureFbo_, restFbo_};
-  glDeleteFramebuffers(5, fbos);
-  const GLuint rbs[] = {colorRb_, sceneDepth_, pictureRb_, restDepth_};
-  glDeleteRenderbuffers(4, rbs);
+  glDeleteFramebuffers(GLsizei(std::size(fbos)), fbos);
+  const GLuint rbs[] = {colorRb_, sceneDepth_, restDepth_};
+  glDeleteRenderbuffers(GLsizei(std::size(rbs)), rbs);
   const GLuint vaos[] = {uiVao_, particleVao_, emptyVao_};
   glDeleteVertexArrays(3, vaos);
   const GLuint vbos[] = {uiVbo_, particleVbo_};
@@ -169,12 +170,16 @@ bool GLRenderer::EnsurePicture(int w, int h) {
   pictureHeight_ = h;
   if (!pictureFbo_) {
     glGenFramebuffers(1, &pictureFbo_);
-    glGenRenderbuffers(1, &pictureRb_);
+    glGenTextures(1, &pictureTex_);
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, pictureRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindTexture(GL_TEXTURE_2D, pictureTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pictureRb_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTex_, 0);
   return true;
 }
 
@@ -307,6 +312,25 @@ void GLRenderer::Upscale(const FramePlan& plan, const std::vector<PixelRect>& re
   glDisable(GL_SCISSOR_TEST);
 }
 
+// The kept picture onto the output, texel for texel. Drawn as a textured
+// triangle rather than blitted: a blit from a picture kept since an earlier
+// frame into a browser's canvas came out black on some WebGL stacks.
+void GLRenderer::CopyPicture(const FramePlan& plan, GLuint texture, GLuint output) {
+  glBindFramebuffer(GL_FRAMEBUFFER, output);
+  glViewport(0, 0, plan.width, plan.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glActiveTexture(GL_TEXTURE0 + kSceneUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  compositeProgram_.Use();
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Not left bound: the 3D draws into these textures' framebuffers next frame.
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
   UploadFont();
   if (plan.sceneVisible()) {
@@ -317,21 +341,16 @@ void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
     DrawScene(plan, rects);
     sceneValid_ = true;
     sceneHash_ = plan.sceneHash;
-    GLuint source = sceneFbo_;
+    GLuint source = sceneTex_;
     if (plan.sceneWidth != plan.width || plan.sceneHeight != plan.height) {
       const bool whole = EnsurePicture(plan.width, plan.height) || !pictureValid_ || everything;
       Upscale(plan, whole ? std::vector<PixelRect>{{0, 0, plan.sceneWidth, plan.sceneHeight}} : rects);
       pictureValid_ = true;
-      source = pictureFbo_;
+      source = pictureTex_;
     } else {
       pictureValid_ = false;
     }
-    // The kept picture, copied as it is (a plain copy costs next to nothing).
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
-    glBlitFramebuffer(0, 0, plan.width, plan.height, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, output);
+    CopyPicture(plan, source, output);
   } else {
     // Nothing of the 3D shows: the background under the overlay.
     sceneValid_ = false;

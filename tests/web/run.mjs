@@ -152,10 +152,16 @@ test("the page loads, draws, and a touch on start starts the game", async (brows
   const { context, page } = await newPhone(browser);
   const { firstFrameMs } = await open(page, url);
   figures.firstFrameMs = firstFrameMs;
-  const colours = await page.evaluate(() => window.tare.probe());
+  const { colours } = await page.evaluate(() => window.tare.probe());
   check(colours >= 3, `the canvas looks blank (${colours} colours)`);
   const size = await page.evaluate(() => [canvas.width, canvas.height]);
   check(size[0] === 720 && size[1] === 1280, "drawing buffer " + size + " is not CSS size x dpr");
+  // The menu's 3D behind the start panel, kept from earlier frames while only
+  // the hand moves: it must reach the canvas (it once came out black).
+  await waitPanel(page, "StartPanel");
+  await new Promise((r) => setTimeout(r, 1000));
+  const menu = await page.evaluate(() => window.tare.probe());
+  check(menu.black < 26, `the menu's 3D is missing: ${menu.black} of 256 grid points are black`);
   await startPlaying(page);
   await until("sound to run after the first tap", async () => (await audioState(page)) === "running", 2000);
   check(!(await noticeShown(page)), "the storage notice shows although storage works");
@@ -297,7 +303,7 @@ test("a lost WebGL context pauses the game and drawing comes back on restore", a
   check((await state(page)).time === t0, "time moved while the context was lost");
   await page.evaluate(() => window.loseContext.restoreContext());
   await until("time to move again", async () => (await state(page)).time > t0, 3000);
-  const colours = await page.evaluate(() => window.tare.probe());
+  const { colours } = await page.evaluate(() => window.tare.probe());
   check(colours >= 3, `nothing drawn after the restore (${colours} colours)`);
   await startPlaying(page);
   await context.close();
