@@ -16,6 +16,7 @@
 #include "game/play/Prop.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/SettingPanel.h"
+#include "game/ui/Tutor.h"
 #include "game/ui/UIManager.h"
 
 namespace tare {
@@ -142,7 +143,11 @@ GameHooks MakeGameHooks() {
   hooks.musicScore = "audio/music.json";
   hooks.fillState = FillState;
   hooks.aliases = {{"scale", "ElectronicScale"}};
-  hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
+  // Progress is never among the keys a crowded file loses: the best stars of
+  // every level and every kind of move taught.
+  hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level,
+                      std::string(DataManager::playerPrefabs_Stars) + "*",
+                      std::string(Tutor::kTaughtPrefix) + "*"};
   hooks.screenResized = [](World&) {
     if (GameManager::Instance) GameManager::Instance->ScreenResized();
   };

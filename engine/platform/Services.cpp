@@ -1,11 +1,14 @@
 #include "engine/platform/Services.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
 
 namespace tare {
 
@@ -29,10 +32,24 @@ std::string EventLine(const AnalyticsEvent& e) {
 
 // Appends one line; the file is opened and closed each time so every event is
 // on disk even when the process is killed. Analytics never stop the game, so
-// a failed write is dropped.
-void AppendLine(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd < 0) return;
+// a failed write is dropped. Only a regular file is written: a link at the
+// name is not followed (it could point out of the data folder) and a FIFO or
+// a device, which could block the game, is left alone. False when the name
+// holds such a thing (*what says which).
+bool AppendLine(const std::string& path, const std::string& line, std::string* what) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd < 0) {
+    if (errno == ELOOP) *what = "a link";
+    if (errno == ENXIO || errno == EISDIR) *what = errno == EISDIR ? "a folder" : "a FIFO";
+    return what->empty();
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *what = "not a regular file";
+    return false;
+  }
   size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -41,6 +58,7 @@ void AppendLine(const std::string& path, const std::string& line) {
     done += static_cast<size_t>(n);
   }
   ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -64,7 +82,11 @@ void RecordingSdk::Event(const std::string& event, const SdkParams& params) {
 }
 
 void RecordingSdk::Record(AnalyticsEvent e) {
-  if (!path_.empty()) AppendLine(path_, EventLine(e));
+  std::string what;
+  if (!path_.empty() && !AppendLine(path_, EventLine(e), &what) && !toldRefused_) {
+    LogWarning("the analytics log " + path_ + " is " + what + "; the events are not written there");
+    toldRefused_ = true;
+  }
   events.push_back(std::move(e));
 }
 

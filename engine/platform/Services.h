@@ -47,6 +47,7 @@ class RecordingSdk : public PublishingSdk {
  private:
   void Record(AnalyticsEvent e);
   std::string path_;
+  bool toldRefused_ = false;  // a refused log file is told once
 };
 
 // The device bridge, with the call names the vibrator service uses:

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -210,8 +211,12 @@ struct Parsed {
   size_t dropped = 0;  // other keys beyond the bound
 };
 
+// A known key: named, or of a family "Prefix*".
 bool Known(const std::vector<std::string>& known, const std::string& key) {
-  return std::find(known.begin(), known.end(), key) != known.end();
+  return std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+    if (k.empty() || k.back() != '*') return k == key;
+    return std::string_view(key).starts_with(std::string_view(k).substr(0, k.size() - 1));
+  });
 }
 
 // Parses a settings file: a JSON object of text keys to 32-bit integers.

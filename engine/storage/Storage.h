@@ -15,8 +15,9 @@
 // includes anything that is not a regular file (a FIFO is never opened for
 // reading in a way that could block) and a file over kMaxFileBytes. A missing
 // settings.json next to a good backup is restored from it. Of the keys in a
-// file, the known ones and at most kMaxOtherKeys others are kept; a file with
-// more is set aside whole and rewritten with what was kept.
+// file, the known ones (a name, or a family "Prefix*" of keys that grows with
+// the game, like one key per level) and at most kMaxOtherKeys others are
+// kept; a file with more is set aside whole and rewritten with what was kept.
 //
 // One game at a time owns a data folder (a lock on DIR/settings.lock, freed
 // by the system when the process ends). A second game on the same folder
@@ -88,11 +89,12 @@ class FileSettings : public MemorySettings {
  public:
   // A settings file larger than this is damaged.
   static constexpr size_t kMaxFileBytes = 256 * 1024;
-  // Keys kept beyond the known ones (room for a few hundred per-level and
-  // per-feature values).
+  // Keys kept beyond the known ones (room for what other versions of the
+  // game store).
   static constexpr size_t kMaxOtherKeys = 1024;
 
-  // `knownKeys` are always kept when a file holds too many keys.
+  // `knownKeys` are always kept when a file holds too many keys; an entry
+  // ending in '*' stands for every key that starts with what comes before it.
   explicit FileSettings(std::string dataDir, std::vector<std::string> knownKeys = {});
   ~FileSettings() override;
   FileSettings(const FileSettings&) = delete;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -40,6 +41,14 @@ int Kills() {
   constexpr int kDefault = 100;
 #endif
   return n > 0 ? n : kDefault;
+}
+
+// True when a killed save left one of its temp files (the next start
+// removes them): the kill came between the temp's creation and its rename.
+bool LeftTempFiles(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  return false;
 }
 
 // The stored pair, or (-1, -1) when settings.json is missing or unreadable.
@@ -100,7 +109,7 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
 
   std::mt19937 random(20261224);
   double saveSeconds = 0;  // how long the 0.3 s after the tap take to run, measured on the first round
-  int kills = 0, before = 0, after = 0;
+  int kills = 0, before = 0, after = 0, midWrite = 0;
   Pair stored = StoredPair(dir);
   for (int round = 0; kills < Kills() && !HasFailure(); ++round) {
     std::ofstream(log, std::ios::trunc).close();
@@ -126,6 +135,7 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
     std::this_thread::sleep_until(start + std::chrono::duration<double>(delay));
     game.Kill();
     ++kills;
+    midWrite += LeftTempFiles(dir) ? 1 : 0;
 
     stored = StoredPair(dir);
     const std::string files = ReadText(dir + "/settings.json");
@@ -143,8 +153,10 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
   // Both sides of the save were hit, so the kills did land around it.
   EXPECT_GT(before, 0);
   EXPECT_GT(after, 0);
-  std::printf("%d kills within %.1f ms of the tap: %d left the pair from before the win, %d the pair after it\n",
-              kills, 1300 * saveSeconds, before, after);
+  std::printf(
+      "%d kills within %.1f ms of the tap: %d left the pair from before the win, %d the pair after it; "
+      "%d came in the middle of a write (a temp file left behind)\n",
+      kills, 1300 * saveSeconds, before, after, midWrite);
 }
 
 }  // namespace

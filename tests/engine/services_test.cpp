@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Services.h"
@@ -40,6 +44,54 @@ TEST(ServicesSdk, UnwritablePathStillRecordsInMemory) {
   sdk.MissionStarted(1, {});
   ASSERT_EQ(sdk.events.size(), 1u);
   EXPECT_EQ(sdk.events[0].mission, 1);
+}
+
+// Only a regular file is appended to: a link at the log's name is not
+// followed out of the data folder, and a FIFO (with or without a reader) or
+// a folder is neither written nor waited on. Events stay in memory and the
+// refusal is told once.
+TEST(ServicesSdk, ALinkOrAFifoInPlaceOfTheLogIsLeftAlone) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "tare-sdk-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string outside = tmpl + "/outside.txt";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a link", [&](const std::string& p) { fs::create_symlink(outside, p); }},
+      {"a link", [&](const std::string& p) { fs::create_symlink(tmpl + "/nothing-yet", p); }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"not a regular file", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(outside, std::ios::trunc) << "keep";
+    const std::string path = tmpl + "/analytics.jsonl";
+    c.make(path);
+    // A reader on the FIFO: a write would go through instead of failing.
+    const int reader =
+        std::string(c.what) == "not a regular file" ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    testing::internal::CaptureStderr();
+    RecordingSdk sdk(path);
+    sdk.MissionStarted(1, {});
+    sdk.MissionComplete({});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sdk.events.size(), 2u);
+    EXPECT_EQ(err, "tare: warning: the analytics log " + path + " is " + c.what +
+                       "; the events are not written there\n");
+    if (reader >= 0) {
+      char buf[16];
+      EXPECT_LE(::read(reader, buf, sizeof buf), 0);
+      ::close(reader);
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_FALSE(fs::exists(tmpl + "/nothing-yet"));
+    fs::remove_all(path);
+  }
+  fs::remove_all(tmpl);
 }
 
 TEST(ServicesVibrator, RecordsBridgeCalls) {

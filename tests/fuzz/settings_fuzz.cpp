@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/storage/Storage.h"
 
@@ -30,6 +31,13 @@ void Clear(const std::string& dir) {
     if (name != "." && name != "..") ::unlink((dir + "/" + name).c_str());
   }
   ::closedir(d);
+}
+
+// The game's stored keys: two names and two families of progress keys.
+const std::vector<std::string> kKnown = {"Map", "Level", "Stars*", "Taught_*"};
+
+bool KnownKey(const std::string& k) {
+  return k == "Map" || k == "Level" || k.rfind("Stars", 0) == 0 || k.rfind("Taught_", 0) == 0;
 }
 
 void Put(const std::string& path, const std::string& text) {
@@ -65,15 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::map<std::string, int32_t> written;
   {
-    tare::FileSettings s(dir, {"Map", "Level"});
-    if (s.All().size() > tare::FileSettings::kMaxOtherKeys + 2) std::abort();
+    tare::FileSettings s(dir, kKnown);
+    size_t others = 0;
+    for (const auto& [key, value] : s.All()) others += KnownKey(key) ? 0 : 1;
+    if (others > tare::FileSettings::kMaxOtherKeys) std::abort();
     tare::SettingsBatch batch(s);
     s.SetInt("Level", s.GetInt("Level") + (s.GetInt("Level") < 1000 ? 1 : -1));
     s.SetInt("Map", 3);
     written = s.All();
     if (!s.persistent()) return 0;
   }
-  tare::FileSettings again(dir, {"Map", "Level"});
+  tare::FileSettings again(dir, kKnown);
   if (again.All() != written) std::abort();
   return 0;
 }

@@ -2,11 +2,17 @@
 // shortest solution, and the best kept per level.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "engine/storage/Storage.h"
+#include "game/Game.h"
 #include "game/core/Stars.h"
+#include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
 
 namespace tare {
@@ -101,6 +107,43 @@ TEST_F(StarsTest, TheBestPerLevelIsKept) {
   EXPECT_EQ(stars::Best(settings, 5), 0);
   settings.SetInt("Stars5", 99);  // a hand-edited file cannot show more than three
   EXPECT_EQ(stars::Best(settings, 5), 3);
+}
+
+// A settings file crowded with keys that sort before every progress key
+// still gives back the best stars of every level and every kind taught: the
+// game's stored keys cover both families, whatever the number of levels.
+TEST(StoredProgress, EveryStarAndTaughtKeySurvivesACrowdedFile) {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "tare-progress-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::vector<std::string> known = MakeGameHooks().storedKeys;
+  std::map<std::string, int32_t> progress;
+  {
+    FileSettings settings(dir, known);
+    SettingsBatch batch(settings);
+    for (int32_t level = 0; level < 80; ++level) stars::Record(settings, level, 1 + level % 3);
+    for (int k = 0; k < kInteractionKinds; ++k)
+      settings.SetInt(std::string(Tutor::kTaughtPrefix) + InteractionKindName(InteractionKind(k)), 1);
+    settings.SetInt(std::string(Tutor::kTaughtPrefix) + Tutor::kScaleKind, 1);
+    settings.SetInt("Map", 79);
+    settings.SetInt("Level", 200);
+    progress = settings.All();
+  }
+  ASSERT_EQ(progress.size(), 80u + kInteractionKinds + 1 + 2);
+
+  auto doc = nlohmann::json::parse(std::ifstream(dir + "/settings.json"));
+  for (size_t i = 0; i <= FileSettings::kMaxOtherKeys; ++i) doc["A" + std::to_string(100000 + i)] = 1;
+  std::ofstream(dir + "/settings.json", std::ios::trunc) << doc.dump();
+
+  testing::internal::CaptureStderr();
+  FileSettings settings(dir, known);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("held 1 keys more than the " + std::to_string(FileSettings::kMaxOtherKeys) + " kept"),
+            std::string::npos)
+      << err;
+  for (const auto& [key, value] : progress) EXPECT_EQ(settings.GetInt(key), value) << key;
+  EXPECT_EQ(settings.All().size(), progress.size() + FileSettings::kMaxOtherKeys);
+  fs::remove_all(dir);
 }
 
 }  // namespace
