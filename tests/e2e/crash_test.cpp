@@ -8,6 +8,7 @@
 // TARE_CRASH_KILLS sets the number of kills (by default 100, 30 in the
 // sanitizer build; `make soak` runs more).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -108,7 +109,10 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
   const auto next = [&](Pair p) { return Pair{p.first + 1 < count ? p.first + 1 : noJoinInCirc, p.second + 1}; };
 
   std::mt19937 random(20261224);
-  double saveSeconds = 0;  // how long the 0.3 s after the tap take to run, measured on the first round
+  // How long the 0.3 s after the tap take to run: the longest of the rounds
+  // played through without a kill (every tenth), so the window follows the
+  // machine's load (the fsyncs slow down on a busy disk).
+  double saveSeconds = 0;
   int kills = 0, before = 0, after = 0, midWrite = 0;
   Pair stored = StoredPair(dir);
   for (int round = 0; kills < Kills() && !HasFailure(); ++round) {
@@ -122,9 +126,10 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
     // kill comes at a random moment from before that frame to after it.
     ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
     const auto start = std::chrono::steady_clock::now();
-    if (round == 0) {
+    if (round % 10 == 0) {
       ASSERT_TRUE(Ok(game.Send("wait 0.3")));
-      saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      saveSeconds =
+          std::max(saveSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       EXPECT_EQ(game.Quit(), 0);
       stored = StoredPair(dir);
       ASSERT_EQ(stored, next(old));
@@ -154,7 +159,7 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
   EXPECT_GT(before, 0);
   EXPECT_GT(after, 0);
   std::printf(
-      "%d kills within %.1f ms of the tap: %d left the pair from before the win, %d the pair after it; "
+      "%d kills within at most %.1f ms of the tap: %d left the pair from before the win, %d the pair after it; "
       "%d came in the middle of a write (a temp file left behind)\n",
       kills, 1300 * saveSeconds, before, after, midWrite);
 }
