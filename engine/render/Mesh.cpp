@@ -403,30 +403,31 @@ void Tube(const Desc& d, Sink& s) {
 }
 
 bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
-  const int seg = d.Int("segments", 24, 3, 128);
+  // Round shapes take 3..128 segments; a rounded box reads its own (1..16).
+  auto seg = [&] { return d.Int("segments", 24, 3, 128); };
   if (shape == "box") {
     Box(s, d.Vector("size", Vec3(1.f)));
   } else if (shape == "rounded_box") {
     RoundedBox(s, d.Vector("size", Vec3(1.f)), d.Num("radius", 0.1f, 0.f), d.Int("segments", 2, 1, 16));
   } else if (shape == "cylinder") {
     const float r = d.Num("radius", 0.5f, 0.f);
-    Cylinder(s, d.Num("radiusBottom", r, 0.f), d.Num("radiusTop", r, 0.f), d.Num("height", 1.f, 0.f), seg,
+    Cylinder(s, d.Num("radiusBottom", r, 0.f), d.Num("radiusTop", r, 0.f), d.Num("height", 1.f, 0.f), seg(),
              !d.Find("open") || !d.Find("open")->is_boolean() || !d.Find("open")->get<bool>(), true);
   } else if (shape == "cone") {
-    Cylinder(s, d.Num("radius", 0.5f, 0.f), d.Num("radiusTop", 0.f, 0.f), d.Num("height", 1.f, 0.f), seg,
+    Cylinder(s, d.Num("radius", 0.5f, 0.f), d.Num("radiusTop", 0.f, 0.f), d.Num("height", 1.f, 0.f), seg(),
              true, true);
   } else if (shape == "sphere") {
-    Sphere(s, d.Num("radius", 0.5f, 0.f), 0.f, seg, d.Int("rings", 12, 2, 128));
+    Sphere(s, d.Num("radius", 0.5f, 0.f), 0.f, seg(), d.Int("rings", 12, 2, 128));
   } else if (shape == "capsule") {
     const float r = d.Num("radius", 0.25f, 0.f);
     const float height = std::max(d.Num("height", 1.f, 0.f), 2.f * r);
-    Sphere(s, r, height - 2.f * r, seg, d.Int("rings", 10, 2, 128));
+    Sphere(s, r, height - 2.f * r, seg(), d.Int("rings", 10, 2, 128));
   } else if (shape == "torus") {
-    Torus(s, d.Num("radius", 0.5f, 0.f), d.Num("tube", 0.15f, 0.f), seg, d.Int("sides", 12, 3, 128));
+    Torus(s, d.Num("radius", 0.5f, 0.f), d.Num("tube", 0.15f, 0.f), seg(), d.Int("sides", 12, 3, 128));
   } else if (shape == "plane") {
     Plane(s, d.Vector2("size", Vec2(1.f)));
   } else if (shape == "disc") {
-    Cap(s, d.Num("radius", 0.5f, 0.f), 0.f, true, seg);
+    Cap(s, d.Num("radius", 0.5f, 0.f), 0.f, true, seg());
   } else if (shape == "lathe") {
     Lathe(d, s);
   } else if (shape == "extrude") {

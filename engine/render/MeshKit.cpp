@@ -183,16 +183,34 @@ Vec2 RightNormal(Vec2 from, Vec2 to) {
 
 // ---------------------------------------------------------------- polygons
 
+namespace {
+
+// The smallest angle of a triangle, as its cosine's complement: larger is rounder.
+float Roundness(Vec2 a, Vec2 b, Vec2 c) {
+  auto cosAt = [](Vec2 p, Vec2 q, Vec2 r) {
+    const Vec2 u = q - p, v = r - p;
+    const float l = glm::length(u) * glm::length(v);
+    return l > 1e-20f ? glm::dot(u, v) / l : 1.f;
+  };
+  return 1.f - std::max({cosAt(a, b, c), cosAt(b, c, a), cosAt(c, a, b)});
+}
+
+}  // namespace
+
+// Ear clipping that cuts the roundest ear first: a rounded rectangle loses
+// its corners in small triangles and keeps two large ones in the middle, not
+// a fan of slivers across the face (software rasterisers pay for every tile
+// a triangle's box touches).
 bool TriangulatePolygon(const std::vector<Vec2>& polygon, std::vector<uint32_t>* out) {
   const size_t n = polygon.size();
   if (n < 3) return false;
   std::vector<uint32_t> left(n);
   for (size_t i = 0; i < n; ++i) left[i] = uint32_t(i);
   if (SignedArea(polygon) < 0.f) std::reverse(left.begin(), left.end());
-  size_t guard = 0;
-  while (left.size() > 3 && guard++ < n * n) {
-    bool clipped = false;
-    for (size_t i = 0; i < left.size() && !clipped; ++i) {
+  while (left.size() > 3) {
+    size_t best = left.size();
+    float bestRound = -1.f;
+    for (size_t i = 0; i < left.size(); ++i) {
       const size_t ip = (i + left.size() - 1) % left.size(), in = (i + 1) % left.size();
       const Vec2 a = polygon[left[ip]], b = polygon[left[i]], c = polygon[left[in]];
       if (Cross2(b - a, c - b) <= 1e-12f) continue;  // reflex or flat: not an ear
@@ -204,16 +222,18 @@ bool TriangulatePolygon(const std::vector<Vec2>& polygon, std::vector<uint32_t>*
         empty = !InTriangle(p, a, b, c);
       }
       if (!empty) continue;
-      out->insert(out->end(), {left[ip], left[i], left[in]});
-      left.erase(left.begin() + long(i));
-      clipped = true;
+      const float r = Roundness(a, b, c);
+      if (r > bestRound) bestRound = r, best = i;
     }
-    if (!clipped) {  // degenerate rest (collinear or self-touching): fan it
+    if (best == left.size()) {  // degenerate rest (collinear or self-touching): fan it
       for (size_t i = 1; i + 1 < left.size(); ++i) out->insert(out->end(), {left[0], left[i], left[i + 1]});
       return true;
     }
+    const size_t ip = (best + left.size() - 1) % left.size(), in = (best + 1) % left.size();
+    out->insert(out->end(), {left[ip], left[best], left[in]});
+    left.erase(left.begin() + long(best));
   }
-  if (left.size() == 3) out->insert(out->end(), {left[0], left[1], left[2]});
+  out->insert(out->end(), {left[0], left[1], left[2]});
   return true;
 }
 

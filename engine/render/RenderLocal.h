@@ -319,7 +319,7 @@ std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources);
 // ---------------------------------------------------------------- shaders
 
 // The mesh shaders by Material::shader name.
-enum class MeshKind : int { Lit, Unlit, Liquid, Stream, Puddle, Ice, Sponge, Wood, Count };
+enum class MeshKind : int { Lit, Unlit, Liquid, Stream, Puddle, Ice, Sponge, Wood, Metal, Grain, Boards, Count };
 // An unknown name draws lit (known false).
 MeshKind MeshKindFromShader(const std::string& name, bool* known);
 

@@ -3,6 +3,7 @@
 // floats arrive in uParams (see KindParams in GLRenderer.cpp).
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/render/RenderLocal.h"
 
@@ -171,6 +172,28 @@ void main() {
   vec3 albedo = mix(wood, charred, burn);
   vec3 ember = vec3(0.8, 0.25, 0.05) * cracks * burn * (0.55 + 0.15 * sin(uTime * 3.0 + vLocal.y * 9.0));
   outColor = vec4(Light(albedo, n, 0.12, Shadow()) + ember, base.a);
+#elif defined(KIND_METAL)
+  // Brushed metal: fine streaks along the mesh's x axis (a hash of the row,
+  // constant along x) under a glossier highlight.
+  float streak = fract(sin(floor(vLocal.z * 110.0) * 12.9898 + floor(vLocal.y * 110.0) * 78.233) * 43758.5);
+  outColor = vec4(Light(base.rgb * (0.95 + 0.07 * streak), n, 1.0, Shadow()), base.a);
+#elif defined(KIND_GRAIN) || defined(KIND_BOARDS)
+  // Wood that never burns: grain lines along the mesh's z axis, waved by a
+  // triangle wave (one sine a pixel, no noise lookup).
+#if defined(KIND_BOARDS)
+  // Boards 1.5 units wide side by side along x, the seams at whole multiples
+  // of 1.5, each board its own tone and grain.
+  float board = vLocal.x / 1.5;
+  float index = floor(board);
+  float edge = min(fract(board), 1.0 - fract(board)) * 1.5;
+  float tone = mix(0.5, 1.0, smoothstep(0.004, 0.022, edge)) * (0.97 + 0.06 * fract(index * 0.618));
+#else
+  float index = 0.0;
+  float tone = 1.0;
+#endif
+  float wave = abs(fract(vLocal.z * 0.35 + vLocal.y * 2.0 + index * 0.37) - 0.5) * 5.0;
+  float g = tone * (0.955 + 0.045 * sin(vLocal.x * 55.0 + wave));
+  outColor = vec4(Light(base.rgb * g, n, 0.15, Shadow()), base.a);
 #else
   outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);
 #endif
@@ -372,7 +395,8 @@ MeshKind MeshKindFromShader(const std::string& name, bool* known) {
   static const std::pair<const char*, MeshKind> kNames[] = {
       {"lit", MeshKind::Lit},       {"unlit", MeshKind::Unlit},   {"liquid", MeshKind::Liquid},
       {"stream", MeshKind::Stream}, {"puddle", MeshKind::Puddle}, {"ice", MeshKind::Ice},
-      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},     {"", MeshKind::Lit}};
+      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},     {"metal", MeshKind::Metal},
+      {"grain", MeshKind::Grain},   {"boards", MeshKind::Boards}, {"", MeshKind::Lit}};
   for (const auto& [n, k] : kNames)
     if (name == n) {
       if (known) *known = true;
@@ -383,8 +407,9 @@ MeshKind MeshKindFromShader(const std::string& name, bool* known) {
 }
 
 ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
-  static const char* kDefines[] = {"KIND_LIT",    "KIND_UNLIT", "KIND_LIQUID", "KIND_STREAM",
-                                   "KIND_PUDDLE", "KIND_ICE",   "KIND_SPONGE", "KIND_WOOD"};
+  static const char* kDefines[] = {"KIND_LIT", "KIND_UNLIT",  "KIND_LIQUID", "KIND_STREAM", "KIND_PUDDLE", "KIND_ICE",
+                                   "KIND_SPONGE", "KIND_WOOD", "KIND_METAL",  "KIND_GRAIN",  "KIND_BOARDS"};
+  static_assert(std::size(kDefines) == size_t(MeshKind::Count), "one define per mesh kind");
   const std::string define =
       std::string("#define ") + kDefines[int(kind)] + "\n" + (shadows ? "" : "#define NO_SHADOWS\n");
   return {Join(kMeshVertex, define), Join(kMeshFragment, define)};

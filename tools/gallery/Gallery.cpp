@@ -85,15 +85,26 @@ Stage BuildStage(World& world, const json& scene) {
   lc.color = ColourOr(light, "color", lc.color);
   if (light) lc.intensity = light->value("intensity", lc.intensity);
   if (light) lc.shadowStrength = light->value("shadowStrength", lc.shadowStrength);
-  const json* table = FindComponent(FindObject(objects, "Table"), "MeshRenderer");
+  // The scene's own table top (its mesh and material), its top at y 0 and a
+  // board's middle under the prop.
+  const json* tableObject = FindObject(objects, "Table");
+  const json* table = FindComponent(tableObject, "MeshRenderer");
   Object& ground = world.CreateObject("Gallery Ground");
   stage.ground = &ground;
   auto& g = ground.Add<MeshRenderer>();
   g.mesh = json{{"shape", "box"}, {"size", {30, 0.2, 30}}, {"offset", {0, -0.1, 0}}};
-  if (table) {
+  if (table && table->contains("mesh")) {
+    g.mesh = (*table)["mesh"];
     g.material.shader = table->value("shader", "lit");
     g.material.color = ColourOr(table, "color", g.material.color);
+    const Vec3 at = VecOr(tableObject, "position", {0, 0, 0});
+    ground.transform().SetLocalPosition({0.75f, -0.2f, at.z - 15.7f});
   }
+  // A speck under the ground casts a shadow of its own, so the shadow map is
+  // fitted even to a prop that casts none (a glass).
+  Object& speck = world.CreateObject("Gallery Speck");
+  speck.transform().SetLocalPosition({0, -1, 0});
+  speck.Add<MeshRenderer>().mesh = json{{"shape", "box"}, {"size", {0.01, 0.01, 0.01}}};
   stage.subject = &world.CreateObject("Gallery Subject");
   return stage;
 }
