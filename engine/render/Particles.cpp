@@ -37,6 +37,27 @@ void KindDefaults(ParticleStyle& s) {
     s.spread = 35.f, s.drag = 1.2f, s.square = true, s.gravity = 3.f;
     s.colors = {Color(1.f, 0.3f, 0.3f, 1.f), Color(1.f, 0.85f, 0.2f, 1.f), Color(0.3f, 0.8f, 0.4f, 1.f),
                 Color(0.3f, 0.6f, 1.f, 1.f)};
+  } else if (s.kind == "sparks") {
+    // Grinding and filing: small hot specks thrown out fast, falling as they cool.
+    s.count = 36, s.speed = 2.6f, s.life = 0.45f, s.size = 0.035f;
+    s.spread = 55.f, s.drag = 1.5f, s.gravity = 7.f, s.additive = true;
+    s.colors = {Color(1.f, 0.95f, 0.7f, 1.f), Color(1.f, 0.75f, 0.3f, 1.f), Color(1.f, 0.55f, 0.15f, 1.f)};
+  } else if (s.kind == "ash") {
+    // Charring: grey flakes tossed up that drift down slowly, turning.
+    s.count = 30, s.speed = 1.4f, s.life = 1.6f, s.size = 0.05f;
+    s.spread = 50.f, s.drag = 2.2f, s.gravity = 0.5f, s.square = true;
+    s.colors = {Color(0.18f, 0.17f, 0.17f, 0.95f), Color(0.35f, 0.34f, 0.33f, 0.9f),
+                Color(0.62f, 0.6f, 0.58f, 0.8f)};
+  } else if (s.kind == "juice") {
+    // Cut fruit: round drops splashed up and falling back (red by default).
+    s.count = 28, s.speed = 2.f, s.life = 0.7f, s.size = 0.055f;
+    s.spread = 50.f, s.drag = 0.8f, s.gravity = 8.f;
+    s.colors = {Color(0.95f, 0.25f, 0.3f, 0.95f), Color(1.f, 0.45f, 0.45f, 0.9f)};
+  } else if (s.kind == "chips") {
+    // Splitting or shaping wood: tan chips flying out and falling, turning.
+    s.count = 26, s.speed = 2.2f, s.life = 0.8f, s.size = 0.06f;
+    s.spread = 60.f, s.drag = 1.f, s.gravity = 7.f, s.square = true;
+    s.colors = {Color(0.9f, 0.74f, 0.5f, 1.f), Color(0.78f, 0.58f, 0.36f, 1.f), Color(0.6f, 0.42f, 0.25f, 1.f)};
   } else if (s.kind == "smoke" || s.kind == "steam") {
     s.count = 14, s.speed = 0.5f, s.life = 1.6f, s.size = 0.18f;
     s.spread = 18.f, s.gravity = -0.4f, s.drag = 0.6f, s.colors = {Color(1.f, 1.f, 1.f, 0.5f)};

@@ -236,7 +236,7 @@ struct Particle {
 // Emitter parameters read from a ParticleEffect's style JSON (keys are
 // documented in docs/architecture.md, "Particle styles").
 struct ParticleStyle {
-  std::string kind = "burst";  // "burst", "confetti" (all at Play) or a continuous kind
+  std::string kind = "burst";  // a one-shot kind (all at Play, see burst()) or a continuous kind
   int count = 24;              // burst: particles per Play; continuous: per second
   float life = 1.f;
   float speed = 1.f;
@@ -249,7 +249,10 @@ struct ParticleStyle {
   std::vector<Color> colors{Color(1.f)};
   bool additive = false;
   bool square = false;  // confetti flakes instead of soft dots
-  bool burst() const { return kind == "burst" || kind == "confetti"; }
+  bool burst() const {
+    return kind == "burst" || kind == "confetti" || kind == "sparks" || kind == "ash" || kind == "juice" ||
+           kind == "chips";
+  }
 };
 
 ParticleStyle ParseParticleStyle(const nlohmann::json& style);

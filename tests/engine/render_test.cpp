@@ -490,6 +490,23 @@ TEST(Particles, BurstsAtPlayContinuousWhilePlayingAllDie) {
   EXPECT_TRUE(s.particles().empty());
 }
 
+// The one-shot looks (grinding sparks, charring ash, fruit juice, wood chips)
+// emit once at Play and are gone after their life, however long the effect
+// stays playing; none of them is the party confetti.
+TEST(Particles, OneShotLooksEmitOnceAndDie) {
+  const render::ParticleStyle confetti = render::ParseParticleStyle(json::parse(R"({"kind":"confetti"})"));
+  for (const char* kind : {"sparks", "ash", "juice", "chips"}) {
+    const render::ParticleStyle s = render::ParseParticleStyle(json{{"kind", kind}});
+    EXPECT_TRUE(s.burst()) << kind;
+    EXPECT_NE(s.colors, confetti.colors) << kind;
+    render::ParticleSystem p;
+    p.Update(s, true, 1, Mat4(1.f), 0.01f);
+    EXPECT_EQ(p.particles().size(), size_t(s.count)) << kind;
+    for (int i = 0; i < 300; ++i) p.Update(s, true, 1, Mat4(1.f), 0.01f);
+    EXPECT_TRUE(p.particles().empty()) << kind;
+  }
+}
+
 TEST(Particles, StyleKeysAndTheirDefaults) {
   const auto s = render::ParseParticleStyle(json::parse(
       R"({"kind":"burst","count":12,"lifetime":0.5,"speed":2,"size":0.3,"gravity":4,"color":[1,0,0,1],
