@@ -39,7 +39,7 @@ void KindDefaults(ParticleStyle& s) {
                 Color(0.3f, 0.6f, 1.f, 1.f)};
   } else if (s.kind == "sparks") {
     // Grinding and filing: small hot specks thrown out fast, falling as they cool.
-    s.count = 36, s.speed = 2.6f, s.life = 0.45f, s.size = 0.035f;
+    s.count = 60, s.speed = 3.f, s.life = 0.6f, s.size = 0.06f;
     s.spread = 55.f, s.drag = 1.5f, s.gravity = 7.f, s.additive = true;
     s.colors = {Color(1.f, 0.95f, 0.7f, 1.f), Color(1.f, 0.75f, 0.3f, 1.f), Color(1.f, 0.55f, 0.15f, 1.f)};
   } else if (s.kind == "ash") {
@@ -50,7 +50,7 @@ void KindDefaults(ParticleStyle& s) {
                 Color(0.62f, 0.6f, 0.58f, 0.8f)};
   } else if (s.kind == "juice") {
     // Cut fruit: round drops splashed up and falling back (red by default).
-    s.count = 28, s.speed = 2.f, s.life = 0.7f, s.size = 0.055f;
+    s.count = 40, s.speed = 2.2f, s.life = 0.8f, s.size = 0.075f;
     s.spread = 50.f, s.drag = 0.8f, s.gravity = 8.f;
     s.colors = {Color(0.95f, 0.25f, 0.3f, 0.95f), Color(1.f, 0.45f, 0.45f, 0.9f)};
   } else if (s.kind == "chips") {
