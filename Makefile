@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench bench-micro bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
+.PHONY: play test build deps bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
 
 deps:
 	@bash scripts/deps
@@ -41,11 +41,20 @@ soak: build
 	./$(ASAN_BUILD)/tare_soak --frames $(SOAK_FRAMES) --frames-per-level 3000
 	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
 
-# Frame times of the real game beside a reference scene (offscreen, EGL),
-# then the engine's micro benchmarks.
+# Frame times of the real game beside a reference scene (offscreen, EGL);
+# the desktop window's cold start beside a reference window and its CPU in a
+# still play view (under Xvfb); then the engine's micro benchmarks.
 bench: build
+	@TARE_BENCH=1 bash scripts/deps
 	./$(BUILD)/tare_frame_bench $(BENCH_ARGS)
+	@bash bench/desktop/desktop_bench.sh $(BUILD)
 	@$(MAKE) --no-print-directory bench-micro
+
+# The browser build beside a reference page in headless Chromium: first
+# frame, frames drawn while dragging and while still; the download's size.
+bench-web: web build
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
+	@node bench/web/bench.mjs --level $$(./$(BUILD)/tare_frame_bench --busiest) $(BENCH_WEB_ARGS)
 
 bench-micro: build
 	./$(BUILD)/tare_bench

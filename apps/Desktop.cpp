@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
 
 namespace tare {
 
@@ -130,21 +132,16 @@ void OnRefresh(GLFWwindow* window) {
 // sleep out to the target frame time. While nothing changes the loop waits
 // for events instead, up to the next timed work (App::IdleWait), so an idle
 // window costs next to nothing.
-int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks) {
-  glfwGetFramebufferSize(window, &options.width, &options.height);
-  App app(options, hooks);
-  if (!app.Boot()) return 1;
-  std::string error;
-  GLRendererOptions gl;
-  gl.present = true;
-  gl.resolutionScale = 0.f;  // from the window's pixel count, then from frame times
-  gl.adaptiveScale = true;
-  std::unique_ptr<Renderer> renderer = CreateGLRenderer(gl, &error);
-  if (!renderer) {
-    std::fprintf(stderr, "tare: cannot draw in the window: %s\n", error.c_str());
-    return 1;
-  }
+//
+// TARE_FIRST_FRAME_EXIT set: the first frame on screen prints how long after
+// the start it came (MillisecondsSinceStart) and ends the run; the cold-start
+// benchmark times it so.
+int RunWindow(GLFWwindow* window, App& app, std::unique_ptr<Renderer> renderer) {
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window, &fw, &fh);
+  if (fw > 0 && fh > 0) app.world().screen() = Screen{fw, fh};
   app.AttachRenderer(std::move(renderer));
+  const bool reportFirstFrame = std::getenv("TARE_FIRST_FRAME_EXIT") != nullptr;
   glfwSetWindowUserPointer(window, &app);
   glfwSetMouseButtonCallback(window, OnMouseButton);
   glfwSetCursorPosCallback(window, OnCursor);
@@ -165,7 +162,14 @@ int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks)
     if (last != SteadyClock::time_point{}) dt = std::min(Seconds(start - last), kMaxStep);
     last = start;
     app.Frame(dt);
-    if (app.renderer()->drewLastFrame()) glfwSwapBuffers(window);
+    if (app.renderer()->drewLastFrame()) {
+      glfwSwapBuffers(window);
+      if (reportFirstFrame) {
+        glFinish();
+        std::printf("tare: first frame %.1f ms after start\n", MillisecondsSinceStart());
+        break;
+      }
+    }
     const int fps = std::clamp(app.world().clock().targetFrameRate, 1, 100);
     const double remaining = 1.0 / fps - Seconds(SteadyClock::now() - start);
     if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
@@ -176,6 +180,10 @@ int RunWindow(GLFWwindow* window, LaunchOptions options, const GameHooks& hooks)
 
 }  // namespace
 
+// The window and its GL context (shaders compiling) come up on this thread
+// while the content loads on another, and then the UI's icons and font
+// (PrepareUiAssets): App::Boot touches nothing of the window's, and the first
+// frame waits for both.
 int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
   options.headless = false;
   glfwSetErrorCallback(OnGlfwError);
@@ -190,18 +198,39 @@ int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  const int width = options.sizeGiven ? options.width : kDefaultWidth;
-  const int height = options.sizeGiven ? options.height : kDefaultHeight;
-  GLFWwindow* window = glfwCreateWindow(width, height, "Tare", nullptr, nullptr);
-  if (!window) {
-    std::fprintf(stderr, "tare: cannot open a GL ES 3 window (%s).\n", LastGlfwError().c_str());
-    glfwTerminate();
-    return 1;
+  if (!options.sizeGiven) {
+    options.width = kDefaultWidth;
+    options.height = kDefaultHeight;
   }
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(0);  // the loop keeps its own frame rate
-  const int code = RunWindow(window, options, hooks);
-  glfwDestroyWindow(window);
+  App app(options, hooks);  // the world starts at the window's size
+  bool booted = false;
+  GLRendererOptions gl;
+  gl.present = true;
+  gl.resolutionScale = 0.f;  // from the window's pixel count, then from frame times
+  gl.adaptiveScale = true;
+  std::thread boot([&app, &booted, fontPath = gl.fontPath] {
+    booted = app.Boot();
+    if (booted) PrepareUiAssets(fontPath);
+  });
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, "Tare", nullptr, nullptr);
+  std::unique_ptr<Renderer> renderer;
+  std::string error;
+  if (window) {
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);  // the loop keeps its own frame rate
+    renderer = CreateGLRenderer(gl, &error);
+  }
+  boot.join();
+  int code = 1;
+  if (!window)
+    std::fprintf(stderr, "tare: cannot open a GL ES 3 window (%s).\n", LastGlfwError().c_str());
+  else if (!renderer)
+    std::fprintf(stderr, "tare: cannot draw in the window: %s\n", error.c_str());
+  else if (booted)
+    code = RunWindow(window, app, std::move(renderer));
+  renderer.reset();
+  if (booted) app.AttachRenderer(nullptr);  // its GL objects go while the context is there
+  if (window) glfwDestroyWindow(window);
   glfwTerminate();
   return code;
 }

@@ -413,6 +413,17 @@ int Run(const Options& opt) {
       }
   }
 
+  {
+    // The goal: dragging at 1080 x 1920 costs no more than the reference without shadows.
+    auto wall = [&](const char* what) {
+      std::vector<double> v;
+      for (const Timing& t : samples[key(kSizes[1], what)]) v.push_back(t.wall);
+      return Median(v);
+    };
+    const double ratio = wall("ref drag") > 0 ? wall("game drag") / wall("ref drag") : 0.0;
+    std::printf("goal %s native 1080x1920 dragging: %.2fx the reference without shadows (goal <= 1)\n",
+                ratio <= 1.0 ? "met    " : "MISSED ", ratio);
+  }
   std::printf("game logic alone (no drawing): %.2f ms per frame\n", game.LogicMs(opt.frames));
   for (const Size& s : kSizes)
     std::printf(
@@ -443,10 +454,25 @@ int Run(const Options& opt) {
 
 }  // namespace tare::bench
 
+namespace tare::bench {
+int RunReferenceWindow();
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--reference-window") return tare::bench::RunReferenceWindow();
+  if (argc == 2 && std::string(argv[1]) == "--busiest") {
+    // The busiest level template's index alone (for make bench-web).
+    const std::string data = tare::bench::TempDir();
+    tare::bench::Counts counts;
+    std::printf("%d\n", tare::bench::BusiestLevel(data, &counts));
+    std::filesystem::remove_all(data);
+    return 0;
+  }
   tare::bench::Options options;
   if (!tare::bench::ParseArgs(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: tare_frame_bench [--rounds N] [--frames N] [--level N] [--shots DIR]\n");
+    std::fprintf(stderr,
+                 "usage: tare_frame_bench [--rounds N] [--frames N] [--level N] [--shots DIR]\n"
+                 "       tare_frame_bench --reference-window | --busiest\n");
     return 2;
   }
   return tare::bench::Run(options);

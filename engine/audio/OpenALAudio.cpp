@@ -191,12 +191,15 @@ class OpenALAudio : public AudioSystem {
  private:
   // The music streams through one source with a queue of short buffers:
   // each frame takes back the buffers that have played and refills at most
-  // two of them (under a millisecond of synthesis), so no frame stalls and
+  // three of them (about a millisecond of synthesis), so no frame stalls and
   // about a third of a second is queued ahead, also across frames that draw
-  // nothing. A queue that ran dry (a stalled tab) simply starts again.
+  // nothing. Three chunks (139 ms) outrun the slowest frame rate, an idle
+  // window's ten frames a second. A queue that ran dry (a stalled tab)
+  // simply starts again. Muted, nothing is synthesised: the music pauses
+  // and carries on where it was when the sound comes back.
   static constexpr int kStreamBuffers = 8;
   static constexpr size_t kStreamChunk = 2048;
-  static constexpr int kChunksPerFrame = 2;
+  static constexpr int kChunksPerFrame = 3;
 
   void FeedMusic() {
     if (!device_ || (!stream_ && !musicOn_)) return;
@@ -208,7 +211,7 @@ class OpenALAudio : public AudioSystem {
       Reclaim();
       return;
     }
-    if (suspended_) {
+    if (suspended_ || muted_) {
       if (state == AL_PLAYING) alSourcePause(stream_);
       return;
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,16 +173,31 @@ bool App::Boot() {
     return false;
   }
   if (hooks_.afterLoad) hooks_.afterLoad(*world_, options_);
+  framedScreen_ = world_->screen();  // a size that differs at the first frame is a resize
   return true;
 }
 
 void App::Frame(double dt) {
   const Screen& screen = world_->screen();
-  const bool resized = framedScreen_.width != 0 &&
-                       (screen.width != framedScreen_.width || screen.height != framedScreen_.height);
+  const bool resized = screen.width != framedScreen_.width || screen.height != framedScreen_.height;
   framedScreen_ = screen;
   if (resized && hooks_.screenResized) hooks_.screenResized(*world_);
   world_->Frame(dt);
+}
+
+namespace {
+const auto kLoaded = std::chrono::system_clock::now();
+}  // namespace
+
+double MillisecondsSinceStart() {
+  const auto now = std::chrono::system_clock::now();
+  if (const char* start = std::getenv("TARE_START_NS"); start && *start) {
+    const double ns = std::strtod(start, nullptr);
+    const double nowNs =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count());
+    if (ns > 0.0) return (nowNs - ns) / 1e6;
+  }
+  return std::chrono::duration<double, std::milli>(now - kLoaded).count();
 }
 
 double App::IdleWait() const {

@@ -109,6 +109,11 @@ class App {
   std::unique_ptr<Renderer> renderer_;
 };
 
+// Milliseconds since the process started: since TARE_START_NS (wall-clock
+// nanoseconds, set by a launcher that times a cold start) when it is set,
+// else since the program was loaded.
+double MillisecondsSinceStart();
+
 // Registers the engine's own component classes.
 void RegisterEngineComponents(ComponentRegistry& registry);
 

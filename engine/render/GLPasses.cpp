@@ -35,7 +35,15 @@ Program* GLRenderer::MeshProgram(MeshKind kind) {
 void GLRenderer::EnsureUiResources() {
   if (uiReady_) return;
   uiReady_ = true;
-  sprites_.Build();
+  std::string err;
+  bool fontLoaded = true;
+  if (TakePreparedUiAssets(options_.fontPath, &sprites_, &font_, &err)) {
+    fontLoaded = err.empty();
+  } else {
+    sprites_.Build();
+    fontLoaded = font_.Load(options_.fontPath, &err);
+  }
+  if (!fontLoaded) LogError(err + "; text is not drawn");
   glGenTextures(1, &spriteTex_);
   glBindTexture(GL_TEXTURE_2D, spriteTex_);
   for (size_t level = 0; level < sprites_.levels().size(); ++level) {
@@ -47,8 +55,6 @@ void GLRenderer::EnsureUiResources() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  std::string err;
-  if (!font_.Load(options_.fontPath, &err)) LogError(err + "; text is not drawn");
   glGenTextures(1, &fontTex_);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -187,6 +187,12 @@ struct GLRendererOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
+// Makes the screen UI's icon atlas and font (plain CPU work, tens of
+// milliseconds) ahead of the renderer, on any thread: a window that comes up
+// while this runs elsewhere starts sooner. The next GL renderer whose font is
+// `fontPath` takes them at its first frame instead of making its own.
+void PrepareUiAssets(const std::string& fontPath);
+
 // A renderer for the GL ES 3.0 context current on this thread, which must stay
 // current while the renderer lives. It draws at the world's screen size; a
 // capture draws the current frame into a framebuffer of its own and reads it

@@ -214,6 +214,11 @@ class FontAtlas {
   bool changed_ = false;
 };
 
+// What PrepareUiAssets made for `fontPath`, moved out once (false when
+// nothing was prepared for that font). `fontError` says why a font did not load.
+bool TakePreparedUiAssets(const std::string& fontPath, SpriteAtlas* sprites, FontAtlas* font,
+                          std::string* fontError);
+
 // Lays a text out inside `rect` (pixels or canvas units, y down) at
 // `pixelSize` per em: lines split at '\n', each aligned left, centre or right,
 // the block centred vertically. Appends two triangles per visible glyph with

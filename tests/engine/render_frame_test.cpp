@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -271,6 +272,37 @@ TEST_F(FramePictures, HalfScaleKeepsThePictureButItsSharpness) {
   // Full-resolution text: pure white pixels inside its strokes, not only blurred grey.
   auto white = [](glm::ivec3 c) { return c.r > 250 && c.g > 250 && c.b > 250; };
   EXPECT_GT(half.Count(white), 100);
+}
+
+// Icons and the font made ahead on another thread (as the desktop does while
+// its window opens) draw the same picture as a renderer that makes its own;
+// they go to one renderer only, and only for their font.
+TEST_F(FramePictures, UiMadeAheadDrawsTheSamePicture) {
+  UiElement(world_, *ui_, "Icon", {0, 300}, {300, 300}).Add<Image>().sprite = "icon_back";
+  auto& label = UiElement(world_, *ui_, "Label", {0, -500}, {800, 300}).Add<Text>();
+  label.text = "Tare 42";
+  label.fontSize = 150;
+  Use(1.f);
+  const Picture own = Shoot();
+  auto prepared = [&](const std::string& font) {
+    std::thread ahead([font] { PrepareUiAssets(font); });
+    ahead.join();
+    Use(1.f);
+    return Shoot();
+  };
+  const Picture otherFont = prepared("/nonexistent/other.ttf");  // not taken: this renderer's font differs
+  const Picture made = prepared(kFont);
+  Use(1.f);  // nothing is left for this one: it makes its own again
+  const Picture again = Shoot();
+  for (const auto& [what, p] :
+       {std::pair{"another font's", &otherFont}, {"made ahead", &made}, {"made again", &again}}) {
+    ASSERT_EQ(p->rgba.size(), own.rgba.size()) << what;
+    int differ = 0;
+    for (size_t i = 0; i < own.rgba.size(); ++i) differ += p->rgba[i] != own.rgba[i];
+    EXPECT_EQ(differ, 0) << what;
+  }
+  auto white = [](glm::ivec3 c) { return c.r > 250 && c.g > 250 && c.b > 250; };
+  EXPECT_GT(made.Count(white), 100);  // the label and the icon were drawn
 }
 
 TEST_F(FramePictures, TheFoldedOverlayDimsTheSceneAsABlendWould) {

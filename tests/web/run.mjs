@@ -165,15 +165,31 @@ test("the page loads, draws, and a touch on start starts the game", async (brows
   await startPlaying(page);
   await until("sound to run after the first tap", async () => (await audioState(page)) === "running", 2000);
   check(!(await noticeShown(page)), "the storage notice shows although storage works");
-  // The still play view: pictures drawn per second (none once the start
-  // animations have settled; the frame rate while dragging is make bench-web's).
-  await new Promise((r) => setTimeout(r, 1500));
-  const a = await page.evaluate(() => window.tare.framesDrawn()), t0 = Date.now();
-  await new Promise((r) => setTimeout(r, 2000));
-  const b = await page.evaluate(() => window.tare.framesDrawn());
-  figures.idleDraws = (b - a) / ((Date.now() - t0) / 1000);
   const answer = await driver(page, "step 1");
   check(answer.ok === false && /real time/.test(answer.error), "step answered " + JSON.stringify(answer));
+  await context.close();
+});
+
+// A still play view draws nothing once the start animations have settled
+// (the first level's move already taught, so no ghost hand loops); a drag
+// draws again. The frame rate while dragging is make bench-web's.
+test("a still play view draws no pictures, a drag does", async (browser) => {
+  const { context, page } = await newPhone(browser, () =>
+    localStorage.setItem("tare.settings", JSON.stringify({ Taught_scale: 1 })));
+  await open(page, url);
+  await startPlaying(page);
+  await new Promise((r) => setTimeout(r, 1500));
+  const drawn = () => page.evaluate(() => window.tare.framesDrawn());
+  const a = await drawn(), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, 2000));
+  const b = await drawn();
+  figures.idleDraws = (b - a) / ((Date.now() - t0) / 1000);
+  check(b === a, `the still play view drew ${b - a} pictures in 2 s`);
+  const s = await state(page);
+  const prop = s.props.find((p) => p.active && p.isCanMove);
+  const from = await pagePoint(page, prop.screen);
+  await touchDrag(page, from, { x: from.x + 30, y: from.y - 60 });
+  check((await drawn()) > b + 5, "a drag drew no new pictures");
   await context.close();
 });
 
