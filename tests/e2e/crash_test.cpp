@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,9 +110,11 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
   const auto next = [&](Pair p) { return Pair{p.first + 1 < count ? p.first + 1 : noJoinInCirc, p.second + 1}; };
 
   std::mt19937 random(20261224);
-  // How long the 0.3 s after the tap take to run: the longest of the rounds
-  // played through without a kill (every tenth), so the window follows the
-  // machine's load (the fsyncs slow down on a busy disk).
+  // How long the 0.3 s after the tap take to run: the longest of the last
+  // three rounds played through without a kill (every tenth), so the window
+  // follows the machine's load (the fsyncs slow down on a busy disk) and a
+  // passing stall does not stretch it for good.
+  std::deque<double> measured;
   double saveSeconds = 0;
   int kills = 0, before = 0, after = 0, midWrite = 0;
   Pair stored = StoredPair(dir);
@@ -128,8 +131,9 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
     const auto start = std::chrono::steady_clock::now();
     if (round % 10 == 0) {
       ASSERT_TRUE(Ok(game.Send("wait 0.3")));
-      saveSeconds =
-          std::max(saveSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      measured.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (measured.size() > 3) measured.pop_front();
+      saveSeconds = *std::max_element(measured.begin(), measured.end());
       EXPECT_EQ(game.Quit(), 0);
       stored = StoredPair(dir);
       ASSERT_EQ(stored, next(old));
@@ -159,8 +163,8 @@ TEST_F(CrashTest, AKillDuringTheSaveLeavesTheOldPairOrTheNew) {
   EXPECT_GT(before, 0);
   EXPECT_GT(after, 0);
   std::printf(
-      "%d kills within at most %.1f ms of the tap: %d left the pair from before the win, %d the pair after it; "
-      "%d came in the middle of a write (a temp file left behind)\n",
+      "%d kills within %.1f ms of the tap (the last window): %d left the pair from before the win, "
+      "%d the pair after it; %d came in the middle of a write (a temp file left behind)\n",
       kills, 1300 * saveSeconds, before, after, midWrite);
 }
 
