@@ -206,11 +206,13 @@ TEST_F(DriverTest, StateAndInspectCarryTheDocumentedKeys) {
   ASSERT_TRUE(Ok(game->Send("wait 3.1")));
   const json s = game->State();
   ASSERT_TRUE(Ok(s));
-  for (const char* key : {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio", "vibrations",
-                          "analytics", "prefs", "switches", "views", "camera"})
+  for (const char* key : {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio",
+                          "vibrations", "analytics", "prefs", "switches", "views", "camera"})
     EXPECT_TRUE(s.contains(key)) << key;
-  for (const char* key : {"number", "map", "count", "target", "solution"}) EXPECT_TRUE(s["level"].contains(key)) << key;
-  for (const char* key : {"visible", "broken", "display", "color", "props"}) EXPECT_TRUE(s["scale"].contains(key));
+  for (const char* key : {"number", "map", "count", "target", "solution"})
+    EXPECT_TRUE(s["level"].contains(key)) << key;
+  for (const char* key : {"visible", "broken", "display", "color", "props"})
+    EXPECT_TRUE(s["scale"].contains(key));
   for (const char* key : {"playing", "played"}) EXPECT_TRUE(s["audio"].contains(key)) << key;
   for (const char* key : {"sound", "vibration"}) EXPECT_TRUE(s["switches"].contains(key)) << key;
   for (const char* key : {"win", "fail"}) EXPECT_TRUE(s["views"].contains(key)) << key;
@@ -603,20 +605,37 @@ TEST_F(DriverTest, AFileInPlaceOfTheDataFolderIsToldOnce) {
 
 // Every level template, at the widest and at the narrowest aspect class:
 // its props and the scale stand inside the play view, below the main panel's
-// top bar, and its recorded solution wins.
-TEST_F(DriverTest, EveryLevelFitsThePlayViewAndItsSolutionWins) {
-  int count = 0;
-  {
+// top bar, and its recorded solution wins. The play list is replayed in
+// slices, each a test of its own, so that CTest runs them side by side.
+constexpr int kLevelsPerSlice = 8;
+constexpr int kSlices = 8;
+
+class EveryLevel : public DriverTest, public ::testing::WithParamInterface<int> {
+ protected:
+  int LevelCount() {
     auto game = Launch();
-    ASSERT_TRUE(Ok(game->Send("step 1")));
-    count = game->State()["level"]["count"];
+    EXPECT_TRUE(Ok(game->Send("step 1")));
+    return game->State()["level"]["count"];
   }
+};
+
+TEST_F(EveryLevel, TheSlicesCoverThePlayList) {
+  const int count = LevelCount();
   ASSERT_GT(count, 0);
+  EXPECT_LE(count, kSlices * kLevelsPerSlice) << "raise kSlices so that every level is replayed";
+}
+
+TEST_P(EveryLevel, FitsThePlayViewAndItsSolutionWins) {
+  const int count = LevelCount();
+  ASSERT_GT(count, 0);
+  const int first = GetParam() * kLevelsPerSlice;
+  const int end = std::min(count, first + kLevelsPerSlice);
+  if (first >= count) GTEST_SKIP() << "the play list has " << count << " levels";
   const struct {
     int width, height;
   } screens[] = {{1536, 2048}, {1080, 2400}};  // 4:3 at 22 degrees, 20:9 at 27 degrees
   for (const auto& screen : screens) {
-    for (int map = 0; map < count; ++map) {
+    for (int map = first; map < end; ++map) {
       const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
       SCOPED_TRACE(size + ", level template " + std::to_string(map));
       TempDir data;
@@ -649,5 +668,12 @@ TEST_F(DriverTest, EveryLevelFitsThePlayViewAndItsSolutionWins) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayList, EveryLevel, ::testing::Range(0, kSlices),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           const int first = info.param * kLevelsPerSlice;
+                           return "Templates" + std::to_string(first) + "To" +
+                                  std::to_string(first + kLevelsPerSlice - 1);
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/GameProcess.h"
+#include "tests/support/PlayList.h"
 
 namespace {
 
@@ -67,21 +68,24 @@ class TutorTest : public ::testing::Test {
   }
 };
 
-// Template 6 is the first level that needs an interaction (the stick twirled
-// on the wood); template 7 needs the same kind again. Reached by next level,
-// under the tap-to-start overlay, the first shows the hand doing its recorded
-// move; the second shows none, and neither does the first after a restart.
+// The first drilling level teaches the stick twirled on the wood; the level
+// after it needs the same kind again. Reached by next level, under the
+// tap-to-start overlay, the first shows the hand doing its recorded move; the
+// second shows none, and neither does the first after a restart.
 TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
+  const int drill = tare::test::PlayListIndex("fire_01.json");
+  ASSERT_GE(drill, 0);
+  const std::string map = std::to_string(drill);
   TempDir data;
   {
-    Game game(data.path(), {"--map", "5"});
+    Game game(data.path(), {"--map", std::to_string(drill - 1)});
     ASSERT_TRUE(game.running());
     StartPlaying(game);
     PlaySolution(game);
     ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
     ASSERT_TRUE(Ok(game.Send("wait 0.2")));
     json s = game.State();
-    ASSERT_EQ(s["level"]["map"], 6);
+    ASSERT_EQ(s["level"]["map"], drill);
     ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
     EXPECT_EQ(s["prefs"].value("Taught_scale", 0), 1);
     EXPECT_FALSE(s["prefs"].contains("Taught_drill"));
@@ -106,12 +110,12 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
     ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
     ASSERT_TRUE(Ok(game.Send("wait 0.2")));
     s = game.State();
-    ASSERT_EQ(s["level"]["map"], 7);
+    ASSERT_EQ(s["level"]["map"], drill + 1);
     ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
     EXPECT_EQ(Watch(game, 3.0).seen, 0.0);
     EXPECT_EQ(game.Quit(), 0);
   }
-  Game game(data.path(), {"--map", "6"});
+  Game game(data.path(), {"--map", map});
   ASSERT_TRUE(game.running());
   StartPlaying(game);
   EXPECT_EQ(game.State()["prefs"].value("Taught_drill", 0), 1);

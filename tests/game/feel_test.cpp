@@ -28,6 +28,7 @@
 #include "game/props/liquids/Water.h"
 #include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
+#include "tests/support/PlayList.h"
 
 namespace tare {
 namespace {
@@ -216,7 +217,8 @@ class Session {
     o.headless = o.driver = o.noGl = o.mute = true;
     o.contentDir = std::string(TARE_SOURCE_DIR) + "/content";
     o.dataDir = dataDir;
-    o.map = 6;  // the stick and the wood: drops, a put-back, an interaction, a win and a burst
+    // The stick and the wood: drops, a put-back, an interaction, a win and a burst.
+    o.map = test::PlayListIndex("fire_01.json");
     GameHooks hooks = MakeGameHooks();
     if (!presentation)
       hooks.afterLoad = [](World& w, const LaunchOptions&) {
