@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak
+.PHONY: play test build deps bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc
 
 deps:
 	@bash scripts/deps
@@ -74,6 +74,10 @@ gallery: build
 
 check: build
 	./$(BUILD)/tare --check content
+
+# docs/levels.md and its plot, from what the solver proves about the play list.
+levels-doc: build
+	@python3 scripts/levels_doc.py --tare $(BUILD)/tare
 
 format:
 	@find engine game apps tools tests bench \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | xargs clang-format -i
