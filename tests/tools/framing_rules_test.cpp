@@ -185,6 +185,18 @@ TEST_F(FramingRulesTest, ReportsEachMissWithPointerAspectsAndTheMove) {
   }
 }
 
+// The replay drops props on the scale by hand; frames stepped after a drop
+// (a recorded wait, a later interaction) must not count the prop again.
+TEST_F(FramingRulesTest, APropDroppedBeforeAWaitIsCountedOnce) {
+  Edit("levels/level03.json", [](json& l) {
+    json& solution = MapOf(l)["solution"];
+    ASSERT_GE(solution.size(), 2u);
+    solution[1][2] = 1.0;
+  });
+  const std::vector<std::string> problems = Check({"levels/level03.json"});
+  EXPECT_FALSE(Has(problems, "replay of the recorded solution")) << Lines(problems);
+}
+
 // The display is the scene's, the same in every level: one line for the
 // scene, whichever levels are played.
 TEST_F(FramingRulesTest, AResultCardOverTheDisplayIsTheScenes) {

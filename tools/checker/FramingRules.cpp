@@ -243,6 +243,7 @@ class Player {
     if (&other == &scale_->object()) {
       scale_->OnContact(held);
       player_->prop = nullptr;
+      NoteOverlaps();
       return true;
     }
     p->OnContact(other);
@@ -279,6 +280,15 @@ class Player {
   ElectronicScale& scale() const { return *scale_; }
 
  private:
+  // In play a drop reaches the scale through the trigger pass, whose pair
+  // then lasts while the prop lies on the plate. A drop delivered by hand has
+  // no pair yet, and the next frame's pass would begin one and list the prop
+  // a second time: a pass with the scale not listening notes it now.
+  void NoteOverlaps() {
+    scale_->SetEnabled(false);
+    world_.physics().Step();
+    scale_->SetEnabled(true);
+  }
   bool Ended(Object& root) const {
     if (!GameState::IsStateStart() && !GameState::IsStateEnding()) return false;
     Prop* p = held_.get();
