@@ -421,6 +421,7 @@ int Start() {
   g.startPanel = g.app->world().Find("StartPanel");
   InstallCallbacks();
   emscripten_set_main_loop(Tick, 0, EM_FALSE);
+  Tick();  // the first frame now, not at the next animation frame
   return 0;
 }
 
