@@ -126,12 +126,13 @@ async function gameRound(browser, url) {
   await touch("touchStart", from);
   const dragging = await rate(drawn, (t) =>
     touch("touchMove", { x: from.x + 18 * (Math.cos(t * 6) - 1), y: from.y + 18 * Math.sin(t * 6) }));
+  const frameMs = await page.evaluate(() => window.tare.frameMs());  // the wasm's own work, smoothed
   await touch("touchEnd");
   await context.close();
   const quiet = await play(browser, url, { Taught_scale: 1 });
   const idle = await rate(() => quiet.page.evaluate(() => window.tare.framesDrawn()));
   await quiet.context.close();
-  return { firstFrame, dragging, still, idle, prop: prop.path };
+  return { firstFrame, dragging, still, idle, frameMs, prop: prop.path };
 }
 
 async function referenceRound(browser, url, shadow) {
@@ -194,6 +195,9 @@ async function main() {
   line("still", "still", "frames drawn per second", 1);
   console.log(`${"idle (nothing moves)".padEnd(24)}${m(rows.game, "idle").toFixed(1).padStart(9)}` +
               `  pictures drawn per second in the first level's play view; goal 0`);
+  const drawMs = 1000 / m(rows.game, "dragging");
+  console.log(`while dragging: ${drawMs.toFixed(1)} ms a picture, of which ${m(rows.game, "frameMs").toFixed(1)} ms ` +
+              `the game's frame on the main thread (game, physics, planning, GL calls)`);
   const gzip = [...served.values()].reduce((a, b) => a + b, 0);
   console.log(`game download: ${(gzip / 1024).toFixed(1)} KB gzip (${[...served.keys()].join(", ")})`);
   const goal = (what, ok, text) => console.log(`goal ${ok ? "met    " : "MISSED "} ${what}: ${text}`);
