@@ -35,8 +35,10 @@
 #include "game/props/liquids/IronPan.h"
 #include "game/props/liquids/SaltBag.h"
 #include "game/effects/IceSurface.h"
+#include "game/effects/BadgeFront.h"
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
+#include "game/effects/PromptFade.h"
 #include "game/effects/PropFeel.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
@@ -126,6 +128,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<PropFeel>();
   r.Add<PartnerHighlight>();
   r.Add<OutcomeJuice>();
+  r.Add<BadgeFront>();
+  r.Add<PromptFade>();
   // Water vessels, sponge and fan.
   r.Add<Water>();
   r.Add<WaterMid>();

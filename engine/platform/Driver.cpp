@@ -197,6 +197,8 @@ json Driver::Inspect(Object& o) {
   j["screen"] = ObjectScreenPoint(w, o, &screen) ? Vec(screen) : json(nullptr);
   json comps = json::array(), fields = json::object();
   for (auto& c : o.components()) {
+    // Drawn only, added where the picture needs it: no answer shows it.
+    if (dynamic_cast<const Presentation*>(c.get())) continue;
     comps.push_back(c->TypeName());
     json f = DumpFields(*c);
     if (!f.empty()) fields[c->TypeName()] = f;

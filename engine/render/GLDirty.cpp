@@ -3,6 +3,7 @@
 // kept 3D picture are drawn again.
 
 #include <algorithm>
+#include <cmath>
 
 #include <GLES3/gl3.h>
 
@@ -39,11 +40,12 @@ void GLRenderer::LookAndReach(FramePlan& plan) {
     h.Value(item.transparent), h.Value(item.caster), h.Value(item.glow);
     if (AnimatesWithTime(item)) h.Value(plan.time);
     item.look = h.value();
-    // A glowing mesh's outline reaches a little beyond its bounds.
-    const Vec3 grow(item.glow.w > 0.f ? 2.f * kOutlineWidth : 0.f);
+    // A glowing mesh's glow reaches a few pixels beyond its picture.
+    const int glow =
+        item.glow.w > 0.f ? int(std::ceil(1.1f * GlowPixels(plan.sceneWidth, plan.sceneHeight))) : 0;
     Vec3 corners[8];
-    BoxCorners(item.lo - grow, item.hi + grow, corners);
-    item.rect = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kReachPad);
+    BoxCorners(item.lo, item.hi, corners);
+    item.rect = ProjectPoints(plan.viewProj, corners, 8, plan.sceneWidth, plan.sceneHeight, kReachPad + glow);
   }
   plan.uiRects.assign(plan.ui.size(), PixelRect{});
   for (size_t i = 0; i < plan.ui.size(); ++i) {
@@ -70,7 +72,7 @@ uint64_t GLRenderer::Signature(const FramePlan& plan) const {
       if (state.lastSeen == frame_ && !state.system.particles().empty()) h.Value(frame_);
   }
   for (const UiCanvasBatch& b : plan.ui) {
-    h.Value(b.worldSpace);
+    h.Value(b.worldSpace), h.Value(b.front);
     h.Bytes(b.vertices.data(), b.vertices.size() * sizeof(UiVertex));
   }
   return h.value();
@@ -117,7 +119,9 @@ std::vector<PixelRect> GLRenderer::ChangedRects(const FramePlan& plan, bool ever
       dirty_.Add(key, frame_, ParticleReach(plan, state));
   for (size_t i = 0; i < plan.ui.size(); ++i) {
     if (!plan.ui[i].worldSpace) continue;
+    // A canvas brought to the front looks different where it overlaps others.
     Hasher h;
+    h.Value(plan.ui[i].front);
     h.Bytes(plan.ui[i].vertices.data(), plan.ui[i].vertices.size() * sizeof(UiVertex));
     dirty_.Add(h.value() ^ kUiSalt, h.value(), plan.uiRects[i]);
   }

@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -165,7 +166,13 @@ struct LightSetup {
 };
 
 constexpr int kSpriteUnit = 0, kFontUnit = 1, kShadowUnit = 2, kSceneUnit = 3;
-constexpr float kOutlineWidth = 0.05f;  // world units around a glowing mesh
+// The glow around a glowing object, in pixels of the 3D target: the widest
+// shell at full strength is this share of the picture's width (of its 9:16
+// part on a wide screen), so it looks the same at any size and scale.
+constexpr float kGlowWidth = 0.016f;
+inline float GlowPixels(int width, int height) {
+  return kGlowWidth * float(std::min(width, height * 9 / 16));
+}
 // The spacing of the shadow lookup's taps, in map texels.
 constexpr float kShadowSpreadTexels = 1.f;
 
@@ -240,7 +247,7 @@ class GLRenderer : public Renderer {
   Program* MeshProgram(MeshKind kind);
   void DrawItems(const FramePlan& plan, const PixelRect& clip);
   void DrawOne(Program& p, const DrawItem& item);
-  void DrawOutlines(const FramePlan& plan, const PixelRect& clip);
+  void DrawGlows(const FramePlan& plan, const PixelRect& clip);
   void UpdateParticles(World& world);
   PixelRect ParticleReach(const FramePlan& plan, const ParticleState& s) const;
   void DrawParticles(const FramePlan& plan);
@@ -271,7 +278,7 @@ class GLRenderer : public Renderer {
   GLuint spriteTex_ = 0, fontTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, emptyVao_ = 0;
   std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
-  Program shadowProgram_, particleProgram_, compositeProgram_, tintProgram_, outlineProgram_;
+  Program shadowProgram_, particleProgram_, compositeProgram_, tintProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
   bool fontDirty_ = false;

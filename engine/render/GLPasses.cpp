@@ -130,52 +130,104 @@ void GLRenderer::DrawItems(const FramePlan& plan, const PixelRect& clip) {
   glFrontFace(GL_CW);
 }
 
-// Behind every glowing mesh (liquids, streams and puddles aside, which sit
-// inside others), blended, after everything else. A see-through mesh first
-// lays its own depth, so that its outline rings it instead of filling it.
-void GLRenderer::DrawOutlines(const FramePlan& plan, const PixelRect& clip) {
-  bool any = false;
+namespace {
+
+// How much nearer the eye a glow's depth is taken (world units): enough to
+// show over the table an object stands on, little enough to stay behind
+// what stands in front of it.
+constexpr float kGlowPull = 0.3f;
+// The glow's shells, inside out: of the widest, and of the glow's opacity.
+struct GlowShell {
+  float width, alpha;
+};
+constexpr GlowShell kGlowShells[] = {{0.16f, 0.95f}, {0.32f, 0.72f}, {0.5f, 0.5f},
+                                     {0.68f, 0.32f}, {0.84f, 0.18f}, {1.f, 0.08f}};
+
+// Width and opacity of a glow of strength `w`: both grow with it from
+// nothing, so a glow easing in or out never pops.
+float GlowReach(float w) {
+  return 0.55f + 0.5f * std::min(w, 1.f);
+}
+float GlowOpacity(float w) {
+  return std::min(1.f, 1.25f * w);
+}
+
+}  // namespace
+
+// A soft glow around the silhouette of everything glowing (liquids, streams
+// and puddles aside, which sit inside others), after the meshes: each mesh
+// drawn again stretched in screen space about the centre of its own picture,
+// by the same number of pixels on every side, in shells that fade outwards.
+// The stencil keeps the glow off the objects themselves (a glass stays clear)
+// and lets each pixel take one shell once.
+void GLRenderer::DrawGlows(const FramePlan& plan, const PixelRect& clip) {
+  struct Glowing {
+    const DrawItem* item;
+    Vec2 center, half;  // of the picture's box, in clip space
+  };
+  std::vector<Glowing> glowing;
   for (const DrawItem& item : items_) {
     if (item.glow.w <= 0.f || item.kind == MeshKind::Liquid || item.kind == MeshKind::Stream ||
         item.kind == MeshKind::Puddle || !item.rect.Overlaps(clip))
       continue;
-    if (!any) {
-      any = true;
-      outlineProgram_.Use();
-      outlineProgram_.Set("uViewProj", plan.viewProj);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glEnable(GL_CULL_FACE);
+    Vec2 lo(1e30f), hi(-1e30f);
+    bool seen = true;
+    for (int i = 0; i < 8 && seen; ++i) {
+      const Vec3 c{(i & 1) ? item.mesh->boundsMax.x : item.mesh->boundsMin.x,
+                   (i & 2) ? item.mesh->boundsMax.y : item.mesh->boundsMin.y,
+                   (i & 4) ? item.mesh->boundsMax.z : item.mesh->boundsMin.z};
+      const Vec4 p = plan.viewProj * (item.model * Vec4(c, 1.f));
+      seen = p.w > 1e-3f;
+      if (seen) lo = glm::min(lo, Vec2(p) / p.w), hi = glm::max(hi, Vec2(p) / p.w);
     }
-    const glm::mat3 basis(item.model);
-    const Vec3 unit(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
-    outlineProgram_.Set("uModel", item.model);
-    outlineProgram_.Set("uBoundsMin", item.mesh->boundsMin);
-    outlineProgram_.Set("uBoundsMax", item.mesh->boundsMax);
-    glFrontFace(glm::determinant(basis) < 0.f ? GL_CCW : GL_CW);
-    glBindVertexArray(item.mesh->vao);
-    if (item.transparent) {
-      // Both sides: an open glass also hides what its opening looks into.
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glDepthMask(GL_TRUE);
-      glDisable(GL_CULL_FACE);
-      outlineProgram_.Set("uGrow", Vec3(0.f));
-      glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glEnable(GL_CULL_FACE);
-    }
-    glDepthMask(GL_FALSE);
-    glCullFace(GL_FRONT);
-    outlineProgram_.Set("uGrow", kOutlineWidth / glm::max(unit, Vec3(1e-4f)));
-    outlineProgram_.Set("uGlow",
-                        Vec4(item.glow.x, item.glow.y, item.glow.z, std::min(1.f, 0.35f + item.glow.w)));
-    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    if (seen) glowing.push_back({&item, (lo + hi) * 0.5f, glm::max((hi - lo) * 0.5f, Vec2(1e-4f))});
   }
-  if (!any) return;
+  if (glowing.empty()) return;
+  glowProgram_.Use();
+  glowProgram_.Set("uViewProj", plan.viewProj);
+  glowProgram_.Set("uEye", plan.cameraPos);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
+  auto draw = [&](const Glowing& g) {
+    glowProgram_.Set("uModel", g.item->model);
+    glowProgram_.Set("uCenter", g.center);
+    glBindVertexArray(g.item->mesh->vao);
+    glDrawElements(GL_TRIANGLES, g.item->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  };
+  // The silhouettes, whole (hidden parts too), into the stencil only.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glowProgram_.Set("uStretch", Vec2(1.f));
+  glowProgram_.Set("uPull", 0.f);
+  for (const Glowing& g : glowing) draw(g);
+
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glowProgram_.Set("uPull", kGlowPull);
+  // Pixels to clip space: the same width on every side at any aspect.
+  const float pixels = GlowPixels(plan.sceneWidth, plan.sceneHeight);
+  const Vec2 perPixel(2.f / float(plan.sceneWidth), 2.f / float(plan.sceneHeight));
+  for (const GlowShell& shell : kGlowShells)
+    for (const Glowing& g : glowing) {
+      const Vec4 glow = g.item->glow;
+      const float width = pixels * shell.width * GlowReach(glow.w);
+      glowProgram_.Set("uStretch", Vec2(1.f) + width * perPixel / g.half);
+      glowProgram_.Set("uGlow", Vec4(glow.x, glow.y, glow.z, GlowOpacity(glow.w) * shell.alpha));
+      draw(g);
+    }
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 // ---------------------------------------------------------------- particles

@@ -44,7 +44,7 @@ bool GLRenderer::Init(std::string* error) {
   if (!shadowProgram_.Build(ShadowShaderSource(), &err) ||
       !particleProgram_.Build(ParticleShaderSource(), &err) ||
       !compositeProgram_.Build(CompositeShaderSource(), &err) ||
-      !outlineProgram_.Build(OutlineShaderSource(), &err)) {
+      !glowProgram_.Build(GlowShaderSource(), &err)) {
     if (error) *error = err;
     return false;
   }
@@ -138,7 +138,8 @@ GLRenderer::~GLRenderer() {
 
 // ---------------------------------------------------------------- targets
 
-// The 3D's target: a colour texture (scaled onto the output) and depth.
+// The 3D's target: a colour texture (scaled onto the output), depth and a
+// stencil (which keeps a glow off the objects it surrounds).
 // True when it was made anew (it holds nothing yet).
 bool GLRenderer::EnsureScene(int w, int h) {
   if (w == sceneWidth_ && h == sceneHeight_ && sceneFbo_) return false;
@@ -156,10 +157,10 @@ bool GLRenderer::EnsureScene(int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   return true;
 }
 
@@ -275,9 +276,10 @@ void GLRenderer::DrawScene(const FramePlan& plan, const std::vector<PixelRect>& 
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glClearColor(plan.background.r, plan.background.g, plan.background.b, 1.f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     DrawItems(plan, r);
-    DrawOutlines(plan, r);
+    DrawGlows(plan, r);
     DrawParticles(plan);
     DrawUiBatches(plan, true, &r);
     DrawTint(plan);

@@ -220,6 +220,12 @@ Color DrawnGlow(const Object& object) {
   return glow;
 }
 
+float DrawnAlpha(const Object& object) {
+  float alpha = 1.f;
+  ForEachDrawnPresentation(object, [&](const Presentation& p) { alpha *= p.alpha; });
+  return alpha;
+}
+
 Vec3 DrawnPosition(const Object& object) {
   return Vec3(DrawnLocalToWorld(object)[3]);
 }

@@ -95,10 +95,12 @@ class Light : public Component {
 };
 
 // What only the renderer reads: a drawn offset, turn and scale on top of an
-// object's pose (about its world position, carried to its children), and a
-// glow over its meshes and its children's. Game rules, colliders, ray casts,
-// screen points and the driver see the object's own pose, so a presentation
-// layer can ease, lift, shake and light things without changing the game.
+// object's pose (about its world position, carried to its children), a glow
+// around its meshes and its children's, an opacity for the UI graphics at and
+// under it, and a place in front for the world canvases at and under it.
+// Game rules, colliders, ray casts, screen points and the driver see the
+// object's own pose and colours, so a presentation layer can ease, lift,
+// shake, light, fade and bring forward things without changing the game.
 // Not authored: the game adds it where it presents something.
 class Presentation : public Component {
   TARE_COMPONENT(Presentation)
@@ -106,6 +108,8 @@ class Presentation : public Component {
   Quat turn{1.f, 0.f, 0.f, 0.f};  // world-space rotation about the object's position
   float scale = 1.f;
   Color glow{1.f, 1.f, 1.f, 0.f};  // rgb, and its strength in a (0: none)
+  float alpha = 1.f;               // UI graphics under it: times their own opacity
+  bool front = false;              // world canvases under it: drawn after the others
 
   // World space to drawn world space, for this object and everything under it.
   Mat4 Matrix() const;
@@ -118,6 +122,9 @@ Mat4 DrawnLocalToWorld(const Object& object);
 // The glow that reaches the object: its own presentation's, else its nearest
 // ancestor's with a glow.
 Color DrawnGlow(const Object& object);
+// The opacity the UI graphics of the object are drawn with, times their own:
+// the product of the presentations' from the object up.
+float DrawnAlpha(const Object& object);
 // The camera's view matrix and position as drawn (its presentation applied;
 // scale ignored).
 Mat4 DrawnView(const Camera& camera);

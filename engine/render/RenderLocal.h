@@ -294,7 +294,8 @@ struct UiVertex {
 struct UiCanvasBatch {
   bool worldSpace = false;
   int sortOrder = 0;
-  float depth = 0.f;  // world canvases: distance from the camera
+  float depth = 0.f;   // world canvases: distance from the camera
+  bool front = false;  // world canvases: drawn after those not in front
   std::vector<UiVertex> vertices;
 };
 
@@ -320,8 +321,10 @@ UiTint FoldLeadingScreenTint(std::vector<UiCanvasBatch>& batches, int width, int
 // Every active, enabled image and text under an enabled canvas, in tree order
 // per canvas (each graphic's triangles come from Graphic::BuildMesh, or from
 // the text layout, then pass through the object's mesh modifiers). Screen
-// canvases come first, in sort order; then world canvases, farthest first,
-// with their vertices placed in the world.
+// canvases come first, in sort order; then world canvases, farthest first
+// (those a presentation brings to the front after the others), with their
+// vertices placed in the world. A presentation's opacity scales the alpha of
+// every graphic under it; a subtree faded to nothing is left out.
 std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources);
 
 // ---------------------------------------------------------------- shaders
@@ -337,7 +340,7 @@ struct ShaderSource {
 // Without shadows the variant skips the shadow-map lookup.
 ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
 ShaderSource ShadowShaderSource();
-ShaderSource OutlineShaderSource();
+ShaderSource GlowShaderSource();
 ShaderSource ParticleShaderSource();
 // The 3D picture scaled onto the screen; a plain tint over a target (UiTint).
 ShaderSource CompositeShaderSource();

@@ -203,24 +203,29 @@ void main() {
 }
 )";
 
-// The outline of a glowing mesh: its back faces, grown by the same width on
-// every side of its bounds, behind the mesh itself (a soft inverted hull).
-const char* kOutlineVertex = R"(
+// The glow of a glowing mesh: the mesh stretched in clip space about the
+// centre of its picture (`uStretch` per axis), its depth taken `uPull` world
+// units nearer the eye along the line of sight, which leaves it where it is
+// in the picture.
+const char* kGlowVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform vec3 uBoundsMin;
-uniform vec3 uBoundsMax;
-uniform vec3 uGrow;  // the width in the mesh's own units, per axis
+uniform vec3 uEye;
+uniform float uPull;
+uniform vec2 uCenter;
+uniform vec2 uStretch;
 void main() {
-  vec3 c = (uBoundsMin + uBoundsMax) * 0.5;
-  vec3 h = max((uBoundsMax - uBoundsMin) * 0.5, vec3(1e-3));
-  vec3 p = c + (aPos - c) * (1.0 + uGrow / h);
-  gl_Position = uViewProj * (uModel * vec4(p, 1.0));
+  vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
+  vec3 toEye = uEye - world;
+  world += toEye * min(uPull / max(length(toEye), 1e-3), 0.5);
+  vec4 clip = uViewProj * vec4(world, 1.0);
+  clip.xy = (uCenter + (clip.xy / clip.w - uCenter) * uStretch) * clip.w;
+  gl_Position = clip;
 }
 )";
 
-const char* kOutlineFragment = R"(
+const char* kGlowFragment = R"(
 uniform vec4 uGlow;
 out vec4 outColor;
 void main() { outColor = uGlow; }
@@ -415,8 +420,8 @@ ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
   return {Join(kMeshVertex, define), Join(kMeshFragment, define)};
 }
 
-ShaderSource OutlineShaderSource() {
-  return {Join(kOutlineVertex), Join(kOutlineFragment)};
+ShaderSource GlowShaderSource() {
+  return {Join(kGlowVertex), Join(kGlowFragment)};
 }
 ShaderSource ShadowShaderSource() {
   return {Join(kShadowVertex), Join(kShadowFragment)};

@@ -24,6 +24,7 @@ struct CanvasFrame {
   bool world = false;
   float unitScale = 1.f;  // rect units per reference unit
   Mat4 pageToWorld{1.f};  // world canvases: page units (y down) to world
+  float alpha = 1.f;      // the presentations' opacity reaching the graphic
 };
 
 // The product of the UI objects' own scales between a graphic and its canvas,
@@ -41,6 +42,7 @@ void Emit(const std::vector<UIVertex>& tris, Vec4 shape, Vec4 cell, const Canvas
     UiVertex out;
     out.position = f.world ? Vec3(f.pageToWorld * Vec4(v.position.x, v.position.y, 0.f, 1.f)) : v.position;
     out.color = v.color;
+    out.color.a *= f.alpha;
     out.uv = v.uv;
     out.shape = shape;
     out.cell = cell;
@@ -113,27 +115,41 @@ class Collector {
  public:
   Collector(const UiSources& src) : src_(src) {}
 
-  void Walk(const Object& o, const CanvasFrame* frame, UiCanvasBatch* batch) {
+  // `alpha` and `front`: what the presentations above `o` ask for.
+  void Walk(const Object& o, const CanvasFrame* frame, UiCanvasBatch* batch, float alpha, bool front) {
     if (!o.activeSelf()) return;
+    if (const Presentation* p = o.Get<Presentation>(); p && p->enabled()) {
+      alpha *= p->alpha;
+      front = front || p->front;
+    }
+    if (alpha <= 0.f) return;
     CanvasFrame own;
     if (const Canvas* canvas = o.Get<Canvas>()) {
       if (!canvas->enabled()) return;
       own = FrameFor(*canvas);
+      own.alpha = alpha;
       frame = &own;
       batch = &batches_.emplace_back();
       batch->worldSpace = canvas->worldSpace;
       batch->sortOrder = canvas->sortOrder;
       batch->depth = glm::length(o.transform().position() - src_.cameraPosition);
+      batch->front = front;
+    } else if (frame && frame->alpha != alpha) {
+      own = *frame;
+      own.alpha = alpha;
+      frame = &own;
     }
     if (frame) AddGraphics(o, *frame, *batch);
-    for (const Object* child : o.children()) Walk(*child, frame, batch);
+    for (const Object* child : o.children()) Walk(*child, frame, batch, alpha, front);
   }
 
   std::vector<UiCanvasBatch> Finish() {
     std::vector<UiCanvasBatch> out;
     std::stable_sort(batches_.begin(), batches_.end(), [](const UiCanvasBatch& a, const UiCanvasBatch& b) {
       if (a.worldSpace != b.worldSpace) return !a.worldSpace;
-      return a.worldSpace ? a.depth > b.depth : a.sortOrder < b.sortOrder;
+      if (!a.worldSpace) return a.sortOrder < b.sortOrder;
+      if (a.front != b.front) return b.front;
+      return a.depth > b.depth;
     });
     for (UiCanvasBatch& b : batches_)
       if (!b.vertices.empty()) out.push_back(std::move(b));
@@ -159,7 +175,7 @@ class Collector {
 
 std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources) {
   Collector collector(sources);
-  for (const Object* root : world.roots()) collector.Walk(*root, nullptr, nullptr);
+  for (const Object* root : world.roots()) collector.Walk(*root, nullptr, nullptr, 1.f, false);
   return collector.Finish();
 }
 

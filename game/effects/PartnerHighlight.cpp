@@ -32,7 +32,9 @@ void PartnerHighlight::OnLateFrame() {
     if (!o) continue;
     const bool on = std::find(_lit.begin(), _lit.end(), g.object) != _lit.end();
     const float target = !on ? 0.f : g.object == _focus ? focusStrength : strength;
-    g.level = present::Approach(g.level, target, step);
+    if (target != g.target) g.from = g.level, g.target = target, g.t = 0.f;
+    g.t = std::min(1.f, g.t + step);
+    g.level = g.from + (g.target - g.from) * present::Smooth(g.t);
     present::Of(*o).glow = Color(g.color.r, g.color.g, g.color.b, g.level);
     if (g.level > 0.f || on) kept.push_back(g);
   }

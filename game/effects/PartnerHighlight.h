@@ -1,9 +1,10 @@
 #pragma once
 // Partners light up: while a prop is held, every object its class would start
 // an interaction with here (its dispatch table, read through
-// Prop::PartnersPresent) and the scale show a soft outline; the one nearest
-// the finger brightens. A prop with nothing to interact with lights only the
-// scale. Drawn only: the glows are presentations.
+// Prop::PartnersPresent) and the scale glow softly around their silhouettes;
+// the one nearest the finger brightens. Every change of a glow is eased in
+// and out, so none pops. A prop with nothing to interact with lights only
+// the scale. Drawn only: the glows are presentations.
 
 #include <vector>
 
@@ -15,9 +16,9 @@ class PartnerHighlight : public Component {
   TARE_COMPONENT(PartnerHighlight)
   Color partnerColor{1.f, 0.8f, 0.32f, 1.f};
   Color scaleColor{0.5f, 0.85f, 1.f, 1.f};
-  float strength = 0.42f;       // an outline
+  float strength = 0.42f;       // a partner's glow
   float focusStrength = 0.85f;  // the one under the finger
-  float fadeSeconds = 0.12f;
+  float fadeSeconds = 0.2f;     // from one strength to the next
   // Of the screen's width, around the finger: the partner the held prop is
   // about to reach brightens before the touch.
   float focusRadius = 0.25f;
@@ -34,7 +35,9 @@ class PartnerHighlight : public Component {
   struct Glow {
     ObjRef object;
     Color color;
-    float level = 0.f;
+    float level = 0.f;               // drawn now
+    float from = 0.f, target = 0.f;  // the change under way
+    float t = 1.f;                   // its progress, 0..1
   };
   void Collect();
   ObjRef Nearest() const;

@@ -416,6 +416,63 @@ TEST(UiBatches, WorldCanvasesArePlacedOnTheirObjectAfterTheScreen) {
   ExpectNear(lo, {2, 4.5f, 5}, 1e-4f, "low corner, drawn");
 }
 
+// A presentation's opacity reaches every graphic under it (times the
+// graphic's own), a subtree faded out is left out, and a world canvas brought
+// to the front is drawn after every other, nearer ones too.
+TEST(UiBatches, PresentationsFadeGraphicsAndBringAWorldCanvasToTheFront) {
+  World w;
+  w.screen() = Screen{540, 960};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  Object& overlay = UiElement(w, ui, "Overlay", {0, 0}, {100, 100});
+  overlay.Add<Image>().color = Color(0, 0, 0, 0.5f);
+  Object& prompt = UiElement(w, overlay, "Prompt", {0, 0}, {50, 50});
+  prompt.Add<Image>().color = Color(1, 1, 1, 0.8f);
+  auto badge = [&](const char* name, float z) -> Object& {
+    Object& b = w.CreateObject(name);
+    b.transform().SetLocalPosition({0, 0, z});
+    auto& canvas = b.Add<Canvas>();
+    canvas.worldSpace = true;
+    canvas.worldUnitsPerPixel = 0.01f;
+    b.Add<RectTransform>().sizeDelta = {100, 50};
+    UiElement(w, b, "Back", {0, 0}, {100, 50}).Add<Image>();
+    return b;
+  };
+  Object& far = badge("Far", 20.f);
+  badge("Near", 10.f);
+  const render::SpriteAtlas notBuilt;
+  auto collect = [&] { return render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}); };
+  auto alphas = [](const render::UiCanvasBatch& b) {
+    std::vector<float> a;
+    for (size_t i = 0; i < b.vertices.size(); i += 6) a.push_back(b.vertices[i].color.a);
+    return a;
+  };
+  auto worldOrder = [](const std::vector<render::UiCanvasBatch>& batches) {
+    std::vector<float> z;
+    for (const auto& b : batches)
+      if (b.worldSpace) z.push_back(b.vertices.front().position.z);
+    return z;
+  };
+
+  auto batches = collect();
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(alphas(batches[0]), (std::vector<float>{0.5f, 0.8f}));
+  EXPECT_EQ(worldOrder(batches), (std::vector<float>{20.f, 10.f}));  // far to near
+
+  prompt.Add<Presentation>().alpha = 0.5f;
+  overlay.Add<Presentation>().alpha = 0.5f;
+  far.Add<Presentation>().front = true;
+  batches = collect();
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(alphas(batches[0]), (std::vector<float>{0.25f, 0.2f}));
+  EXPECT_EQ(worldOrder(batches), (std::vector<float>{10.f, 20.f}));
+  EXPECT_TRUE(batches[2].front);
+
+  prompt.Get<Presentation>()->alpha = 0.f;
+  batches = collect();
+  EXPECT_EQ(alphas(batches[0]), (std::vector<float>{0.25f}));
+}
+
 // ---------------------------------------------------------------- presentation
 
 // The drawn pose composes the presentations from the object up (each about
@@ -726,6 +783,86 @@ TEST_F(RenderImages, APresentationMovesAndLightsOnlyThePicture) {
   const Picture lit = Shoot();
   const glm::ivec3 a = still.At(80, 120), b = lit.At(80, 120);
   EXPECT_GT(b.g + b.b, a.g + a.b + 40) << "glow brightens towards white";
+}
+
+// A glow rings the silhouette of a flat object lying on a table, seen at a
+// slant and off the centre: about as wide on every side (the side that
+// touches the table too) and none of it over the object itself, see-through
+// or not. It grows from nothing with its strength, and once put out leaves
+// the kept picture (redrawn only where something changed) as it was.
+TEST_F(RenderImages, AGlowRingsTheSilhouetteEvenlyAndLeavesNoTrace) {
+  world_.screen() = Screen{540, 960};
+  Object& table = world_.CreateObject("Table");
+  table.transform().SetLocalPosition({0.6f, 0.4f, 0});
+  table.transform().SetLocalEulerAngles({-40, 15, 0});  // the top away from the eye
+  MeshRenderer& top = AddMesh("Top", R"({"shape":"box","size":[12,12,1]})", Color(0.55f, 0.55f, 0.5f, 1.f));
+  top.material.shader = "unlit";
+  top.object().SetParent(&table, false);
+  top.object().transform().SetLocalPosition({0, 0, 0.55f});
+  auto glowing = [](glm::ivec3 c) { return c.b > c.r + 25 && c.b > c.g + 25; };
+  auto onPlate = [](glm::ivec3 c) { return c.r > c.g + 30 && c.r > c.b + 30; };
+  for (const float alpha : {1.f, 0.35f}) {
+    SCOPED_TRACE(alpha);
+    MeshRenderer& plate =
+        AddMesh("Plate", R"({"shape":"box","size":[1.6,1,0.1]})", Color(0.9f, 0.1f, 0.1f, alpha));
+    plate.material.shader = "unlit";
+    plate.castShadows = false;  // only the glow changes the picture around it
+    plate.object().SetParent(&table, false);
+    const Picture plain = Shoot();
+    EXPECT_EQ(plain.Count(glowing), 0);
+    Presentation& p = plate.object().Add<Presentation>();
+    p.glow = Color(0.1f, 0.3f, 1.f, 0.85f);
+    const Picture lit = Shoot();
+    // The plate's box in the picture, from the plain one.
+    int x0 = plain.w, x1 = -1, y0 = plain.h, y1 = -1;
+    for (int y = 0; y < plain.h; ++y)
+      for (int x = 0; x < plain.w; ++x)
+        if (onPlate(plain.At(x, y)))
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_LT(x0, x1);
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    EXPECT_FALSE(glowing(lit.At(cx, cy))) << "the glow covers the plate";
+    auto run = [&](int x, int y, int dx, int dy) {
+      int n = 0;
+      while (x >= 0 && y >= 0 && x < lit.w && y < lit.h && !glowing(lit.At(x, y)))
+        x += dx, y += dy;  // the edge
+      while (x >= 0 && y >= 0 && x < lit.w && y < lit.h && glowing(lit.At(x, y))) x += dx, y += dy, ++n;
+      return n;
+    };
+    const int sides[] = {run(cx, cy, -1, 0), run(cx, cy, 1, 0), run(cx, cy, 0, -1), run(cx, cy, 0, 1)};
+    const auto [thinnest, widest] = std::minmax_element(std::begin(sides), std::end(sides));
+    const std::string widths = std::to_string(sides[0]) + " " + std::to_string(sides[1]) + " " +
+                               std::to_string(sides[2]) + " " + std::to_string(sides[3]);
+    EXPECT_GE(*thinnest, 3) << widths;
+    EXPECT_LE(*widest, 2 * *thinnest + 2) << widths;
+
+    // Weaker, it covers less; near nothing, next to nothing.
+    p.glow.a = 0.3f;
+    const int weak = Shoot().Count(glowing);
+    p.glow.a = 0.02f;
+    const int faint = Shoot().Count(glowing);
+    EXPECT_LT(weak, lit.Count(glowing));
+    EXPECT_LT(faint, weak / 4);
+    world_.Destroy(plate.object());
+  }
+  // Facing the eye, the plate's picture is as tight as its box: the glow
+  // reaches past it, and putting it out redraws all of it.
+  world_.Destroy(table);
+  MeshRenderer& facing =
+      AddMesh("Facing", R"({"shape":"box","size":[1.6,1,0.1]})", Color(0.9f, 0.1f, 0.1f, 1.f));
+  facing.castShadows = false;
+  const Picture plain = Shoot();
+  Presentation& p = facing.object().Add<Presentation>();
+  p.glow = Color(0.1f, 0.3f, 1.f, 1.f);
+  const Picture lit = Shoot();
+  int edge = plain.w / 2, ring = 0;
+  while (edge < plain.w && onPlate(plain.At(edge, plain.h / 2))) ++edge;
+  while (edge + ring < lit.w && glowing(lit.At(edge + ring, lit.h / 2))) ++ring;
+  EXPECT_GE(ring, 5) << "the glow is cut off at the plate's own reach";
+  p.glow.a = 0.f;
+  const Picture out = Shoot();
+  EXPECT_EQ(out.Count(glowing), 0);
+  EXPECT_EQ(out.rgba, plain.rgba);
 }
 
 TEST_F(RenderImages, BlendShapeWeightsChangeTheShape) {

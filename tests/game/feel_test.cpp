@@ -1,14 +1,17 @@
-// The presentation of touch and outcome: partner outlines from the dispatch
-// tables, the eased drawn pose of props, the outcome's camera, and that none
-// of it changes what the game is.
+// The presentation of touch and outcome: partner glows from the dispatch
+// tables, the eased drawn pose of props, the held prop's badge in front, the
+// tap-to-start prompt giving way, the outcome's camera, and that none of it
+// changes what the game is.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,15 +20,19 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/core/GameState.h"
+#include "game/effects/BadgeFront.h"
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
+#include "game/effects/PromptFade.h"
 #include "game/effects/PropFeel.h"
+#include "game/play/CanvasWeight.h"
 #include "game/props/fire_tools/Flamethrower.h"
 #include "game/props/fire_tools/Stick.h"
 #include "game/props/fruit/Knife.h"
 #include "game/props/liquids/CocoHalf.h"
 #include "game/props/liquids/Sponge.h"
 #include "game/props/liquids/Water.h"
+#include "game/ui/GhostHand.h"
 #include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
 #include "tests/support/PlayList.h"
@@ -135,6 +142,82 @@ TEST_F(FeelScene, ThePartnerUnderTheFingerBrightens) {
   EXPECT_GT(DrawnGlow(wood.object()).a, DrawnGlow(s.scale->object()).a + 0.2f);
 }
 
+// A glow eases in when a prop is picked up and out when it is let go: it
+// sets off and arrives slowly, never jumps, and ends at its strength.
+TEST_F(FeelScene, AGlowEasesInAndOut) {
+  PlayScene s;
+  highlight_ = &s.world.CreateObject("Presentation").Add<PartnerHighlight>();
+  Prop& book = s.AddProp("Book", Vec3(7.f, 5.f, 12.f), 10);
+  Step(s.world);
+  auto follow = [&](int frames) {
+    std::vector<float> seen;
+    for (int i = 0; i < frames; ++i) {
+      Step(s.world);
+      seen.push_back(DrawnGlow(s.scale->object()).a);
+    }
+    return seen;
+  };
+  const int frames = int(std::lround(highlight_->fadeSeconds / 0.01)) + 5;
+  s.Press(s.ScreenOf(book));
+  const std::vector<float> in = follow(frames);
+  s.Release(s.ScreenOf(book));
+  const std::vector<float> out = follow(frames);
+  for (const auto& [seen, from, to] :
+       {std::tuple(in, 0.f, highlight_->strength), std::tuple(out, highlight_->strength, 0.f)}) {
+    SCOPED_TRACE(from < to ? "in" : "out");
+    EXPECT_NEAR(seen.back(), to, 1e-5f);
+    float largest = 0.f;
+    for (size_t i = 1; i < seen.size(); ++i) {
+      const float d = (seen[i] - seen[i - 1]) * (to > from ? 1.f : -1.f);
+      EXPECT_GE(d, -1e-6f) << "frame " << i;
+      largest = std::max(largest, d);
+    }
+    // No jump: a linear fade would step by span / frames, an eased one
+    // starts below that and peaks at 1.5 times it.
+    const float linear = std::abs(to - from) * 0.01f / highlight_->fadeSeconds;
+    EXPECT_LT(std::abs(seen[0] - from), linear);
+    EXPECT_LT(largest, 1.6f * linear);
+  }
+}
+
+// The badge of the prop in the hand is drawn in front; it stays there once
+// the prop is let go, until another prop is picked up.
+TEST_F(FeelScene, TheHeldPropsBadgeIsInFrontUntilAnotherIsPicked) {
+  PlayScene s;
+  BadgeFront& front = s.world.CreateObject("Presentation").Add<BadgeFront>();
+  auto withBadge = [&](const char* name, Vec3 at) -> Prop& {
+    Prop& p = s.AddProp(name, at, 10);
+    p.canvasWeight = &s.world.CreateObject(std::string(name) + "Badge", &p.object()).Add<CanvasWeight>();
+    return p;
+  };
+  Prop& a = withBadge("A", Vec3(6.f, 5.f, 12.f));
+  Prop& b = withBadge("B", Vec3(9.f, 5.f, 12.f));
+  auto inFront = [](const Prop& p) {
+    const Presentation* pr = p.canvasWeight->object().Get<Presentation>();
+    return pr && pr->front;
+  };
+  Step(s.world);
+  EXPECT_EQ(front.prop(), nullptr);
+  EXPECT_FALSE(inFront(a) || inFront(b));
+  const struct {
+    Prop* pick;
+    Prop* other;
+  } turns[] = {{&a, &b}, {&b, &a}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.pick->object().name);
+    s.Press(s.ScreenOf(*turn.pick));
+    Step(s.world, 2);
+    ASSERT_EQ(s.player->prop.get(), turn.pick);
+    EXPECT_TRUE(inFront(*turn.pick));
+    EXPECT_FALSE(inFront(*turn.other));
+    s.Release(s.ScreenOf(*turn.pick));
+    Step(s.world, 30);
+    EXPECT_EQ(front.prop(), turn.pick);
+    EXPECT_TRUE(inFront(*turn.pick));
+    EXPECT_FALSE(inFront(*turn.other));
+  }
+}
+
 // The eased pose is only drawn: the prop's pose jumps where the game puts it
 // while the drawn prop sets off from where it was drawn and arrives within
 // the ease; a held prop is drawn lifted.
@@ -225,13 +308,19 @@ class Session {
         for (PropFeel* c : w.FindAll<PropFeel>()) c->SetEnabled(false);
         for (PartnerHighlight* c : w.FindAll<PartnerHighlight>()) c->SetEnabled(false);
         for (OutcomeJuice* c : w.FindAll<OutcomeJuice>()) c->SetEnabled(false);
+        for (BadgeFront* c : w.FindAll<BadgeFront>()) c->SetEnabled(false);
+        for (PromptFade* c : w.FindAll<PromptFade>()) c->SetEnabled(false);
       };
     app_ = std::make_unique<App>(o, hooks);
     booted_ = app_->Boot();
     driver_ = std::make_unique<Driver>(*app_);
   }
   bool booted() const { return booted_; }
-  json Send(const std::string& line) { return json::parse(driver_->Handle(line)); }
+  json Send(const std::string& line) {
+    const json answer = json::parse(driver_->Handle(line));
+    EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
+    return answer;
+  }
   World& world() { return app_->world(); }
 
  private:
@@ -273,8 +362,7 @@ Observed Play(Session& s) {
       "wait 1",
   };
   for (const char* line : script) {
-    const json answer = s.Send(line);
-    EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
+    s.Send(line);
     look();
   }
   return seen;
@@ -307,6 +395,66 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   const json last = json::parse(presented.states.back());
   EXPECT_EQ(last["views"]["fail"], true);
   EXPECT_EQ(last["scale"]["broken"], true);
+}
+
+// The tap-to-start prompt on the first level of a new kind of move: gone
+// while the hand teaches, back (eased, never in a jump) once it is done,
+// gone again while a prop is held through the overlay. Its text, colour and
+// place in the scene stay as the game set them.
+TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tare_prompt_" + std::to_string(::getpid()));
+  {
+    Session s(dir.string(), true);
+    ASSERT_TRUE(s.booted());
+    const std::vector<PromptFade*> fades = s.world().FindAll<PromptFade>();
+    ASSERT_EQ(fades.size(), 1u);
+    Object* prompt = fades[0]->prompt.get();
+    GhostHand* hand = fades[0]->hand.get();
+    ASSERT_TRUE(prompt && hand);
+    const Text* text = prompt->Get<Text>();
+    ASSERT_TRUE(text);
+    const std::string words = text->text;
+    const Color colour = text->color;
+    auto untouched = [&] {
+      EXPECT_TRUE(prompt->activeInHierarchy());
+      EXPECT_EQ(text->text, words);
+      EXPECT_EQ(text->color, colour);
+    };
+
+    s.Send("wait 3.1");
+    s.Send("tap StartPanel/btn_ClickStart");
+    s.Send("wait 2.6");
+    ASSERT_TRUE(hand->showing());
+    EXPECT_EQ(DrawnAlpha(*prompt), 0.f);
+    untouched();
+
+    // The lesson put away by hand (the tutor would bring it back).
+    for (Tutor* t : s.world().FindAll<Tutor>()) t->SetEnabled(false);
+    hand->Hide();
+    std::vector<float> back;
+    for (int i = 0; i < 40; ++i) {
+      s.Send("step 1");
+      back.push_back(DrawnAlpha(*prompt));
+    }
+    EXPECT_EQ(back.back(), 1.f);
+    const float linear = 0.01f / fades[0]->fadeSeconds;
+    for (size_t i = 1; i < back.size(); ++i) {
+      EXPECT_GE(back[i], back[i - 1]) << "frame " << i;
+      EXPECT_LT(back[i] - back[i - 1], 1.6f * linear) << "frame " << i;
+    }
+    untouched();
+
+    const json at = s.Send("inspect Stick")["screen"];
+    s.Send("press " + at[0].dump() + " " + at[1].dump());
+    s.Send("wait 0.4");
+    ASSERT_EQ(s.Send("state")["state"], "Start");
+    EXPECT_EQ(DrawnAlpha(*prompt), 0.f);
+    untouched();
+    s.Send("release");
+    s.Send("step 2");
+    EXPECT_FALSE(prompt->activeInHierarchy()) << "the lift hides the overlay";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// One message at a time: the tap-to-start prompt gives way while the ghost
+// hand shows a move and while a prop is held, so it never prints across the
+// hand or the held prop, and it comes back once they are done. Drawn only:
+// the prompt keeps its text and colour and the overlay takes touches as the
+// game sets it; only the prompt's presentation's opacity eases.
+
+#include "engine/scene/Scene.h"
+#include "game/ui/GhostHand.h"
+
+namespace tare {
+
+class PromptFade : public Component {
+  TARE_COMPONENT(PromptFade)
+  ObjRef prompt;  // the overlay's text
+  Ref<GhostHand> hand;
+  float fadeSeconds = 0.25f;
+
+  void Declare(Fields& f) override;
+  void OnLateFrame() override;
+  void OnDisable() override;
+  // Whether the prompt is asked to give way now.
+  bool yielding() const { return _yielding; }
+
+ private:
+  bool Yielding() const;
+  float _level = 1.f;  // 1: shown, 0: gone; eased on the way
+  bool _yielding = false;
+};
+
+}  // namespace tare
