@@ -359,8 +359,9 @@ void GLRenderer::DrawTint(const FramePlan& plan) {
 }
 
 // World canvases go into the 3D (depth-tested, far to near; those that reach
-// into `clip`); the screen's are drawn over the picture at full resolution,
-// in order.
+// into `clip`), the ones brought to the front last and over everything, so
+// not even their own prop hides them; the screen's are drawn over the
+// picture at full resolution, in order.
 void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace, const PixelRect* clip) {
   const bool any = std::any_of(plan.ui.begin(), plan.ui.end(),
                                [&](const UiCanvasBatch& b) { return b.worldSpace == worldSpace; });
@@ -385,6 +386,7 @@ void GLRenderer::DrawUiBatches(const FramePlan& plan, bool worldSpace, const Pix
   for (size_t i = 0; i < plan.ui.size(); ++i) {
     const UiCanvasBatch& b = plan.ui[i];
     if (b.worldSpace != worldSpace || (clip && !plan.uiRects[i].Overlaps(*clip))) continue;
+    if (worldSpace && b.front) glDisable(GL_DEPTH_TEST);
     DrawUiVertices(b.vertices, worldSpace ? plan.viewProj : screen);
   }
   glDepthMask(GL_TRUE);

@@ -896,6 +896,35 @@ TEST_F(RenderImages, ScreenTextDrawsInsideItsRect) {
   EXPECT_EQ(p.Count(white), inside);  // nothing outside the rect
 }
 
+// A world canvas behind a mesh is hidden by it; brought to the front it is
+// drawn over it (a held prop never hides its own badge), and put back it is
+// hidden again: the kept picture follows the change of place alone.
+TEST_F(RenderImages, AWorldCanvasInFrontShowsOverTheMeshes) {
+  AddMesh("Box", R"({"shape":"box","size":[1,1,1]})", Color(0.9f, 0.1f, 0.1f, 1.f)).castShadows = false;
+  Object& badge = world_.CreateObject("Badge");
+  badge.transform().SetLocalPosition({0, 0, 1});
+  auto& canvas = badge.Add<Canvas>();
+  canvas.worldSpace = true;
+  canvas.worldUnitsPerPixel = 0.01f;
+  badge.Add<RectTransform>().sizeDelta = {300, 300};
+  Object& back = UiElement(world_, badge, "Back", {0, 0}, {300, 300});
+  auto& rt = *back.Get<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  back.Add<Image>().color = Color(0.1f, 0.2f, 0.95f, 1.f);
+  const Picture behind = Shoot();
+  ASSERT_TRUE(Reddish(behind.At(80, 120)));
+  ASSERT_GT(behind.Count(Bluish), 100);  // around the box, the badge shows
+  Presentation& p = badge.Add<Presentation>();
+  p.front = true;
+  const Picture over = Shoot();
+  EXPECT_TRUE(Bluish(over.At(80, 120)));
+  EXPECT_EQ(over.Count(Reddish), 0);
+  p.front = false;
+  EXPECT_EQ(Shoot().rgba, behind.rgba);
+}
+
 TEST_F(RenderImages, ParticlesShowAfterPlay) {
   Object& o = world_.CreateObject("Burst");
   auto& effect = o.Add<ParticleEffect>();
