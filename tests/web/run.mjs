@@ -247,7 +247,10 @@ test("a second finger changes nothing and a cancelled touch puts the prop back",
   }
   await send("touchStart", [{ x: from.x + 40, y: from.y - 40, id: 1 }, { x: other.x, y: other.y, id: 2 }]);
   await send("touchMove", [{ x: from.x + 40, y: from.y - 40, id: 1 }, { x: other.x + 30, y: other.y, id: 2 }]);
-  await send("touchEnd", [{ x: from.x + 40, y: from.y - 40, id: 1 }]);
+  // The second finger lifts: the active points are the first finger alone (a
+  // touchEnd would lift every finger).
+  await send("touchMove", [{ x: from.x + 40, y: from.y - 40, id: 1 }]);
+  await new Promise((r) => setTimeout(r, 300));
   await until("the first finger to keep the prop", async () => (await state(page)).held !== null, 2000);
   const held = await state(page);
   check(held.held === prop.path || held.held === prop.name, "held " + JSON.stringify(held.held));
@@ -433,7 +436,9 @@ async function main() {
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   let passed = 0, failed = 0;
-  for (const t of tests) {
+  // `node tests/web/run.mjs WORDS` runs only the tests whose names contain WORDS.
+  const only = process.argv.slice(2).join(" ");
+  for (const t of tests.filter((x) => x.name.includes(only))) {
     const t0 = Date.now();
     try {
       await t.fn(browser);
