@@ -210,7 +210,7 @@ int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
   gl.adaptiveScale = true;
   std::thread boot([&app, &booted, fontPath = gl.fontPath] {
     booted = app.Boot();
-    if (booted) PrepareUiAssets(fontPath);
+    if (booted) PrepareUiAssets(fontPath, &app.world());
   });
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, "Tare", nullptr, nullptr);
   std::unique_ptr<Renderer> renderer;

@@ -196,9 +196,11 @@ struct GLRendererOptions {
 
 // Makes the screen UI's icon atlas and font (plain CPU work, tens of
 // milliseconds) ahead of the renderer, on any thread: a window that comes up
-// while this runs elsewhere starts sooner. The next GL renderer whose font is
-// `fontPath` takes them at its first frame instead of making its own.
-void PrepareUiAssets(const std::string& fontPath);
+// while this runs elsewhere starts sooner. With a world (which nothing else
+// may touch meanwhile), the glyphs of its active texts are baked too. The
+// next GL renderer whose font is `fontPath` takes them at its first frame
+// instead of making its own.
+void PrepareUiAssets(const std::string& fontPath, const World* world = nullptr);
 
 // A renderer for the GL ES 3.0 context current on this thread, which must stay
 // current while the renderer lives. It draws at the world's screen size; a

@@ -6,6 +6,7 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/RenderLocal.h"
+#include "engine/ui/UI.h"
 
 namespace tare {
 
@@ -30,6 +31,14 @@ std::unique_ptr<PreparedUi>& Prepared() {
   return p;
 }
 
+// The texts of active objects, in tree order (the order the first frame
+// lays them out, so the glyphs land where that frame would put them).
+void PrepareTexts(const Object& o, FontAtlas* font) {
+  if (!o.activeSelf()) return;
+  if (const Text* t = o.Get<Text>(); t && t->enabled()) font->Prepare(t->text);
+  for (const Object* child : o.children()) PrepareTexts(*child, font);
+}
+
 }  // namespace
 
 bool TakePreparedUiAssets(const std::string& fontPath, SpriteAtlas* sprites, FontAtlas* font,
@@ -48,11 +57,13 @@ bool TakePreparedUiAssets(const std::string& fontPath, SpriteAtlas* sprites, Fon
 
 }  // namespace render
 
-void PrepareUiAssets(const std::string& fontPath) {
+void PrepareUiAssets(const std::string& fontPath, const World* world) {
   auto p = std::make_unique<render::PreparedUi>();
   p->fontPath = fontPath;
   p->sprites.Build();
   if (!p->font.Load(fontPath, &p->fontError) && p->fontError.empty()) p->fontError = "the font did not load";
+  if (world && p->font.loaded())
+    for (const Object* root : world->roots()) render::PrepareTexts(*root, &p->font);
   std::lock_guard<std::mutex> lock(render::PreparedMutex());
   render::Prepared() = std::move(p);
 }

@@ -274,8 +274,9 @@ TEST_F(FramePictures, HalfScaleKeepsThePictureButItsSharpness) {
   EXPECT_GT(half.Count(white), 100);
 }
 
-// Icons and the font made ahead on another thread (as the desktop does while
-// its window opens) draw the same picture as a renderer that makes its own;
+// Icons, the font and the glyphs of the world's texts made ahead on another
+// thread (as the desktop does while its window opens) draw the same picture
+// as a renderer that makes its own;
 // they go to one renderer only, and only for their font.
 TEST_F(FramePictures, UiMadeAheadDrawsTheSamePicture) {
   UiElement(world_, *ui_, "Icon", {0, 300}, {300, 300}).Add<Image>().sprite = "icon_back";
@@ -285,7 +286,7 @@ TEST_F(FramePictures, UiMadeAheadDrawsTheSamePicture) {
   Use(1.f);
   const Picture own = Shoot();
   auto prepared = [&](const std::string& font) {
-    std::thread ahead([font] { PrepareUiAssets(font); });
+    std::thread ahead([this, font] { PrepareUiAssets(font, &world_); });
     ahead.join();
     Use(1.f);
     return Shoot();
