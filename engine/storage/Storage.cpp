@@ -70,6 +70,7 @@ bool Exists(const std::string& path) {
 }
 
 const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a link";
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISSOCK(mode)) return "a socket";
@@ -303,6 +304,27 @@ void WarnDamaged(const std::string& file, const LoadOutcome& o, const char* star
                file.c_str(), o.reason.c_str(), where.c_str(), startingFrom);
 }
 
+// The lock file, a regular file of its own: never opened through a link, and
+// never a FIFO or a folder, on which the lock could not be taken (two games
+// would then write the folder at once). Anything else at the name is moved
+// aside, with one message, and the file made anew. -1 when it cannot be had.
+int OpenLock(const std::string& lock) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    if (fd >= 0) ::close(fd);
+    // Gone, or a regular file by now: another game starting beside this one
+    // moved it aside and made the file; try it again.
+    if (::lstat(lock.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+    const std::string aside = SetAside(lock);
+    if (aside.empty()) continue;  // moved by that other game first
+    std::fprintf(stderr, "tare: warning: the lock file %s was %s, not a regular file; moved to %s\n",
+                 lock.c_str(), KindOf(st.st_mode), aside.c_str());
+  }
+  return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- file settings
@@ -332,8 +354,7 @@ bool FileSettings::OpenFolder() {
     usable_ = writable_ = false;
     return false;
   }
-  const std::string lock = dir_ + "/" + kLockName;
-  lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  lockFd_ = OpenLock(dir_ + "/" + kLockName);
   if (lockFd_ < 0) return true;  // a read-only folder: the first write will say so
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
     RemoveStaleTemps(dir_);

@@ -20,7 +20,8 @@
 // kept; a file with more is set aside whole and rewritten with what was kept.
 //
 // One game at a time owns a data folder (a lock on DIR/settings.lock, freed
-// by the system when the process ends). A second game on the same folder
+// by the system when the process ends; anything but a regular file at that
+// name, a link included, is moved aside with a message). A second game on the same folder
 // says so once, reads the stored values and plays from memory, writing
 // nothing. A data folder that cannot be made or is not a folder gets one
 // message, and play goes on from memory.

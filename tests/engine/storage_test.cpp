@@ -300,6 +300,51 @@ TEST_F(StorageTest, ASecondGameOnTheFolderPlaysFromMemory) {
   EXPECT_EQ(third.GetInt("Level"), 0);
 }
 
+// Something other than a regular file at the lock's name (planted, or left
+// by a broken copy) must not leave the folder unlocked: it is set aside with
+// one message, never followed, and the lock holds against a second game.
+TEST_F(StorageTest, ANonRegularLockFileIsSetAsideAndTheLockHolds) {
+  const std::string outside = dir_ + "/outside.txt";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* kind;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "a folder"},
+      {"link to a file outside", [&](const std::string& p) { fs::create_symlink(outside, p); }, "a link"},
+      {"dangling link", [&](const std::string& p) { fs::create_symlink(dir_ + "/nowhere", p); }, "a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Put("outside.txt", "precious");
+    const std::string data = dir_ + "/data";
+    fs::create_directory(data);
+    c.make(data + "/settings.lock");
+
+    testing::internal::CaptureStderr();
+    FileSettings first(data);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tare: warning: the lock file " + data + "/settings.lock was " + c.kind +
+                  ", not a regular file; moved to " + data + "/settings.lock.damaged-1\n");
+    EXPECT_TRUE(first.ownsFolder());
+    first.SetInt("Map", 2);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/settings.lock")));
+
+    testing::internal::CaptureStderr();
+    FileSettings second(data);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is in use by another running game"), std::string::npos);
+    EXPECT_FALSE(second.ownsFolder());
+    second.SetInt("Map", 9);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FileSettings(data).GetInt("Map"), 2);  // the second game wrote nothing
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read("outside.txt"), "precious");
+  }
+}
+
 TEST_F(StorageTest, AMissingFileIsRestoredFromAGoodBackup) {
   {
     FileSettings s(dir_);
