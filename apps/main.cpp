@@ -2,6 +2,7 @@
 // `--headless --driver` runs it under the automation driver; `--check [DIR]`
 // checks content; `--solve [DIR]` reports what the solver proves of each level.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "tools/solver/Solve.h"
 
 int main(int argc, char** argv) {
+  // A write past a file size limit (ulimit -f) fails with an error the game
+  // reports, like a full disk, instead of ending the process half-way through
+  // a screenshot or a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (tare::WantsSolve(argc, argv)) return tare::RunSolve(argc, argv);
   tare::LaunchOptions options;
   std::string error;

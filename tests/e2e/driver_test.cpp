@@ -1,5 +1,7 @@
 // End-to-end: the game flow through the automation driver.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -585,6 +587,30 @@ TEST_F(DriverTest, AStoredLevelOutOfRangeReadsAsLevelOne) {
     EXPECT_NE(err.find(says), std::string::npos) << err;
     EXPECT_EQ(err.find(says, err.find(says) + 1), std::string::npos) << "said twice: " << err;
   }
+}
+
+// A file size limit (ulimit -f) fails a write like a full disk: the
+// screenshot answers an error and leaves no file, and the game plays on
+// instead of ending on the limit's signal.
+TEST_F(DriverTest, AFileSizeLimitFailsTheScreenshotNotTheGame) {
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 8192;  // room for the settings and the log, not for a picture
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Game game(data_.path(), {"--size", "540x960"}, /*withRenderer=*/true);  // the child keeps the limit
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(game.running());
+  ASSERT_TRUE(Ok(game.Send("wait 3.1")));
+  const std::string shots = data_.path() + "/shots";
+  fs::create_directory(shots);
+  const json j = game.Send("screenshot " + shots + "/a.png");
+  if (j.value("error", "").find("no renderer") != std::string::npos) GTEST_SKIP() << "no EGL context here";
+  EXPECT_FALSE(Ok(j));
+  EXPECT_NE(j.value("error", "").find("File too large"), std::string::npos) << j.dump();
+  EXPECT_TRUE(fs::is_empty(shots)) << "a cut-off picture or its temp file was left";
+  EXPECT_TRUE(Ok(game.State()));
+  EXPECT_EQ(game.Quit(), 0);
 }
 
 // A file where the data folder should be: one message, and play goes on.
