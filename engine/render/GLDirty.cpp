@@ -34,6 +34,11 @@ constexpr uint64_t kUiSalt = 0x5bd1e9955bd1e995ull;
 // canvases too.
 void GLRenderer::LookAndReach(FramePlan& plan) {
   for (DrawItem& item : items_) {
+    // Its shadow: only what the shadow pass reads (a glow or a colour
+    // easing in changes the picture of the mesh, not its shadow).
+    Hasher shape;
+    shape.Value(item.mesh), shape.Value(item.mesh->version), shape.Value(item.model);
+    item.shape = shape.value();
     Hasher h;
     h.Value(item.mesh), h.Value(item.mesh->version), h.Value(item.model), h.Value(item.color);
     h.Value(item.kind), h.Value(item.params), h.Value(item.params2), h.Value(item.flatten);
@@ -129,9 +134,9 @@ std::vector<PixelRect> GLRenderer::ChangedRects(const FramePlan& plan, bool ever
   if (options_.shadowMapSize > 0)
     for (const DrawItem& item : items_) {
       if (!item.caster) continue;
-      casters[item.key] = {item.look, item.lo, item.hi};
+      casters[item.key] = {item.shape, item.lo, item.hi};
       auto before = casters_.find(item.key);
-      if (before != casters_.end() && before->second.look == item.look) continue;
+      if (before != casters_.end() && before->second.shape == item.shape) continue;
       dirty_.Touch(ShadowReach(plan, item.lo, item.hi));
       if (before != casters_.end()) dirty_.Touch(ShadowReach(plan, before->second.lo, before->second.hi));
     }

@@ -124,6 +124,7 @@ struct DrawItem {
   bool caster = true;
   Vec3 lo{0.f}, hi{0.f};  // world bounds
   uint64_t look = 0;      // hash of everything that decides how it is drawn
+  uint64_t shape = 0;     // hash of what the shadow map draws of it: mesh, vertices, pose
   PixelRect rect;         // the 3D target's pixels it can cover
 };
 
@@ -148,14 +149,14 @@ struct MeshSlot {
 
 // Whether a caster is moving: it changed within the last few frames.
 struct CasterMotion {
-  uint64_t look = 0;
+  uint64_t shape = 0;
   uint64_t changed = 0;  // the frame of its last change (0: never since it appeared)
   bool moving = false;
 };
 
 // A caster as the shadow map last held it.
 struct CasterState {
-  uint64_t look = 0;
+  uint64_t shape = 0;
   Vec3 lo{0.f}, hi{0.f};
 };
 

@@ -121,7 +121,7 @@ void GLRenderer::PlanShadow(FramePlan& plan) {
   };
   mix(glm::value_ptr(plan.lightViewProj), sizeof(Mat4));
   for (const DrawItem& item : items_)
-    if (item.caster) mix(&item.look, sizeof item.look), mix(&item.key, sizeof item.key);
+    if (item.caster) mix(&item.shape, sizeof item.shape), mix(&item.key, sizeof item.key);
   plan.casters = h;
 }
 
@@ -162,10 +162,10 @@ void GLRenderer::DrawShadowMap(const FramePlan& plan) {
     if (!item.caster) continue;
     CasterMotion m;
     if (auto it = casterMotion_.find(item.key); it != casterMotion_.end()) m = it->second;
-    if (m.look != item.look) m.changed = m.look == 0 ? 0 : frame_, m.look = item.look;
+    if (m.shape != item.shape) m.changed = m.shape == 0 ? 0 : frame_, m.shape = item.shape;
     m.moving = m.changed != 0 && m.changed + kSettleFrames > frame_;
     motion[item.key] = m;
-    if (!m.moving) rest.Value(item.key), rest.Value(item.look);
+    if (!m.moving) rest.Value(item.key), rest.Value(item.shape);
   }
   casterMotion_ = std::move(motion);
   if (shadowValid_ && plan.casters == shadowCasters_) return;

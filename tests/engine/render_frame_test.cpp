@@ -373,6 +373,18 @@ TEST_F(FramePictures, RedrawingOnlyWhatChangedGivesTheWholePicture) {
   for (int i = 0; i < 40; ++i) world_.Frame(0.01);
   box_->transform().SetLocalPosition({0, 0.5f, -1});
   expectWhole(Shoot(), "after a rest");
+  // At rest again, the caster glows (eased in) and changes colour, which
+  // leave its shadow as it is; then it moves while glowing.
+  for (int i = 0; i < 40; ++i) world_.Frame(0.01);
+  auto& look = box_->Add<Presentation>();
+  for (const float strength : {0.2f, 0.6f, 1.f}) {
+    look.glow = Color(0.3f, 0.6f, 1.f, strength);
+    expectWhole(Shoot(), "glowing at " + std::to_string(strength));
+  }
+  box_->Get<MeshRenderer>()->material.color = Color(0.2f, 0.8f, 0.2f, 1.f);
+  expectWhole(Shoot(), "a new colour at rest");
+  box_->transform().SetLocalPosition({0.5f, 0.5f, -1});
+  expectWhole(Shoot(), "moved while glowing");
 }
 
 }  // namespace
