@@ -39,6 +39,7 @@
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
+#include "game/effects/ShowFade.h"
 #include "game/effects/PropFeel.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
@@ -130,6 +131,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<OutcomeJuice>();
   r.Add<BadgeFront>();
   r.Add<PromptFade>();
+  r.Add<ShowFade>();
   // Water vessels, sponge and fan.
   r.Add<Water>();
   r.Add<WaterMid>();

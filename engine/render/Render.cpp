@@ -226,6 +226,15 @@ float DrawnAlpha(const Object& object) {
   return alpha;
 }
 
+bool DrawnActive(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent()) {
+    if (o->activeSelf()) continue;
+    const Presentation* p = o->Get<Presentation>();
+    if (!p || !p->enabled() || !p->linger) return false;
+  }
+  return true;
+}
+
 Vec3 DrawnPosition(const Object& object) {
   return Vec3(DrawnLocalToWorld(object)[3]);
 }

@@ -97,10 +97,12 @@ class Light : public Component {
 // What only the renderer reads: a drawn offset, turn and scale on top of an
 // object's pose (about its world position, carried to its children), a glow
 // around its meshes and its children's, an opacity for the UI graphics at and
-// under it, and a place in front for the world canvases at and under it.
+// under it, a place in front for the world canvases at and under it, and a
+// lingering picture of UI graphics whose object the game has deactivated.
 // Game rules, colliders, ray casts, screen points and the driver see the
-// object's own pose and colours, so a presentation layer can ease, lift,
-// shake, light, fade and bring forward things without changing the game.
+// object's own pose, colours and activity, so a presentation layer can ease,
+// lift, shake, light, fade and bring forward things, and let hidden ones fade
+// away, without changing the game.
 // Not authored: the game adds it where it presents something.
 class Presentation : public Component {
   TARE_COMPONENT(Presentation)
@@ -110,6 +112,10 @@ class Presentation : public Component {
   Color glow{1.f, 1.f, 1.f, 0.f};  // rgb, and its strength in a (0: none)
   float alpha = 1.f;               // UI graphics under it: times their own opacity
   bool front = false;              // world canvases under it: drawn after the others
+  // UI graphics at and under it are drawn (at `alpha`) while the object
+  // itself is inactive, as long as its parent is shown: a fade after the game
+  // hid it. Touches, ray casts and activeInHierarchy() still see it hidden.
+  bool linger = false;
 
   // World space to drawn world space, for this object and everything under it.
   Mat4 Matrix() const;
@@ -125,6 +131,9 @@ Color DrawnGlow(const Object& object);
 // The opacity the UI graphics of the object are drawn with, times their own:
 // the product of the presentations' from the object up.
 float DrawnAlpha(const Object& object);
+// Whether the UI graphics of the object are drawn, opacity aside: it and each
+// of its ancestors active, or kept by a lingering presentation.
+bool DrawnActive(const Object& object);
 // The camera's view matrix and position as drawn (its presentation applied;
 // scale ignored).
 Mat4 DrawnView(const Camera& camera);

@@ -117,8 +117,10 @@ class Collector {
 
   // `alpha` and `front`: what the presentations above `o` ask for.
   void Walk(const Object& o, const CanvasFrame* frame, UiCanvasBatch* batch, float alpha, bool front) {
-    if (!o.activeSelf()) return;
-    if (const Presentation* p = o.Get<Presentation>(); p && p->enabled()) {
+    const Presentation* p = o.Get<Presentation>();
+    if (p && !p->enabled()) p = nullptr;
+    if (!o.activeSelf() && !(p && p->linger)) return;
+    if (p) {
       alpha *= p->alpha;
       front = front || p->front;
     }

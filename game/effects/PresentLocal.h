@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the presentation components (the eased drawn pose, the
-// partner outlines, the outcome's camera): they read the game and write only
-// drawn-only presentations.
+// partners' glow, the outcome's camera, the fades): they read the game and
+// write only drawn-only presentations.
 
 #include "engine/render/Render.h"
 #include "game/core/GameManager.h"

@@ -17,6 +17,8 @@ void PromptFade::OnLateFrame() {
   Object* shown = prompt.get();
   if (!shown) return;
   _yielding = Yielding();
+  // Fading away with the overlay the game hid: drawn as it was.
+  if (!shown->activeInHierarchy() && DrawnActive(*shown)) return;
   const float target = _yielding ? 0.f : 1.f;
   // Out of sight it takes its place at once: shown again while the hand
   // teaches, it does not flash up first.

@@ -3,7 +3,9 @@
 // hand shows a move and while a prop is held, so it never prints across the
 // hand or the held prop, and it comes back once they are done. Drawn only:
 // the prompt keeps its text and colour and the overlay takes touches as the
-// game sets it; only the prompt's presentation's opacity eases.
+// game sets it; only the prompt's presentation's opacity eases. While the
+// hidden overlay is drawn fading out (ShowFade, which runs first) the prompt
+// keeps the opacity it had.
 
 #include "engine/scene/Scene.h"
 #include "game/ui/GhostHand.h"

@@ -11,7 +11,7 @@
 // with PutDown() and isCanMove = true.
 //
 // The table is the one statement of what a class answers: the contact
-// protocol dispatches through it, and the presentation (partner outlines,
+// protocol dispatches through it, and the presentation (the partners' glow,
 // the ghost hand's lessons) and the tools (the solver's moves) read it.
 
 #include <functional>

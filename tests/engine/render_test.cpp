@@ -473,6 +473,46 @@ TEST(UiBatches, PresentationsFadeGraphicsAndBringAWorldCanvasToTheFront) {
   EXPECT_EQ(alphas(batches[0]), (std::vector<float>{0.25f}));
 }
 
+// A lingering presentation keeps the graphics of a deactivated object (and
+// its children) drawn at its opacity while its parent is shown; the object
+// stays hidden to everything but the picture.
+TEST(UiBatches, ALingeringPresentationDrawsAHiddenSubtreeUntilItsParentGoes) {
+  World w;
+  w.screen() = Screen{540, 960};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  Object& panel = UiElement(w, ui, "Panel", {0, 0}, {400, 400});
+  Object& overlay = UiElement(w, panel, "Overlay", {0, 0}, {100, 100});
+  overlay.Add<Image>().color = Color(0, 0, 0, 0.5f);
+  Object& prompt = UiElement(w, overlay, "Prompt", {0, 0}, {50, 50});
+  prompt.Add<Image>().color = Color(1, 1, 1, 0.8f);
+  const render::SpriteAtlas notBuilt;
+  auto alphas = [&] {
+    std::vector<float> a;
+    for (const auto& b : render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}))
+      for (size_t i = 0; i < b.vertices.size(); i += 6) a.push_back(b.vertices[i].color.a);
+    return a;
+  };
+  overlay.SetActive(false);
+  EXPECT_TRUE(alphas().empty());
+  EXPECT_FALSE(DrawnActive(prompt));
+
+  Presentation& p = overlay.Add<Presentation>();
+  p.alpha = 0.5f;
+  EXPECT_TRUE(alphas().empty()) << "an inactive object is drawn only while it lingers";
+  p.linger = true;
+  EXPECT_EQ(alphas(), (std::vector<float>{0.25f, 0.4f}));
+  EXPECT_TRUE(DrawnActive(prompt));
+  EXPECT_FALSE(overlay.activeInHierarchy());
+
+  panel.SetActive(false);  // the parent's own hiding is not held back
+  EXPECT_TRUE(alphas().empty());
+  EXPECT_FALSE(DrawnActive(prompt));
+  panel.SetActive(true);
+  p.SetEnabled(false);
+  EXPECT_TRUE(alphas().empty());
+}
+
 // ---------------------------------------------------------------- presentation
 
 // The drawn pose composes the presentations from the object up (each about

@@ -1,7 +1,7 @@
 // The presentation of touch and outcome: partner glows from the dispatch
 // tables, the eased drawn pose of props, the held prop's badge in front, the
-// tap-to-start prompt giving way, the outcome's camera, and that none of it
-// changes what the game is.
+// tap-to-start prompt giving way, the outcome's camera, the UI fading as the
+// game shows and hides it, and that none of it changes what the game is.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
 #include "engine/platform/Platform.h"
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
@@ -25,6 +35,7 @@
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
 #include "game/effects/PropFeel.h"
+#include "game/effects/ShowFade.h"
 #include "game/play/CanvasWeight.h"
 #include "game/props/fire_tools/Flamethrower.h"
 #include "game/props/fire_tools/Stick.h"
@@ -77,10 +88,10 @@ class FeelScene : public ::testing::Test {
   PartnerHighlight* highlight_ = nullptr;
 };
 
-// The outline list of a held prop is the names its own class dispatches on
-// (each present once here), then the scale; a prop that answers nobody
-// lights the scale alone, and letting go puts every outline out.
-TEST_F(FeelScene, TheOutlinesOfAHeldPropAreItsDispatchTableAndTheScale) {
+// What glows for a held prop is the names its own class dispatches on (each
+// present once here), then the scale; a prop that answers nobody lights the
+// scale alone, and letting go puts every glow out.
+TEST_F(FeelScene, TheGlowsOfAHeldPropAreItsDispatchTableAndTheScale) {
   const struct {
     const char* className;
     std::function<Prop&(FeelScene&, PlayScene&)> make;
@@ -291,17 +302,25 @@ TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
 // ---------------------------------------------------------------- the real game
 
 // The real game in this process, under the driver, with or without its
-// presentation components.
+// presentation components. With `pictures`, drawn by the GL renderer as a
+// window draws (every frame, unchanged ones skipped) where EGL works.
 class Session {
  public:
-  Session(const std::string& dataDir, bool presentation) {
+  // The stick and the wood: drops, a put-back, an interaction, a win and a burst.
+  Session(const std::string& dataDir, bool presentation, const char* level = "fire_01.json",
+          bool pictures = false) {
     GameState::CurrentState = StateList::None;
     LaunchOptions o;
-    o.headless = o.driver = o.noGl = o.mute = true;
+    o.headless = o.driver = o.mute = true;
+    o.noGl = !pictures;
+    if (pictures) {  // what the pictures need, sooner
+      o.width = 540;
+      o.height = 960;
+      o.sizeGiven = true;
+    }
     o.contentDir = std::string(TARE_SOURCE_DIR) + "/content";
     o.dataDir = dataDir;
-    // The stick and the wood: drops, a put-back, an interaction, a win and a burst.
-    o.map = test::PlayListIndex("fire_01.json");
+    o.map = test::PlayListIndex(level);
     GameHooks hooks = MakeGameHooks();
     if (!presentation)
       hooks.afterLoad = [](World& w, const LaunchOptions&) {
@@ -310,12 +329,24 @@ class Session {
         for (OutcomeJuice* c : w.FindAll<OutcomeJuice>()) c->SetEnabled(false);
         for (BadgeFront* c : w.FindAll<BadgeFront>()) c->SetEnabled(false);
         for (PromptFade* c : w.FindAll<PromptFade>()) c->SetEnabled(false);
+        for (ShowFade* c : w.FindAll<ShowFade>()) c->SetEnabled(false);
       };
     app_ = std::make_unique<App>(o, hooks);
     booted_ = app_->Boot();
     driver_ = std::make_unique<Driver>(*app_);
+    // The headless renderer draws only for a screenshot: put a window's in
+    // its place, in the context the app made.
+    if (pictures && booted_ && !dynamic_cast<NullRenderer*>(app_->renderer())) {
+      std::string error;
+      if (auto r = CreateGLRenderer(GLRendererOptions{}, &error)) app_->AttachRenderer(std::move(r));
+    }
   }
   bool booted() const { return booted_; }
+  // Null without EGL.
+  Renderer* drawing() {
+    Renderer* r = app_->renderer();
+    return r && !dynamic_cast<NullRenderer*>(r) ? r : nullptr;
+  }
   json Send(const std::string& line) {
     const json answer = json::parse(driver_->Handle(line));
     EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
@@ -333,18 +364,22 @@ struct Observed {
   std::vector<std::string> states;
   float eased = 0.f;        // the largest drawn offset of a prop seen
   float cameraMoved = 0.f;  // the largest gap between the drawn and the real camera
+  int lingering = 0;        // answers after which a hidden UI object was still drawn
 };
 
 Observed Play(Session& s) {
   Observed seen;
   auto look = [&] {
     seen.states.push_back(s.Send("state").dump());
+    bool lingering = false;
     for (Presentation* p : s.world().FindAll<Presentation>()) {
+      lingering = lingering || (!p->object().activeInHierarchy() && DrawnActive(p->object()));
       if (p->object().Get<Prop>()) seen.eased = std::max(seen.eased, glm::length(p->offset));
       if (Camera* cam = p->object().Get<Camera>())
         seen.cameraMoved = std::max(seen.cameraMoved, glm::length(DrawnPosition(cam->object()) -
                                                                   cam->object().transform().position()));
     }
+    seen.lingering += lingering;
   };
   const char* script[] = {
       "wait 3.1",         "tap StartPanel/btn_ClickStart",
@@ -368,8 +403,8 @@ Observed Play(Session& s) {
   return seen;
 }
 
-// Same frames, same answers: the ease, the outlines and the camera are drawn
-// and nothing else. The run with them also shows that they did something.
+// Same frames, same answers: the ease, the glows, the camera and the fades
+// are drawn and nothing else. The run with them also shows that they did something.
 TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   const auto base = std::filesystem::temp_directory_path() / ("tare_feel_" + std::to_string(::getpid()));
   Observed plain, presented;
@@ -391,6 +426,8 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   EXPECT_GT(presented.eased, 0.1f);
   EXPECT_EQ(plain.cameraMoved, 0.f);
   EXPECT_GT(presented.cameraMoved, 0.05f);
+  EXPECT_EQ(plain.lingering, 0);
+  EXPECT_GT(presented.lingering, 0);
   // The level was really played: won, then burst.
   const json last = json::parse(presented.states.back());
   EXPECT_EQ(last["views"]["fail"], true);
@@ -453,6 +490,74 @@ TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
     s.Send("release");
     s.Send("step 2");
     EXPECT_FALSE(prompt->activeInHierarchy()) << "the lift hides the overlay";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The mean brightness of a screenshot, 0 to 255; -1 when it cannot be read.
+double Brightness(const std::string& png) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 3);
+  if (!data) return -1.0;
+  double sum = 0.0;
+  const size_t count = size_t(w) * size_t(h) * 3;
+  for (size_t i = 0; i < count; ++i) sum += data[i];
+  stbi_image_free(data);
+  return count ? sum / double(count) : -1.0;
+}
+
+// The tapped tap-to-start overlay is hidden at once (touches, `inspect` and
+// `state` see it gone the same frame) while its tint and prompt are drawn
+// fading out: still partly there a few frames on, gone by 0.3 s. Every frame
+// of the fade is drawn (a window skips unchanged frames, and then waits for
+// input), and the view is still again after it.
+TEST(FeelLayer, TheTappedOverlayGoesAtOnceAndIsDrawnFadingOut) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tare_overlay_" + std::to_string(::getpid()));
+  {
+    Session s(dir.string(), true, "level03.json", true);
+    ASSERT_TRUE(s.booted());
+    Renderer* drawing = s.drawing();
+    if (!drawing) GTEST_SKIP() << "no EGL context here: pictures are not checked";
+    // Nothing but the overlay moves: no lesson under it.
+    for (Tutor* t : s.world().FindAll<Tutor>()) t->SetEnabled(false);
+    auto shot = [&](const char* name) {
+      const std::string file = (dir / (std::string(name) + ".png")).string();
+      s.Send("screenshot " + file);
+      return Brightness(file);
+    };
+    s.Send("wait 3.1");
+    s.Send("tap StartPanel/btn_ClickStart");
+    s.Send("wait 3");
+    ASSERT_EQ(s.Send("inspect MainPanel/btn_ClickStart")["active"], true);
+    s.Send("step 5");
+    ASSERT_FALSE(drawing->drewLastFrame()) << "the view under the overlay should be still";
+    const double covered = shot("covered");
+
+    s.Send("tap MainPanel/btn_ClickStart");
+    EXPECT_EQ(s.Send("inspect MainPanel/btn_ClickStart")["active"], false);
+    EXPECT_EQ(s.Send("state")["state"], "Start");
+    std::vector<bool> drew{drawing->drewLastFrame()};
+    for (int i = 0; i < 2; ++i) {
+      s.Send("step 1");
+      drew.push_back(drawing->drewLastFrame());
+    }
+    const double fading = shot("fading");
+    for (int i = 3; i < 30; ++i) {
+      s.Send("step 1");
+      drew.push_back(drawing->drewLastFrame());
+    }
+    const double clear = shot("clear");
+    s.Send("wait 0.5");
+    EXPECT_EQ(shot("later"), clear) << "the fade is over by 0.3 s";
+
+    ASSERT_GT(covered, 0.0);
+    ASSERT_GT(clear - covered, 5.0) << "the overlay's tint darkens the view";
+    const double left = (clear - fading) / (clear - covered);
+    EXPECT_GT(left, 0.3) << "three frames on, the tint is still mostly drawn";
+    EXPECT_LT(left, 0.95) << "three frames on, the tint is already fading";
+    const auto still = std::find(drew.begin(), drew.end(), false);
+    EXPECT_GE(still - drew.begin(), 19) << "a frame of the fade was skipped";
+    EXPECT_TRUE(std::all_of(still, drew.end(), [](bool d) { return !d; })) << "still after the fade";
   }
   std::filesystem::remove_all(dir);
 }
