@@ -40,6 +40,7 @@
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
 #include "game/effects/ShowFade.h"
+#include "game/effects/CutCover.h"
 #include "game/effects/PropFeel.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
@@ -132,6 +133,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<BadgeFront>();
   r.Add<PromptFade>();
   r.Add<ShowFade>();
+  r.Add<CutCover>();
   // Water vessels, sponge and fan.
   r.Add<Water>();
   r.Add<WaterMid>();

@@ -31,6 +31,8 @@ class MainPanel : public BasePanel {
   // The hint button: like a tap on the overlay when it is up, then the hint.
   void Hint();
   void TargetScore(int32_t value);
+  // A back or replay was tapped and waits its 0.2 s.
+  bool pending() const { return _pending; }
 
  private:
   bool _pending = false;  // a back or replay is waiting its 0.2 s

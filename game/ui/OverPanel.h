@@ -19,6 +19,8 @@ class OverPanel : public BasePanel {
   void NextLevelDelay();
   void Replay();
   void ReplayDelay();
+  // A next level or replay was tapped and waits its 0.2 s.
+  bool pending() const { return _pending; }
 
  private:
   bool _pending = false;  // a next level or replay is waiting its 0.2 s

@@ -30,7 +30,9 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/core/GameState.h"
+#include "game/core/MapManager.h"
 #include "game/effects/BadgeFront.h"
+#include "game/effects/CutCover.h"
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
@@ -330,6 +332,7 @@ class Session {
         for (BadgeFront* c : w.FindAll<BadgeFront>()) c->SetEnabled(false);
         for (PromptFade* c : w.FindAll<PromptFade>()) c->SetEnabled(false);
         for (ShowFade* c : w.FindAll<ShowFade>()) c->SetEnabled(false);
+        for (CutCover* c : w.FindAll<CutCover>()) c->SetEnabled(false);
       };
     app_ = std::make_unique<App>(o, hooks);
     booted_ = app_->Boot();
@@ -365,6 +368,7 @@ struct Observed {
   float eased = 0.f;        // the largest drawn offset of a prop seen
   float cameraMoved = 0.f;  // the largest gap between the drawn and the real camera
   int lingering = 0;        // answers after which a hidden UI object was still drawn
+  float covered = 0.f;      // the highest the cover over a level's set-up was seen
 };
 
 Observed Play(Session& s) {
@@ -380,6 +384,7 @@ Observed Play(Session& s) {
                                                                   cam->object().transform().position()));
     }
     seen.lingering += lingering;
+    for (CutCover* c : s.world().FindAll<CutCover>()) seen.covered = std::max(seen.covered, c->level());
   };
   const char* script[] = {
       "wait 3.1",         "tap StartPanel/btn_ClickStart",
@@ -428,6 +433,8 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   EXPECT_GT(presented.cameraMoved, 0.05f);
   EXPECT_EQ(plain.lingering, 0);
   EXPECT_GT(presented.lingering, 0);
+  EXPECT_EQ(plain.covered, 0.f);
+  EXPECT_GT(presented.covered, 0.f);
   // The level was really played: won, then burst.
   const json last = json::parse(presented.states.back());
   EXPECT_EQ(last["views"]["fail"], true);
@@ -490,6 +497,73 @@ TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
     s.Send("release");
     s.Send("step 2");
     EXPECT_FALSE(prompt->activeInHierarchy()) << "the lift hides the overlay";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A level set up anew (next, retry, replay) is replaced behind the cover:
+// it rises over the tap's wait, stands full when the level changes, and has
+// cleared 0.35 s later; the cover object itself stays inactive (it takes no
+// touch and `inspect` sees it so), and nothing covers the view otherwise.
+TEST(FeelLayer, ALevelSetUpAnewIsReplacedBehindTheCover) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tare_cover_" + std::to_string(::getpid()));
+  const struct {
+    const char* name;
+    std::function<std::string(Session&)> reach;  // plays up to the tap; answers the button
+  } cases[] = {
+      {"next",
+       [](Session& s) {
+         const json state = s.Send("state");
+         for (const json& move : state["level"]["solution"])
+           s.Send("drag " + move[0].get<std::string>() + " " + move[1].get<std::string>());
+         s.Send("wait 2");
+         EXPECT_EQ(s.Send("state")["views"]["win"], true);
+         return std::string("btn_NextLevel");
+       }},
+      {"retry",
+       [](Session& s) {
+         const json state = s.Send("state");
+         for (const json& p : state["props"]) s.Send("drag " + p["path"].get<std::string>() + " scale");
+         s.Send("wait 2.5");
+         EXPECT_EQ(s.Send("state")["views"]["fail"], true);
+         return std::string("btn_Replays0");
+       }},
+      {"replay", [](Session&) { return std::string("MainPanel/btn_Replay"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s((dir / c.name).string(), true, "level03.json");
+    ASSERT_TRUE(s.booted());
+    const std::vector<CutCover*> covers = s.world().FindAll<CutCover>();
+    ASSERT_EQ(covers.size(), 1u);
+    Object* cover = covers[0]->cover.get();
+    ASSERT_TRUE(cover);
+    float most = 0.f;
+    for (const char* line :
+         {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 2.5", "tap MainPanel/btn_ClickStart"}) {
+      s.Send(line);
+      most = std::max(most, DrawnActive(*cover) ? DrawnAlpha(*cover) : 0.f);
+    }
+    const std::string button = c.reach(s);
+    EXPECT_EQ(most, 0.f) << "covered before any set-up";
+
+    const Map* before = MapManager::Instance->currentMap.get();
+    s.Send("tap " + button);
+    float atCut = -1.f;
+    float last = 0.f;
+    for (int frame = 0; frame < 40 && atCut < 0.f; ++frame) {
+      const float drawn = DrawnActive(*cover) ? DrawnAlpha(*cover) : 0.f;
+      if (MapManager::Instance->currentMap.get() != before)
+        atCut = drawn;
+      else
+        EXPECT_GE(drawn, last) << "frame " << frame;
+      last = drawn;
+      EXPECT_EQ(s.Send("inspect UI/CutCover")["active"], false);
+      if (atCut < 0.f) s.Send("step 1");
+    }
+    EXPECT_GT(atCut, 0.95f) << "the level changed in sight";
+    s.Send("wait 0.35");
+    EXPECT_FALSE(DrawnActive(*cover) && DrawnAlpha(*cover) > 0.f) << "the cover stays up";
   }
   std::filesystem::remove_all(dir);
 }
