@@ -5,6 +5,7 @@
 
 #include "engine/render/Render.h"
 #include "game/effects/PresentLocal.h"
+#include "game/play/CanvasWeight.h"
 
 namespace tare {
 
@@ -19,6 +20,17 @@ bool PoseChanged(Vec3 a, Quat qa, Vec3 b, Quat qb) {
 // The shorter way round, so the ease never spins.
 Quat Shortest(Quat q) {
   return q.w < 0.f ? -q : q;
+}
+
+// The game holds a prop's badge at its fixed tilt whatever the prop's turn
+// (a pour tilts the glass, never its number): the drawn turn of the prop is
+// undone on the badge, which still follows the prop's drawn place.
+void KeepBadgeUpright(Prop& prop, const Quat& turn) {
+  CanvasWeight* badge = prop.canvasWeight.get();
+  if (!badge) return;
+  Object& o = badge->object();
+  const bool turned = 1.f - std::abs(turn.w) > kPropPoseEpsilon;
+  if (turned || o.Get<Presentation>()) present::Of(o).turn = glm::conjugate(turn);
 }
 
 }  // namespace
@@ -52,6 +64,7 @@ void PropFeel::OnDisable() {
         pr->offset = Vec3(0.f);
         pr->turn = Quat(1.f, 0.f, 0.f, 0.f);
         pr->scale = 1.f;
+        KeepBadgeUpright(*p, pr->turn);
       }
   _tracks.clear();
 }
@@ -105,6 +118,7 @@ void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
     p.offset = offset + Vec3(0.f, lift * liftHeight, 0.f);
     p.turn = turn;
     p.scale = 1.f + lift * liftScale;
+    KeepBadgeUpright(prop, turn);
   }
   t.pos = pos;
   t.rot = rot;

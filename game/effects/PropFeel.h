@@ -3,7 +3,8 @@
 // does its shadow), and wherever the game sets a prop's pose at once (onto the
 // plate, back to its rest place, into an interaction's working pose, a new
 // place in the scale's layout) the drawn prop eases there from where it was
-// drawn. The game's pose is never touched: only the props' presentations.
+// drawn; the badge keeps its fixed tilt through the ease, as the game holds
+// it. The game's pose is never touched: only the props' presentations.
 
 #include <vector>
 

@@ -258,6 +258,42 @@ TEST_F(FeelScene, TheDrawnPropEasesWhereTheGameSetsItAtOnce) {
   test::ExpectVec(DrawnPosition(p.object()), rest, 1e-4f);
 }
 
+// A prop the game had turned (a pour's tilt) eases back upright as drawn,
+// while its badge keeps the fixed tilt the game holds it at, in the picture
+// too, and goes with the prop's drawn place.
+TEST_F(FeelScene, TheBadgeKeepsItsTiltWhileItsPropEasesBackUpright) {
+  PlayScene s;
+  Prop& p = s.AddProp("Glass", Vec3(7.f, 5.f, 12.f), 10);
+  p.canvasWeight = &s.world.CreateObject("GlassBadge", &p.object()).Add<CanvasWeight>();
+  Object& badge = p.canvasWeight->object();
+  badge.transform().SetLocalPosition(Vec3(0.f, 1.f, 0.f));
+  s.world.CreateObject("Presentation").Add<PropFeel>();
+  s.maps->currentMap = s.map;
+  p.object().SetParent(&s.map->object());
+  Step(s.world);
+  s.Press(s.ScreenOf(p));
+  Step(s.world, 3);
+  ASSERT_EQ(s.player->prop.get(), &p);
+  p.object().transform().SetRotation(QuatFromEuler(Vec3(0.f, 0.f, 70.f)));  // the pour's tilt
+  Step(s.world);
+  s.Release(s.ScreenOf(p));
+  auto rotation = [](const Mat4& m) {
+    glm::mat3 r(m);
+    for (int i = 0; i < 3; ++i) r[i] = glm::normalize(r[i]);
+    return glm::quat_cast(r);
+  };
+  float turned = 0.f;
+  for (int frame = 0; frame < 20; ++frame) {
+    SCOPED_TRACE(frame);
+    Step(s.world);
+    const Mat4 drawn = DrawnLocalToWorld(badge), prop = DrawnLocalToWorld(p.object());
+    test::ExpectSameRotation(rotation(drawn), badge.transform().rotation());
+    test::ExpectVec(Vec3(drawn[3]), Vec3(prop * Vec4(badge.transform().localPosition(), 1.f)));
+    turned = std::max(turned, 1.f - std::abs(glm::dot(rotation(prop), p.object().transform().rotation())));
+  }
+  EXPECT_GT(turned, 0.01f) << "the prop itself is drawn turned while it eases";
+}
+
 // Interacts with objects named "Partner" (a cut that ends at once).
 class CuttingProbe : public Prop {
   TARE_COMPONENT(CuttingProbe)
