@@ -88,6 +88,7 @@ void QueuePointer(GLFWwindow* window, InputEvent::Type type) {
   if (!app) return;
   InputEvent e;
   e.type = type;
+  e.fromDevice = true;
   e.position = CursorPixels(window);
   app->world().input().Queue(e);
 }

@@ -73,6 +73,7 @@ void QueuePointer(InputEvent::Type type, double cssX, double cssY, int pointer =
   InputEvent e;
   e.type = type;
   e.pointer = pointer;
+  e.fromDevice = true;
   e.position = Vec2{float(cssX * ratio), float(cssY * ratio)};
   Game().app->world().input().Queue(e);
 }

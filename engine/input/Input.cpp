@@ -28,9 +28,27 @@ void Input::BeginFrame(Vec2 screenSize) {
   cancelled_ = false;
   down_.clear();
   up_.clear();
-  for (const InputEvent& e : queue_) Apply(e);
-  queue_.clear();
+  size_t applied = 0;
+  while (applied < queue_.size()) {
+    const InputEvent& e = queue_[applied++];
+    const bool wasDown = pointerDown_;
+    Apply(e);
+    const bool devicePress = e.fromDevice && e.type == InputEvent::Type::PointerDown && !wasDown;
+    if (devicePress && MoveFollows(applied)) break;
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
   held_ = pointerDown_ || pressed_;
+}
+
+// Whether the next pointer event from `from` on is a move: a press followed
+// straight by its release is a tap and keeps its one frame.
+bool Input::MoveFollows(size_t from) const {
+  for (size_t i = from; i < queue_.size(); ++i) {
+    const InputEvent::Type t = queue_[i].type;
+    if (t == InputEvent::Type::KeyDown || t == InputEvent::Type::KeyUp) continue;
+    return t == InputEvent::Type::PointerMove;
+  }
+  return false;
 }
 
 void Input::MoveTo(Vec2 p) {

@@ -25,13 +25,20 @@ struct InputEvent {
   Vec2 position{0.f};
   std::string key;  // "M", "Escape" ...
   int pointer = 0;  // which finger (0: the mouse or the driver)
+  // From a real mouse or touch screen. Such a press is seen alone in its
+  // frame when the pointer moves on before the next one, so the pick is made
+  // where the finger went down even when a slow frame gathers a whole quick
+  // drag. Driver events keep "everything queued applies at the next frame".
+  bool fromDevice = false;
 };
 
 class Input {
  public:
   void Queue(const InputEvent& e) { queue_.push_back(e); }
-  // Phase 1: applies every queued event to this frame's snapshot, with
-  // positions clamped to a screen of this size (in pixels).
+  // Phase 1: applies the queued events to this frame's snapshot, with
+  // positions clamped to a screen of this size (in pixels). Every event
+  // applies, except that the moves and the rest that follow a device's press
+  // wait for the next frame (see InputEvent::fromDevice).
   void BeginFrame(Vec2 screenSize);
 
   bool pointerPressed() const { return pressed_; }      // went down this frame
@@ -40,6 +47,8 @@ class Input {
   bool pointerCancelled() const { return cancelled_; }  // the release this frame was a cancel
   Vec2 pointerPosition() const { return position_; }
 
+  bool pending() const { return !queue_.empty(); }  // events wait for the next frame
+
   bool KeyDown(const std::string& key) const;  // went down this frame
   bool KeyUp(const std::string& key) const;    // went up this frame
   bool KeyHeld(const std::string& key) const;
@@ -47,6 +56,7 @@ class Input {
  private:
   void Apply(const InputEvent& e);
   void MoveTo(Vec2 p);
+  bool MoveFollows(size_t from) const;
   std::vector<InputEvent> queue_;
   bool pressed_ = false, held_ = false, released_ = false, cancelled_ = false;
   bool pointerDown_ = false;  // physically down after the last applied event

@@ -9,6 +9,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Services.h"
 #include "engine/render/Render.h"
@@ -203,6 +204,7 @@ double MillisecondsSinceStart() {
 double App::IdleWait() const {
   if (!world_ || !renderer_ || renderer_->drewLastFrame()) return 0.0;
   World& w = *world_;
+  if (w.input().pending()) return 0.0;
   const float timeScale = w.clock().timeScale;
   double wait = std::min(kMaxIdleWait, w.tweens().SecondsUntilDue(timeScale));
   if (timeScale > 0.f) wait = std::min(wait, w.scheduler().NextDue() / timeScale);

@@ -66,6 +66,48 @@ TEST(InputSnapshot, TapInOneFrameIsPressedHeldAndReleased) {
   EXPECT_FALSE(in.KeyHeld("M") || in.KeyDown("M") || in.KeyUp("M"));
 }
 
+// A slow frame can gather a whole quick drag from a mouse or a finger: the
+// press is seen alone first, where it went down (the pick is made there), and
+// the moves and the lift at the next frame. Driver events and a device's tap
+// keep their one frame.
+TEST(InputSnapshot, ADevicePressGatheredWithItsDragIsSeenAloneFirst) {
+  auto queueDrag = [](Input& in, bool device) {
+    for (InputEvent e : {Pointer(T::PointerMove, 10, 20), Pointer(T::PointerDown, 10, 20), Key(T::KeyDown, "M"),
+                         Pointer(T::PointerMove, 300, 400), Pointer(T::PointerMove, 500, 600),
+                         Pointer(T::PointerUp, 500, 600)}) {
+      e.fromDevice = device;
+      in.Queue(e);
+    }
+  };
+  Input device;
+  queueDrag(device, true);
+  device.BeginFrame(kScreen);
+  ExpectSnapshot(device, {true, true, false});
+  EXPECT_EQ(device.pointerPosition(), Vec2(10, 20));
+  EXPECT_TRUE(device.pending());
+  device.BeginFrame(kScreen);
+  ExpectSnapshot(device, {false, false, true});
+  EXPECT_EQ(device.pointerPosition(), Vec2(500, 600));
+  EXPECT_TRUE(device.KeyDown("M"));
+  EXPECT_FALSE(device.pending());
+
+  Input driver;
+  queueDrag(driver, false);
+  driver.BeginFrame(kScreen);
+  ExpectSnapshot(driver, {true, true, true});
+  EXPECT_EQ(driver.pointerPosition(), Vec2(500, 600));
+  EXPECT_FALSE(driver.pending());
+
+  Input tap;
+  for (InputEvent e : {Pointer(T::PointerDown, 5, 5), Pointer(T::PointerUp, 5, 5)}) {
+    e.fromDevice = true;
+    tap.Queue(e);
+  }
+  tap.BeginFrame(kScreen);
+  ExpectSnapshot(tap, {true, true, true});
+  EXPECT_FALSE(tap.pending());
+}
+
 TEST(InputSnapshot, KeysAndStrayReleases) {
   Input in;
   in.Queue(Pointer(T::PointerUp, 1, 1));  // no press before it: not a release
