@@ -186,6 +186,24 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   return EM_FALSE;
 }
 
+// The lift of a finger or button that is down now would be lost: the drag
+// ends here, as a release.
+void CancelPointer() {
+  WebGame& g = Game();
+  if (g.touchId < 0 && !g.mouseDown) return;
+  const int pointer = g.touchId >= 0 ? int(g.touchId & 0x3fffffff) + 1 : 0;
+  QueuePointer(InputEvent::Type::PointerCancel, 0, 0, pointer);
+  g.touchId = -1;
+  g.mouseDown = false;
+}
+
+// The window lost focus (another window, a dialog): the button's release
+// would go elsewhere.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  CancelPointer();
+  return EM_FALSE;
+}
+
 // Hidden: no frames (game time stops), sound suspended, settings flushed.
 // Visible again: the clock restarts from the next frame, so no time jumps.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -194,13 +212,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g.last = -1.0;
   if (g.app) g.app->world().audio().SetSuspended(g.hidden);  // the music pauses with the page
   if (g.hidden) {
-    // The lift of a finger or button that is down now would be lost.
-    if (g.touchId >= 0 || g.mouseDown) {
-      const int pointer = g.touchId >= 0 ? int(g.touchId & 0x3fffffff) + 1 : 0;
-      QueuePointer(InputEvent::Type::PointerCancel, 0, 0, pointer);
-      g.touchId = -1;
-      g.mouseDown = false;
-    }
+    CancelPointer();
     SuspendAudio();
     if (g.app) g.app->world().settings().Flush();
   } else {
@@ -361,6 +373,7 @@ void InstallCallbacks() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
   emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
 }

@@ -421,6 +421,34 @@ test("a mouse plays on a landscape desktop page (letterboxed portrait)", async (
   await context.close();
 });
 
+// A window that loses focus mid-drag loses the button's release: the drag
+// ends there and the prop goes back.
+test("a mouse drag ends when the window loses focus", async (browser) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 },
+                                             serviceWorkers: "block" });
+  const page = await context.newPage();
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  const start = await screenOf(page, "StartPanel/btn_ClickStart");
+  await page.mouse.click(start.x, start.y);
+  await until("play view", async () => (await state(page)).state === "Start");
+  const s = await state(page);
+  const prop = s.props.find((p) => p.active && p.isCanMove && !p.isOnScale);
+  const from = await pagePoint(page, prop.screen);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 30, from.y - 30, { steps: 5 });
+  await until("the prop held", async () => (await state(page)).held !== null, 2000);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  await until("the prop back at rest", async () => {
+    const now = await state(page);
+    const p = now.props.find((q) => q.path === prop.path);
+    return now.held === null && p.position.every((v, i) => Math.abs(v - prop.position[i]) < 1e-3);
+  }, 2000);
+  await page.mouse.up();
+  await context.close();
+});
+
 // ------------------------------------------------------------ main
 
 async function main() {
