@@ -1,6 +1,7 @@
 #include "game/play/ElectronicScale.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/tween/Tween.h"
@@ -116,12 +117,14 @@ void ElectronicScale::PropsPos() {
 
 // A prop listed twice counts twice. Reaching the target ends the level: the
 // win routine is the scale's own; the fail routine runs on the outcome
-// manager because it hides the scale.
+// manager because it hides the scale. A total past the 32-bit range stops at
+// its end, like the props' own weight arithmetic.
 void ElectronicScale::PropsWeightShow() {
   int64_t sum = 0;
   for (const Ref<Prop>& p : props)
     if (p) sum += p->weight;
-  const auto total = static_cast<int32_t>(sum);
+  const auto total = static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   NumChange(total);
 
   OverManager& over = *OverManager::Instance;

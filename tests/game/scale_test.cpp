@@ -172,6 +172,26 @@ TEST_F(ScaleTest, AboveTheTargetEndsAtOnceAndFails) {
   EXPECT_FALSE(s.Played(DataManager::audio_Win));
 }
 
+// Weights the checker lets through (their bounds are authored) may sum past
+// the 32-bit range: the total stops at its end instead of wrapping to a
+// negative count that would never end the level.
+TEST_F(ScaleTest, ATotalPastTheIntegerRangeStopsAtItsEndAndFails) {
+  PlayScene s(2000000000);
+  Prop& a = s.AddProp("Coin", Vec3(7.f, 5.f, 12.f), 1500000000, 0);
+  Prop& b = s.AddProp("Stone", Vec3(13.f, 5.f, 12.f), 1500000000, 1);
+  a.maxWeight = b.maxWeight = 2000000000;
+  Step(s.world);
+  s.MoveOntoScale(a);
+  Step(s.world, 60);
+  ASSERT_EQ(GameState::CurrentState, StateList::Start);
+  s.MoveOntoScale(b);
+  Step(s.world, 60);
+  EXPECT_EQ(s.scale->props.size(), 2u);
+  EXPECT_EQ(s.display->text, "2147483647");
+  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(s.TopPanel(), "OverPanel");
+}
+
 // Taking the last prop off recounts to 0 and tests the target like any
 // recount: a target of 0 is then reached exactly.
 TEST_F(ScaleTest, ATargetOfZeroEndsTheLevelWhenTheLastPropIsTakenOff) {
