@@ -359,7 +359,11 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateContext() {
   attrs.alpha = EM_FALSE;
   attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  return emscripten_webgl_create_context(kCanvas, &attrs);
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
+  // Where the browser offers it, shaders compile on its own threads while
+  // the renderer starts the rest (the renderer asks how they went only once).
+  if (context > 0) emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
+  return context;
 }
 
 void InstallCallbacks() {

@@ -62,7 +62,19 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program();
-  bool Build(const ShaderSource& src, std::string* error);
+  // Compiles and links without asking how it went: a driver that builds in
+  // the background (a browser's GPU process, parallel compilation) then
+  // works on every program started together, and Finish() waits once.
+  void Start(const ShaderSource& src);
+  // Whether the started program linked; the first call waits for it, and a
+  // failure names the shader stage and the driver's log.
+  bool Finish(std::string* error);
+  bool Build(const ShaderSource& src, std::string* error) {
+    Start(src);
+    return Finish(error);
+  }
+  bool started() const { return id_ != 0; }
+  bool finished() const { return finished_; }
   void Use() const { glUseProgram(id_); }
   GLint Loc(const char* name);
   void Set(const char* n, float v) { glUniform1f(Loc(n), v); }
@@ -74,7 +86,9 @@ class Program {
   void Set(const char* n, const Mat4& m);
 
  private:
-  GLuint id_ = 0;
+  std::string FailureLog() const;
+  GLuint id_ = 0, vs_ = 0, fs_ = 0;
+  bool finished_ = false, linked_ = false;
   std::unordered_map<std::string, GLint> locations_;
 };
 
@@ -245,6 +259,9 @@ class GLRenderer : public Renderer {
   void DrawShadowMap(const FramePlan& plan);
   void DrawCasters(bool moving);
   // GLPasses.cpp: meshes, particles and the UI.
+  // The program of a kind, started at its first need and finished (waited
+  // for) at its first use.
+  Program* StartMeshProgram(MeshKind kind);
   Program* MeshProgram(MeshKind kind);
   void DrawItems(const FramePlan& plan, const PixelRect& clip);
   void DrawOne(Program& p, const DrawItem& item);

@@ -20,16 +20,22 @@ const Vec3 kGround{0.28f, 0.26f, 0.25f};
 
 }  // namespace
 
-Program* GLRenderer::MeshProgram(MeshKind kind) {
+Program* GLRenderer::StartMeshProgram(MeshKind kind) {
   std::unique_ptr<Program>& p = meshPrograms_[int(kind)];
   if (p) return p.get();
   p = std::make_unique<Program>();
+  p->Start(MeshShaderSource(kind, options_.shadowMapSize > 0));
+  return p.get();
+}
+
+Program* GLRenderer::MeshProgram(MeshKind kind) {
+  Program* p = StartMeshProgram(kind);
+  if (p->finished()) return p;
   std::string err;
-  if (!p->Build(MeshShaderSource(kind, options_.shadowMapSize > 0), &err))
-    LogError("mesh shader failed to build: " + err);
+  if (!p->Finish(&err)) LogError("mesh shader failed to build: " + err);
   p->Use();
   p->Set("uShadowMap", kShadowUnit);
-  return p.get();
+  return p;
 }
 
 void GLRenderer::EnsureUiResources() {
@@ -99,6 +105,9 @@ void GLRenderer::DrawItems(const FramePlan& plan, const PixelRect& clip) {
   glCullFace(GL_BACK);
   Program* current = nullptr;
   bool blending = false;
+  // Programs not yet built are started together before the first is used.
+  for (const DrawItem& item : items_)
+    if (item.rect.Overlaps(clip)) StartMeshProgram(item.kind);
   for (const DrawItem& item : items_) {
     if (!item.rect.Overlaps(clip)) continue;
     Program* p = MeshProgram(item.kind);

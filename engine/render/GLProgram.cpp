@@ -10,47 +10,67 @@ namespace tare::render {
 
 namespace {
 
-GLuint CompileShader(GLenum type, const std::string& source, std::string* error) {
+GLuint StartShader(GLenum type, const std::string& source) {
   GLuint s = glCreateShader(type);
   const char* text = source.c_str();
   glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok) return s;
+  return s;
+}
+
+std::string ShaderLog(GLuint s) {
   char log[2048] = {};
   glGetShaderInfoLog(s, sizeof log, nullptr, log);
-  *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-  glDeleteShader(s);
-  return 0;
+  return log;
 }
 
 }  // namespace
 
 Program::~Program() {
+  if (vs_) glDeleteShader(vs_);
+  if (fs_) glDeleteShader(fs_);
   if (id_) glDeleteProgram(id_);
 }
 
-bool Program::Build(const ShaderSource& src, std::string* error) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, src.vertex, error);
-  GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, src.fragment, error) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
+void Program::Start(const ShaderSource& src) {
+  if (id_) return;
+  vs_ = StartShader(GL_VERTEX_SHADER, src.vertex);
+  fs_ = StartShader(GL_FRAGMENT_SHADER, src.fragment);
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs_);
+  glAttachShader(id_, fs_);
+  glLinkProgram(id_);
+}
+
+bool Program::Finish(std::string* error) {
+  if (finished_) return linked_;
+  finished_ = true;
+  if (!id_) {
+    if (error) *error = "shader program was never started";
     return false;
   }
-  id_ = glCreateProgram();
-  glAttachShader(id_, vs);
-  glAttachShader(id_, fs);
-  glLinkProgram(id_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-  if (ok) return true;
+  linked_ = ok != 0;
+  if (!linked_ && error) *error = FailureLog();
+  glDetachShader(id_, vs_);
+  glDetachShader(id_, fs_);
+  glDeleteShader(vs_);
+  glDeleteShader(fs_);
+  vs_ = fs_ = 0;
+  return linked_;
+}
+
+// Asked only after a failed link: the stage that did not compile, or the link.
+std::string Program::FailureLog() const {
+  GLint ok = 0;
+  glGetShaderiv(vs_, GL_COMPILE_STATUS, &ok);
+  if (!ok) return "vertex shader: " + ShaderLog(vs_);
+  glGetShaderiv(fs_, GL_COMPILE_STATUS, &ok);
+  if (!ok) return "fragment shader: " + ShaderLog(fs_);
   char log[2048] = {};
   glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-  *error = std::string("shader link: ") + log;
-  return false;
+  return std::string("shader link: ") + log;
 }
 
 GLint Program::Loc(const char* name) {

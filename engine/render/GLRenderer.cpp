@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -40,25 +41,26 @@ bool GLRenderer::Init(std::string* error) {
       *error = std::string("the GL context is not OpenGL ES 3 (") + (version ? version : "none") + ")";
     return false;
   }
+  // Every program is started before any is asked about, so their compiles
+  // overlap wherever the driver can.
+  const std::pair<Program*, ShaderSource> fixed[] = {
+      {&shadowProgram_, ShadowShaderSource()},       {&particleProgram_, ParticleShaderSource()},
+      {&compositeProgram_, CompositeShaderSource()}, {&glowProgram_, GlowShaderSource()},
+      {&tintProgram_, TintShaderSource()},
+  };
+  for (const auto& [program, source] : fixed) program->Start(source);
+  for (int f = 0; f < kUiFamilies; ++f) uiPrograms_[f].Start(UiShaderSource(f));
   std::string err;
-  if (!shadowProgram_.Build(ShadowShaderSource(), &err) ||
-      !particleProgram_.Build(ParticleShaderSource(), &err) ||
-      !compositeProgram_.Build(CompositeShaderSource(), &err) ||
-      !glowProgram_.Build(GlowShaderSource(), &err)) {
-    if (error) *error = err;
-    return false;
-  }
-  if (!tintProgram_.Build(TintShaderSource(), &err)) {
+  bool built = true;
+  for (const auto& [program, source] : fixed) built = built && program->Finish(&err);
+  for (int f = 0; f < kUiFamilies; ++f) built = built && uiPrograms_[f].Finish(&err);
+  if (!built) {
     if (error) *error = err;
     return false;
   }
   compositeProgram_.Use();
   compositeProgram_.Set("uScene", kSceneUnit);
   for (int f = 0; f < kUiFamilies; ++f) {
-    if (!uiPrograms_[f].Build(UiShaderSource(f), &err)) {
-      if (error) *error = err;
-      return false;
-    }
     uiPrograms_[f].Use();
     uiPrograms_[f].Set("uSprites", kSpriteUnit);
     uiPrograms_[f].Set("uFont", kFontUnit);

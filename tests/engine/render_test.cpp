@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/platform/Platform.h"
+#include "engine/render/GLLocal.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderLocal.h"
 #include "engine/time/Time.h"
@@ -710,6 +712,37 @@ class RenderImages : public ::testing::Test {
 };
 HeadlessGLContext* RenderImages::context_ = nullptr;
 std::string* RenderImages::skipReason_ = nullptr;
+
+// Programs are started together and asked about once: a failure still
+// names its stage and the driver's log, and leaves the others built.
+TEST_F(RenderImages, ProgramsStartedTogetherReportTheirOwnFailure) {
+  using render::MeshKind;
+  using render::ShaderSource;
+  const ShaderSource good = render::MeshShaderSource(MeshKind::Lit, false);
+  struct Case {
+    const char* name;
+    ShaderSource source;
+    const char* error;  // the start of the error, or "" for a built program
+  } cases[] = {
+      {"good", good, ""},
+      {"broken vertex", {"#version 300 es\nvoid main() { gl_Position = nonsense; }\n", good.fragment}, "vertex shader: "},
+      {"broken fragment", {good.vertex, "#version 300 es\nvoid main() { nonsense(); }\n"}, "fragment shader: "},
+      {"good again", good, ""},
+  };
+  render::Program programs[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); ++i) programs[i].Start(cases[i].source);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::string error;
+    const bool built = programs[i].Finish(&error);
+    EXPECT_EQ(built, std::string(cases[i].error).empty()) << error;
+    EXPECT_EQ(error.rfind(cases[i].error, 0), 0u) << error;
+    if (!built) {
+      EXPECT_GT(error.size(), std::strlen(cases[i].error));  // the driver's log follows
+    }
+    EXPECT_EQ(programs[i].Finish(&error), built);  // asked again: the same answer, no new wait
+  }
+}
 
 TEST_F(RenderImages, ABoxShowsItsColourWhereItStandsAndTheRowsRunTopDown) {
   AddMesh("Box", R"({"shape":"box","size":[1,1,1]})", Color(0.9f, 0.1f, 0.1f, 1.f), {0, 1, 0});
