@@ -1,17 +1,14 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Batches.cmake)
+
 # Compile options shared by every target of the project.
 function(tare_project_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  # The engine, game and tool libraries compile as unity batches: their files
-  # share most headers, and a clean build takes half the time. So a constant or
-  # helper in a file's anonymous namespace needs a name no other file of its
-  # library uses (kScaleCountSeconds, not kCountSeconds). Tests build file by file.
-  if(TARE_UNITY AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10)
-    # Inside a batch a .cpp is no longer the main file, so g++ would flag its
-    # own classes that hold types of its anonymous namespace.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+  # The engine, game and tool libraries compile in batches (cmake/Batches.cmake).
+  # So a constant or helper in a file's anonymous namespace needs a name no
+  # other file of its library uses (kScaleCountSeconds, not kCountSeconds).
+  # Tests build file by file.
+  if(TARE_BATCHES AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
+    tare_compile_in_batches(${target})
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(TARE_SANITIZE)

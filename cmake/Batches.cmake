@@ -1,0 +1,50 @@
+# Batched compilation: a target's .cpp files compiled ten at a time, each
+# batch one translation unit that includes its files in a fixed order. The
+# files share most of their headers, so a clean build takes about half the
+# time. The original files stay in the target (for IDEs and the compile
+# database) but are not compiled on their own.
+set(TARE_BATCH_SIZE 10)
+
+function(tare_compile_in_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(cpp "")
+  foreach(source ${sources})
+    if(source MATCHES "\\.cpp$")
+      list(APPEND cpp ${source})
+    endif()
+  endforeach()
+  list(SORT cpp)
+  list(LENGTH cpp count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(index 0)
+  set(batch 0)
+  while(index LESS count)
+    set(text "// Written by cmake/Batches.cmake: one unit of ${target}.\n")
+    math(EXPR end "${index} + ${TARE_BATCH_SIZE}")
+    while(index LESS end AND index LESS count)
+      list(GET cpp ${index} source)
+      get_filename_component(path ${source} ABSOLUTE)
+      string(APPEND text "#include \"${path}\"\n")
+      math(EXPR index "${index} + 1")
+    endwhile()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${batch}.cpp)
+    # Rewritten only when its list changes, so a configure rebuilds nothing.
+    set(old "")
+    if(EXISTS ${file})
+      file(READ ${file} old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${file} "${text}")
+    endif()
+    target_sources(${target} PRIVATE ${file})
+    math(EXPR batch "${batch} + 1")
+  endwhile()
+  set_source_files_properties(${cpp} PROPERTIES HEADER_FILE_ONLY ON)
+  # Inside a batch a .cpp is no longer the main file, so g++ would flag its
+  # own classes that hold types of its anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
