@@ -17,16 +17,8 @@
 #include "engine/render/RenderLocal.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
+#include "tests/support/Picture.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace tare {
 namespace {
@@ -118,21 +110,7 @@ TEST(UiTintFold, OnlyLeadingFullScreenPlainRectsFold) {
 
 // ---------------------------------------------------------------- pictures (EGL)
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  glm::ivec3 At(int x, int y) const {
-    const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  template <class Pred>
-  int Count(Pred pred) const {
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += pred(At(x, y)) ? 1 : 0;
-    return n;
-  }
-};
+using test::Picture;
 
 bool Reddish(glm::ivec3 c) {
   return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
@@ -182,21 +160,7 @@ class FramePictures : public ::testing::Test {
     world_.Frame(0.01);
     return Read(*renderer_);
   }
-  Picture Read(Renderer& renderer) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tare_frame_" + std::to_string(::getpid()) + ".png"))
-            .string();
-    std::string error;
-    Picture p;
-    EXPECT_TRUE(renderer.Capture(path, &error)) << error;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-    std::remove(path.c_str());
-    if (!data) return p;
-    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
-    stbi_image_free(data);
-    return p;
-  }
+  Picture Read(Renderer& renderer) { return test::CapturePicture(renderer, "frame"); }
   static HeadlessGLContext* context_;
   static std::string* skipReason_;
   World world_;

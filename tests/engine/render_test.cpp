@@ -19,16 +19,8 @@
 #include "engine/render/RenderLocal.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
+#include "tests/support/Picture.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace tare {
 namespace {
@@ -625,21 +617,7 @@ TEST(Particles, StyleKeysAndTheirDefaults) {
 
 // ---------------------------------------------------------------- pictures (EGL)
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  glm::ivec3 At(int x, int y) const {
-    const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  template <class Pred>
-  int Count(Pred pred, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
-    int n = 0;
-    for (int y = y0; y < (y1 < 0 ? h : y1); ++y)
-      for (int x = x0; x < (x1 < 0 ? w : x1); ++x) n += pred(At(x, y)) ? 1 : 0;
-    return n;
-  }
-};
+using test::Picture;
 
 bool Reddish(glm::ivec3 c) {
   return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
@@ -690,19 +668,7 @@ class RenderImages : public ::testing::Test {
   }
   Picture Shoot() {
     world_.Frame(0.01);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tare_render_" + std::to_string(::getpid()) + ".png"))
-            .string();
-    std::string error;
-    Picture p;
-    EXPECT_TRUE(renderer_->Capture(path, &error)) << error;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-    std::remove(path.c_str());
-    if (!data) return p;
-    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
-    stbi_image_free(data);
-    return p;
+    return test::CapturePicture(*renderer_, "render");
   }
   static HeadlessGLContext* context_;
   static std::string* skipReason_;
@@ -1094,15 +1060,11 @@ TEST_F(HeadlessScreenshot, TheDriverWritesThePictureWhenEglWorks) {
   driver.Handle("step 2");
   const json answer = json::parse(driver.Handle("screenshot " + png));
   EXPECT_EQ(answer["ok"], true) << answer.dump();
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
-  ASSERT_TRUE(data);
-  EXPECT_EQ(w, 90);
-  EXPECT_EQ(h, 160);
-  const unsigned char* centre = data + (size_t(80) * 90 + 45) * 4;
-  EXPECT_GT(centre[0], 120);
-  EXPECT_LT(centre[1], 60);
-  stbi_image_free(data);
+  const Picture shot = test::LoadPicture(png);
+  ASSERT_EQ(shot.w, 90);
+  ASSERT_EQ(shot.h, 160);
+  EXPECT_GT(shot.At(45, 80).r, 120);
+  EXPECT_LT(shot.At(45, 80).g, 60);
 }
 
 // A file name with spaces is written in quotes.

@@ -16,15 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 #include "engine/platform/Platform.h"
 #include "engine/storage/Storage.h"
@@ -49,6 +40,7 @@
 #include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
 #include "tests/support/PlayList.h"
+#include "tests/support/Picture.h"
 
 namespace tare {
 namespace {
@@ -606,14 +598,15 @@ TEST(FeelLayer, ALevelSetUpAnewIsReplacedBehindTheCover) {
 
 // The mean brightness of a screenshot, 0 to 255; -1 when it cannot be read.
 double Brightness(const std::string& png) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 3);
-  if (!data) return -1.0;
+  const test::Picture p = test::LoadPicture(png);
+  if (p.rgba.empty()) return -1.0;
   double sum = 0.0;
-  const size_t count = size_t(w) * size_t(h) * 3;
-  for (size_t i = 0; i < count; ++i) sum += data[i];
-  stbi_image_free(data);
-  return count ? sum / double(count) : -1.0;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const glm::ivec3 c = p.At(x, y);
+      sum += c.r + c.g + c.b;
+    }
+  return sum / (3.0 * double(p.w) * double(p.h));
 }
 
 // The tapped tap-to-start overlay is hidden at once (touches, `inspect` and

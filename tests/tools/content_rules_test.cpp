@@ -1,10 +1,6 @@
 // The content checker's game rules, on a copy of the shipped content with
 // one fault put in at a time.
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,67 +8,25 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/content/Content.h"
-#include "game/Game.h"
-#include "tools/checker/Checker.h"
-#include "game/core/GameState.h"
+#include "tests/support/CheckedContent.h"
 
 namespace tare {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
-class ContentRulesTest : public ::testing::Test {
+class ContentRulesTest : public test::CheckedContent {
  protected:
-  void SetUp() override {
-    GameState::CurrentState = StateList::None;
-    std::string pattern = (fs::temp_directory_path() / "tare-rules-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::copy(fs::path(TARE_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    GameState::CurrentState = StateList::None;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  json Read(const std::string& file) const {
-    std::ifstream in(dir_ + "/" + file);
-    return json::parse(in, nullptr, false);
-  }
-  void Write(const std::string& file, const json& j) const { std::ofstream(dir_ + "/" + file) << j.dump(1); }
-  void Edit(const std::string& file, const std::function<void(json&)>& change) const {
-    json j = Read(file);
-    ASSERT_FALSE(j.is_discarded()) << file;
-    change(j);
-    Write(file, j);
-  }
-
-  // Loads the scene as the checker does and runs the game's rules. The
-  // solver searches only the listed levels (`tare --check content` in
-  // `make test` searches the shipped set).
+  // Runs the game's rules as the checker does. The solver searches only the
+  // listed levels (`tare --check content` in `make test` searches the
+  // shipped set).
   std::vector<std::string> Check(std::vector<std::string> searched = {}) const {
-    ComponentRegistry registry;
-    RegisterEngineComponents(registry);
-    RegisterGameComponents(registry);
-    World world;
-    ContentLoader loader(world, registry, dir_);
-    std::vector<std::string> problems;
-    if (!loader.LoadScene("scene.json")) {
-      for (const ContentError& e : loader.errors()) problems.push_back("load: " + e.ToString());
-      return problems;
-    }
     CheckOptions options;
     options.searchOnly = true;
     options.searched = std::move(searched);
     options.framedOnly = true;  // tests/tools/framing_rules_test.cpp plays the levels
-    CheckGameContent(world, loader, problems, options);
-    return problems;
+    return RunChecker(options);
   }
-
-  std::string dir_;
 };
 
 json& SceneObject(json& scene, const std::string& name) {

@@ -1,10 +1,7 @@
 // The checker's framing, label and pick-area rules, on a copy of the shipped
 // content with one fault put in at a time; only the edited level is played.
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,10 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/content/Content.h"
-#include "game/Game.h"
-#include "game/core/GameState.h"
-#include "tools/checker/Checker.h"
+#include "tests/support/CheckedContent.h"
 #include "tools/checker/ViewGeometry.h"
 
 namespace tare {
@@ -24,51 +18,16 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-class FramingRulesTest : public ::testing::Test {
+class FramingRulesTest : public test::CheckedContent {
  protected:
-  void SetUp() override {
-    GameState::CurrentState = StateList::None;
-    std::string pattern = (fs::temp_directory_path() / "tare-framing-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::copy(fs::path(TARE_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    GameState::CurrentState = StateList::None;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void Edit(const std::string& file, const std::function<void(json&)>& change) const {
-    json j;
-    {
-      std::ifstream in(dir_ + "/" + file);
-      j = json::parse(in, nullptr, false);
-    }
-    ASSERT_FALSE(j.is_discarded()) << file;
-    change(j);
-    std::ofstream(dir_ + "/" + file) << j.dump(1);
-  }
-
   // Every rule of the checker; the solver searches nothing, and the framing
   // rules play only `framed`.
   std::vector<std::string> Check(std::vector<std::string> framed) const {
-    ComponentRegistry registry;
-    RegisterEngineComponents(registry);
-    RegisterGameComponents(registry);
-    World world;
-    ContentLoader loader(world, registry, dir_);
-    std::vector<std::string> problems;
-    if (!loader.LoadScene("scene.json")) {
-      for (const ContentError& e : loader.errors()) problems.push_back("load: " + e.ToString());
-      return problems;
-    }
     CheckOptions options;
     options.searchOnly = true;
     options.framedOnly = true;
     options.framed = std::move(framed);
-    CheckGameContent(world, loader, problems, options);
-    return problems;
+    return RunChecker(options);
   }
 
   static std::string Lines(const std::vector<std::string>& problems) {
@@ -81,8 +40,6 @@ class FramingRulesTest : public ::testing::Test {
       if (p.find(part) != std::string::npos) return true;
     return false;
   }
-
-  std::string dir_;
 };
 
 json& MapOf(json& level) {
