@@ -25,6 +25,10 @@ struct CanvasFrame {
   float unitScale = 1.f;  // rect units per reference unit
   Mat4 pageToWorld{1.f};  // world canvases: page units (y down) to world
   float alpha = 1.f;      // the presentations' opacity reaching the graphic
+  // Screen canvases: the presentations' scale reaching the graphic, as
+  // position * screenScale + screenOffset (each about its object's rect centre).
+  float screenScale = 1.f;
+  Vec2 screenOffset{0.f};
 };
 
 // The product of the UI objects' own scales between a graphic and its canvas,
@@ -38,9 +42,19 @@ float ChainScale(const Object& o, const Object* canvasObject) {
 
 void Emit(const std::vector<UIVertex>& tris, Vec4 shape, Vec4 cell, const CanvasFrame& f,
           UiCanvasBatch& batch) {
+  // A scaled graphic keeps its corners' and outlines' size in proportion.
+  if (!f.world && f.screenScale != 1.f) {
+    shape.z *= f.screenScale;
+    shape.w *= f.screenScale;
+    const int mode = int(shape.x + 0.5f);
+    if (mode != int(SpriteMode::Atlas) && mode != int(SpriteMode::Text)) shape.y *= f.screenScale;
+  }
   for (const UIVertex& v : tris) {
     UiVertex out;
-    out.position = f.world ? Vec3(f.pageToWorld * Vec4(v.position.x, v.position.y, 0.f, 1.f)) : v.position;
+    if (f.world)
+      out.position = Vec3(f.pageToWorld * Vec4(v.position.x, v.position.y, 0.f, 1.f));
+    else
+      out.position = Vec3(Vec2(v.position) * f.screenScale + f.screenOffset, v.position.z);
     out.color = v.color;
     out.color.a *= f.alpha;
     out.uv = v.uv;
@@ -111,6 +125,17 @@ CanvasFrame FrameFor(const Canvas& canvas) {
   return f;
 }
 
+// A presentation's scale on a screen canvas: about the centre of its object's
+// rect, composed after the presentations nearer the graphic.
+void ScaleAboutRect(const Object& o, float scale, CanvasFrame& f) {
+  const RectTransform* rt = o.Get<RectTransform>();
+  if (!rt) return;
+  const Vec2 centre = rt->screenRect().center();
+  // Nearer first: pos -> centre + (pos - centre) * scale, then the outer mapping.
+  f.screenOffset += centre * (1.f - scale) * f.screenScale;
+  f.screenScale *= scale;
+}
+
 class Collector {
  public:
   Collector(const UiSources& src) : src_(src) {}
@@ -140,6 +165,10 @@ class Collector {
       own = *frame;
       own.alpha = alpha;
       frame = &own;
+    }
+    if (frame && !frame->world && p && p->scale != 1.f) {
+      if (frame != &own) own = *frame, frame = &own;
+      ScaleAboutRect(o, p->scale, own);
     }
     if (frame) AddGraphics(o, *frame, *batch);
     for (const Object* child : o.children()) Walk(*child, frame, batch, alpha, front);

@@ -1,5 +1,7 @@
 #include "game/effects/PromptFade.h"
 
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "game/effects/PresentLocal.h"
@@ -11,12 +13,15 @@ void PromptFade::Declare(Fields& f) {
   f("prompt", prompt);
   f("hand", hand);
   f("fadeSeconds", fadeSeconds);
+  f("pulseSeconds", pulseSeconds);
+  f("pulseScale", pulseScale);
 }
 
 void PromptFade::OnLateFrame() {
   Object* shown = prompt.get();
   if (!shown) return;
   _yielding = Yielding();
+  Pulse(*shown);
   // Fading away with the overlay the game hid: drawn as it was.
   if (!shown->activeInHierarchy() && DrawnActive(*shown)) return;
   const float target = _yielding ? 0.f : 1.f;
@@ -33,8 +38,26 @@ void PromptFade::OnLateFrame() {
 
 void PromptFade::OnDisable() {
   _level = 1.f;
+  _pulse = -1.f;
   if (Object* o = prompt.get())
-    if (Presentation* p = o->Get<Presentation>()) p->alpha = 1.f;
+    if (Presentation* p = o->Get<Presentation>()) {
+      p->alpha = 1.f;
+      p->scale = 1.f;
+    }
+}
+
+// The press is seen in the frame it lands, the overlay's tap (which hides it)
+// in the same frame or later: the prompt is still drawn, fading with it.
+void PromptFade::Pulse(Object& shown) {
+  const GameManager* gm = GameManager::Instance.get();
+  const PlayerOperation* player = gm ? gm->player.get() : nullptr;
+  const bool taken = world().input().pointerPressed() && !(player && player->pickedThisPress());
+  if (taken && DrawnActive(shown)) _pulse = 0.f;
+  if (_pulse < 0.f) return;
+  _pulse += world().clock().deltaTime;
+  const float t = pulseSeconds > 0.f ? std::min(1.f, _pulse / pulseSeconds) : 1.f;
+  present::Of(shown).scale = 1.f + (pulseScale - 1.f) * std::sin(3.14159265f * t);
+  if (t >= 1.f) _pulse = -1.f;
 }
 
 // The hand shows a move, or a prop is in the hand; a prop picked with this

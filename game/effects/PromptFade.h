@@ -6,6 +6,11 @@
 // game sets it; only the prompt's presentation's opacity eases. While the
 // hidden overlay is drawn fading out (ShowFade, which runs first) the prompt
 // keeps the opacity it had.
+//
+// A press that the overlay takes (one that picks no prop: under the overlay
+// after a replay or a next level the first touch only releases play) makes
+// the prompt pulse once, drawn larger and back, so the player sees that the
+// touch was the tap that starts the level.
 
 #include "engine/scene/Scene.h"
 #include "game/ui/GhostHand.h"
@@ -17,6 +22,8 @@ class PromptFade : public Component {
   ObjRef prompt;  // the overlay's text
   Ref<GhostHand> hand;
   float fadeSeconds = 0.25f;
+  float pulseSeconds = 0.35f;
+  float pulseScale = 1.2f;  // drawn size at the pulse's height
 
   void Declare(Fields& f) override;
   void OnLateFrame() override;
@@ -26,8 +33,10 @@ class PromptFade : public Component {
 
  private:
   bool Yielding() const;
+  void Pulse(Object& shown);
   float _level = 1.f;  // 1: shown, 0: gone; eased on the way
   bool _yielding = false;
+  float _pulse = -1.f;  // seconds into the pulse; below 0: none
 };
 
 }  // namespace tare

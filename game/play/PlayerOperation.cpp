@@ -5,8 +5,6 @@
 #include "engine/input/Input.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
-#include "game/ui/MainPanel.h"
-#include "game/ui/UIManager.h"
 
 namespace tare {
 
@@ -48,7 +46,6 @@ void PlayerOperation::CountMove() {
 void PlayerOperation::OnFrame() {
   const Input& input = world().input();
   if (input.pointerPressed()) _pickedThisPress = false;  // whatever the state
-  if (input.pointerPressed() && !GameState::IsStateStart()) StartThroughOverlay();
   if (!GameState::IsStateStart()) return;
   if (prop && !prop->isCanMove) return;
 
@@ -75,16 +72,6 @@ void PlayerOperation::OnFrame() {
     if (!prop->isOnScale) prop->PutDown();
     prop = nullptr;
   }
-}
-
-// After a replay or a next level the tap-to-start overlay holds play. A touch
-// through it that lands on a prop releases play and picks that prop in the
-// same frame, so the first drag is not lost to the overlay.
-void PlayerOperation::StartThroughOverlay() {
-  UIManager* ui = UIManager::Instance.get();
-  MainPanel* main = ui ? ui->mainPanel.get() : nullptr;
-  if (!main || !main->OverlayShown() || !GetObject()) return;
-  main->ClickStart();
 }
 
 // The nearest volume on the props' layer under the finger; a hit object

@@ -32,7 +32,6 @@ class PlayerOperation : public Component {
 
  private:
   Prop* GetObject() const;
-  void StartThroughOverlay();
   void Drag();
   Vec3 GetPos() const;
   Ref<Camera> _mCamera;

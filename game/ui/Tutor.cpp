@@ -9,8 +9,6 @@
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
-#include "game/ui/MainPanel.h"
-#include "game/ui/UIManager.h"
 
 namespace tare {
 
@@ -21,14 +19,10 @@ ElectronicScale* TutorScale() {
   return gm ? gm->electronicScale.get() : nullptr;
 }
 
-// Play is open, or held only by the tap-to-start overlay (a drag through it
-// starts play, so the hand may show the move already).
-bool TutorPlayOpen() {
-  if (GameState::IsStateStart()) return true;
-  UIManager* ui = UIManager::Instance.get();
-  const MainPanel* main = ui ? ui->mainPanel.get() : nullptr;
-  return main && main->OverlayShown();
-}
+// Play is open: a drag would pick the prop. Under the tap-to-start overlay
+// after a replay or a next level the first touch only releases play, so the
+// hand waits for it rather than show a drag that would do nothing.
+bool TutorPlayOpen() { return GameState::IsStateStart(); }
 
 const Prop* TutorHeld() {
   GameManager* gm = GameManager::Instance.get();

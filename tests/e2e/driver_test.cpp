@@ -321,10 +321,10 @@ TEST_F(DriverTest, TheFirstDropThroughTheOverlayKeepsTheOutcomeGoing) {
 }
 
 // After next level the state stays Ending and after the main panel's replay
-// it is Pause, both under the tap-to-start overlay: the touch that lands on a
-// prop through the overlay releases play and starts the drag, so the first
-// drag reaches the scale.
-TEST_F(DriverTest, TheFirstDragAfterNextOrReplayLandsOnTheScale) {
+// it is Pause, both under the tap-to-start overlay: a drag there picks
+// nothing and leaves the scale empty; its lift is the overlay's tap, which
+// releases play, and the next drag lands on the scale.
+TEST_F(DriverTest, ADragUnderTheOverlayOnlyReleasesPlay) {
   auto game = Launch();
   StartPlaying(*game);
   PlaySolution(*game);
@@ -346,9 +346,13 @@ TEST_F(DriverTest, TheFirstDragAfterNextOrReplayLandsOnTheScale) {
     const std::string first = s["level"]["solution"][0][0];
     ASSERT_TRUE(Ok(game->Send("drag " + first + " scale")));
     s = game->State();
-    EXPECT_EQ(OnScale(s), std::vector<std::string>{first});
+    EXPECT_TRUE(OnScale(s).empty());
+    EXPECT_TRUE(s["held"].is_null());
+    EXPECT_EQ(s["scale"]["display"], "0");
     EXPECT_EQ(s["state"], "Start");
     EXPECT_FALSE(game->Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+    ASSERT_TRUE(Ok(game->Send("drag " + first + " scale")));
+    EXPECT_EQ(OnScale(game->State()), std::vector<std::string>{first});
     ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Replay")));
     ASSERT_TRUE(Ok(game->Send("wait 0.2")));
   }

@@ -69,9 +69,10 @@ class TutorTest : public ::testing::Test {
 };
 
 // The first drilling level teaches the stick twirled on the wood; the level
-// after it needs the same kind again. Reached by next level, under the
-// tap-to-start overlay, the first shows the hand doing its recorded move; the
-// second shows none, and neither does the first after a restart.
+// after it needs the same kind again. Reached by next level, the first shows
+// the hand doing its recorded move once the tap-to-start overlay has released
+// play (under it a drag would do nothing); the second shows none, and neither
+// does the first after a restart.
 TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
   const int drill = tare::test::PlayListIndex("fire_01.json");
   ASSERT_GE(drill, 0);
@@ -90,6 +91,8 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
     EXPECT_EQ(s["prefs"].value("Taught_scale", 0), 1);
     EXPECT_FALSE(s["prefs"].contains("Taught_drill"));
     ASSERT_TRUE(game.Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
+    EXPECT_EQ(Watch(game, 2.0).seen, 0.0);
+    ASSERT_TRUE(Ok(game.Send("tap MainPanel/btn_ClickStart")));
     const Watched w = Watch(game, 4.0, "Stick", "Wood");
     EXPECT_GT(w.seen, 1.0);
     EXPECT_LT(w.nearFrom, 20.0);

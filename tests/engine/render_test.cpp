@@ -507,6 +507,43 @@ TEST(UiBatches, ALingeringPresentationDrawsAHiddenSubtreeUntilItsParentGoes) {
   EXPECT_TRUE(alphas().empty());
 }
 
+// A presentation's scale on a screen canvas draws its subtree larger about
+// the centre of its object's rect, nested scales composing; the rects the
+// touches see stay as they were.
+TEST(UiBatches, APresentationScalesAScreenSubtreeAboutItsRectCentre) {
+  World w;
+  w.screen() = Screen{1080, 1920};
+  Object& ui = w.CreateObject("UI");
+  ui.Add<Canvas>();
+  Object& overlay = UiElement(w, ui, "Overlay", {0, 0}, {400, 400});
+  Object& prompt = UiElement(w, overlay, "Prompt", {100, 0}, {100, 50});
+  prompt.Add<Image>();
+  const render::SpriteAtlas notBuilt;
+  auto box = [&] {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& b : render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}))
+      for (const auto& v : b.vertices) lo = glm::min(lo, Vec2(v.position)), hi = glm::max(hi, Vec2(v.position));
+    return std::pair{lo, hi};
+  };
+  const auto [lo, hi] = box();
+  const Vec2 centre = 0.5f * (lo + hi), size = hi - lo;
+  const Rect touched = prompt.Get<RectTransform>()->screenRect();
+
+  prompt.Add<Presentation>().scale = 1.5f;
+  auto [lo2, hi2] = box();
+  ExpectNear(Vec3(0.5f * (lo2 + hi2), 0), Vec3(centre, 0), 1e-3f, "the centre stays");
+  ExpectNear(Vec3(hi2 - lo2, 0), Vec3(1.5f * size, 0), 1e-3f, "the size grows");
+
+  overlay.Add<Presentation>().scale = 2.f;  // about the overlay's centre, after the prompt's own
+  const Vec2 outer = overlay.Get<RectTransform>()->screenRect().center();
+  std::tie(lo2, hi2) = box();
+  ExpectNear(Vec3(0.5f * (lo2 + hi2), 0), Vec3(outer + 2.f * (centre - outer), 0), 1e-3f, "nested centre");
+  ExpectNear(Vec3(hi2 - lo2, 0), Vec3(3.f * size, 0), 1e-3f, "nested size");
+  const Rect after = prompt.Get<RectTransform>()->screenRect();
+  EXPECT_EQ(after.x, touched.x);
+  EXPECT_EQ(after.w, touched.w);
+}
+
 // ---------------------------------------------------------------- presentation
 
 // The drawn pose composes the presentations from the object up (each about

@@ -425,6 +425,8 @@ Observed Play(Session& s) {
       "step 6",           "drag Stick scale",  // the win
       "wait 0.5",         "wait 0.5",
       "tap btn_Replays1", "wait 0.2",
+      "drag Wood scale",  // under the overlay: the press only releases play
+      "step 1",
       "drag Wood scale",  "drag Apple scale",  // 82 on 80: the burst
       "wait 1.05",        "step 10",
       "wait 1",
@@ -471,8 +473,11 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
 
 // The tap-to-start prompt on the first level of a new kind of move: gone
 // while the hand teaches, back (eased, never in a jump) once it is done,
-// gone again while a prop is held through the overlay. Its text, colour and
-// place in the scene stay as the game set them.
+// gone again while a prop is held through the overlay (play already released
+// by the start transition). After a replay the overlay holds play: a press
+// on a prop there picks nothing, and the prompt pulses once, larger and back,
+// while the lift releases play. Its text, colour and place in the scene stay
+// as the game set them.
 TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
   const auto dir = std::filesystem::temp_directory_path() / ("tare_prompt_" + std::to_string(::getpid()));
   {
@@ -516,15 +521,42 @@ TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
     }
     untouched();
 
+    const auto drawnScale = [&] {
+      const Presentation* p = prompt->Get<Presentation>();
+      return p ? p->scale : 1.f;
+    };
     const json at = s.Send("inspect Stick")["screen"];
-    s.Send("press " + at[0].dump() + " " + at[1].dump());
+    const std::string press = "press " + at[0].dump() + " " + at[1].dump();
+    s.Send(press);
     s.Send("wait 0.4");
     ASSERT_EQ(s.Send("state")["state"], "Start");
     EXPECT_EQ(DrawnAlpha(*prompt), 0.f);
+    EXPECT_EQ(drawnScale(), 1.f) << "a press that picked a prop is no tap on the overlay";
     untouched();
     s.Send("release");
     s.Send("step 2");
     EXPECT_FALSE(prompt->activeInHierarchy()) << "the lift hides the overlay";
+
+    s.Send("tap MainPanel/btn_Replay");
+    s.Send("wait 0.5");
+    ASSERT_EQ(s.Send("state")["state"], "Pause");
+    untouched();
+    s.Send(press);
+    float most = 1.f;
+    for (int i = 0; i < 10; ++i) {
+      s.Send("step 1");
+      most = std::max(most, drawnScale());
+    }
+    EXPECT_GT(most, 1.1f);
+    json st = s.Send("state");
+    EXPECT_TRUE(st["held"].is_null());
+    EXPECT_EQ(st["state"], "Pause");
+    s.Send("release");
+    s.Send("wait 0.5");
+    st = s.Send("state");
+    EXPECT_EQ(st["state"], "Start");
+    EXPECT_TRUE(st["scale"]["props"].empty());
+    EXPECT_EQ(drawnScale(), 1.f);
   }
   std::filesystem::remove_all(dir);
 }
