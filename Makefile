@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc
+.PHONY: play test build deps install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc
 
 deps:
 	@bash scripts/deps
@@ -64,6 +64,23 @@ bench-hint-web: web
 	@$(MAKE) --no-print-directory -f bench/web/hint.mk -j $(JOBS)
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
 	@node bench/web/hint.mjs
+
+# The desktop install: the game, its content, menu entry, icons, metainfo,
+# licence and manual page under PREFIX (DESTDIR, when set, is put in front).
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package (CPack) in build/: tare_VERSION_ARCH.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/tare_*.deb
+
+# The package installed with apt on a fresh Debian 12 made by debootstrap
+# (build-fresh/, kept for the next run), then checked and played there.
+package-fresh: package
+	@TARE_FRESH=1 bash scripts/deps
+	@python3 tests/package/package_test.py --fresh build-fresh --deb $$(ls $(BUILD)/tare_*.deb)
 
 screenshots: build
 	@bash scripts/screenshots

@@ -199,6 +199,10 @@ int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  // The desktop entry's StartupWMClass: the window is shown under the menu's
+  // name and icon.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, TARE_APP_ID);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "tare");
   if (!options.sizeGiven) {
     options.width = kDefaultWidth;
     options.height = kDefaultHeight;

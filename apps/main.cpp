@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   hooks.check = [](tare::World& w, tare::ContentLoader& l, std::vector<std::string>& p) {
     tare::CheckGameContent(w, l, p);
   };
-  if (options.check) return tare::RunContentCheck(options.checkDir, hooks);
+  if (options.check)
+    return tare::RunContentCheck(options.checkDir.empty() ? tare::DefaultContentDir() : options.checkDir,
+                                 hooks);
   if (!options.headless) return tare::RunDesktop(options, hooks);
   tare::App app(options, hooks);
   if (!app.Boot()) return 1;

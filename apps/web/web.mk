@@ -55,8 +55,8 @@ $(WEB)/index.html: apps/web/index.html
 $(WEB)/manifest.webmanifest: apps/web/manifest.webmanifest
 	@cp $< $@
 
-$(WEB)/icon-192.png: apps/web/make_icons.py
-	@python3 $< $(WEB)
+$(WEB)/icon-192.png: packaging/make_icons.py
+	@python3 $< web $(WEB)
 
 # The service worker's cache name carries a hash of the build, so a new build
 # replaces the old cache instead of serving it.

@@ -1,9 +1,11 @@
 #include "engine/platform/Platform.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,8 +123,27 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* 
   return true;
 }
 
+// The content of an installed game: share/tare seen from the binary's own
+// folder (bin/), so a prefix installed anywhere, moved or unpacked plays its
+// own content. Empty for a binary that is not installed (the build folder's).
+std::string InstalledContentDir() {
+#if defined(TARE_DATA_FROM_BIN) && defined(__linux__)
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  const std::string path(exe, size_t(n));
+  const std::string data = path.substr(0, path.rfind('/')) + "/" + TARE_DATA_FROM_BIN;
+  struct stat st {};
+  if (::stat((data + "/scene.json").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  char resolved[PATH_MAX];
+  return ::realpath(data.c_str(), resolved) ? std::string(resolved) : data;
+#endif
+  return "";
+}
+
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("TARE_CONTENT"); env && *env) return env;
+  if (std::string installed = InstalledContentDir(); !installed.empty()) return installed;
 #ifdef TARE_SOURCE_DIR
   const std::string source = std::string(TARE_SOURCE_DIR) + "/content";
   if (IsDir(source)) return source;

@@ -25,8 +25,8 @@ struct LaunchOptions {
   bool driver = false;
   bool mute = false;
   bool check = false;
-  std::string checkDir = "content";
-  std::string contentDir;  // empty: the content folder beside the binary's source tree
+  std::string checkDir;    // empty: DefaultContentDir(), the content the game plays
+  std::string contentDir;  // empty: DefaultContentDir()
   std::string dataDir;     // empty: DefaultDataDir()
   int width = 1080;
   int height = 1920;
@@ -38,8 +38,9 @@ struct LaunchOptions {
 // Parses the command line; false with a message on a bad argument.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* error);
 std::string UsageText();
-// The content folder to use when none is given: $TARE_CONTENT, the source
-// tree's content/ (compiled in), or ./content.
+// The content folder to use when none is given: $TARE_CONTENT, an installed
+// game's share/tare beside its bin/, the source tree's content/ (compiled
+// in), or ./content.
 std::string DefaultContentDir();
 
 struct GameHooks {

@@ -25,8 +25,8 @@ namespace {
 using nlohmann::json;
 
 struct SolveOptions {
-  std::string dir = "content";
-  std::string level;  // one level file instead of the play list
+  std::string dir = DefaultContentDir();  // the content the game plays
+  std::string level;                      // one level file instead of the play list
   bool json = false;
 };
 
