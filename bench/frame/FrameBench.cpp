@@ -248,6 +248,24 @@ class GameScene {
     for (int i = 0; i < 80; ++i) app_->Frame(0.01);
   }
   void Frame() { app_->Frame(0.01); }
+  // Copies of the dragged prop beside the level's own, on a square grid on the
+  // table's plane (apart, so that none touches another), until `total` extra
+  // props stand there. The copies are as real as the prop: colliders,
+  // triggers, labels, meshes.
+  void AddProps(int total) {
+    const Vec3 base = mover_->transform().position();
+    Object* parent = mover_->parent();
+    const int side = int(std::ceil(std::sqrt(double(std::max(total, 1)))));
+    for (; int(copies_.size()) < total;) {
+      const int i = int(copies_.size());
+      Object& copy = world().Instantiate(*mover_, parent);
+      const float step = 1.6f;
+      copy.transform().SetPosition(base + Vec3(float(i % side - side / 2) * step, 0.f,
+                                               float(i / side + 2) * step));
+      copies_.push_back(ObjRef(copy));
+    }
+    for (int i = 0; i < 3; ++i) app_->Frame(0.01);
+  }
   // The game's own frame without any drawing.
   double LogicMs(int frames) {
     Renderer* r = world().renderer();
@@ -281,6 +299,7 @@ class GameScene {
   GLRendererOptions options_;
   Object* mover_ = nullptr;
   std::string moverName_;
+  std::vector<ObjRef> copies_;
   Vec2 grab_{0.f};
   float phase_ = 0.f;
 };
@@ -310,11 +329,15 @@ Timing TimeFrames(int frames, const std::function<void()>& frame) {
   return {Ms(Clock::now() - start) / frames, (ProcessCpuSeconds() - cpu) * 1000.0 / frames};
 }
 
+struct Options;
+void ReportProps(GameScene& game, Target& target, const Options& opt);
+
 struct Options {
   int rounds = 5;
   int frames = 60;
   int level = -1;
   std::string shots;
+  bool propsOnly = false;  // only the rows of 10, 100 and 1000 props
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -329,10 +352,42 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       o->level = std::atoi(argv[++i]);
     else if (a == "--shots" && more)
       o->shots = argv[++i];
+    else if (a == "--props")
+      o->propsOnly = true;
     else
       return false;
   }
   return true;
+}
+
+// Logic and frame time as the table fills: copies of the dragged prop, 10,
+// 100 and 1000 of them, beside the level's own. The goal: 1000 within 0.5 ms
+// of logic a frame, growing no faster than N log N (an exponent near 1).
+void ReportProps(GameScene& game, Target& target, const Options& opt) {
+  const Size s = kSizes[0];
+  game.world().screen() = Screen{s.w, s.h};
+  target.Ensure(s.w, s.h);
+  std::printf("\nprops added   logic ms/frame   frame ms dragging at %dx%d (wall, cpu)\n", s.w, s.h);
+  double logic[3] = {0, 0, 0};
+  const int counts[3] = {10, 100, 1000};
+  for (int k = 0; k < 3; ++k) {
+    game.AddProps(counts[k]);
+    std::vector<double> l;
+    for (int r = 0; r < std::max(3, opt.rounds); ++r) l.push_back(game.LogicMs(opt.frames));
+    logic[k] = Median(l);
+    game.BeginDrag();
+    const Timing t = TimeFrames(std::max(10, opt.frames / 2), [&] {
+      game.DragStep();
+      game.Frame();
+    });
+    game.EndDrag();
+    std::printf("%11d   %14.3f   %8.2f %6.2f\n", counts[k], logic[k], t.wall, t.cpu);
+  }
+  const double growth = logic[1] > 0 ? std::log(logic[2] / logic[1]) / std::log(10.0) : 0.0;
+  const bool met = logic[2] <= 0.5 && growth <= 1.25;
+  std::printf("goal %s logic at 1000 props: %.3f ms a frame (goal <= 0.5), growing as N^%.2f from 100 "
+              "(goal: N log N, about N^1.1)\n",
+              met ? "met    " : "MISSED ", logic[2], growth);
 }
 
 int Run(const Options& opt) {
@@ -362,6 +417,11 @@ int Run(const Options& opt) {
   std::printf("reference: 40 lathed meshes of %d triangles, 200 blended quads; %d rounds of %d frames\n",
               ReferenceScene::TrianglesPerMesh(), opt.rounds, opt.frames);
 
+  if (opt.propsOnly) {
+    ReportProps(game, target, opt);
+    std::filesystem::remove_all(data);
+    return 0;
+  }
   // samples[size][row] over rounds
   std::map<std::string, std::vector<Timing>> samples;
   std::map<int, double>
@@ -425,6 +485,7 @@ int Run(const Options& opt) {
                 ratio <= 1.0 ? "met    " : "MISSED ", ratio);
   }
   std::printf("game logic alone (no drawing): %.2f ms per frame\n", game.LogicMs(opt.frames));
+  ReportProps(game, target, opt);
   for (const Size& s : kSizes)
     std::printf(
         "game at %dx%d: 3D at scale %.2f; %.0f %% of still frames drawn (the rest unchanged); while "
@@ -471,7 +532,7 @@ int main(int argc, char** argv) {
   tare::bench::Options options;
   if (!tare::bench::ParseArgs(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: tare_frame_bench [--rounds N] [--frames N] [--level N] [--shots DIR]\n"
+                 "usage: tare_frame_bench [--rounds N] [--frames N] [--level N] [--shots DIR] [--props]\n"
                  "       tare_frame_bench --reference-window | --busiest\n");
     return 2;
   }

@@ -123,6 +123,9 @@ class Assigner {
       case FieldKind::Json:
         *static_cast<json*>(f.ptr) = v;
         return;
+      case FieldKind::SharedJson:
+        *static_cast<SharedJson*>(f.ptr) = SharedJson(v);
+        return;
       case FieldKind::ObjRef:
       case FieldKind::CompRef:
         return AssignRef(f, v, ptr, loc);
@@ -339,6 +342,8 @@ json DumpValue(const FieldInfo& f) {
     }
     case FieldKind::Json:
       return *static_cast<json*>(f.ptr);
+    case FieldKind::SharedJson:
+      return static_cast<SharedJson*>(f.ptr)->get();
     case FieldKind::ObjRef:
       return RefTarget(static_cast<ObjRef*>(f.ptr)->get());
     case FieldKind::CompRef: {

@@ -200,21 +200,7 @@ void Physics::Step() {
   }
 
   // 2. Pairs overlapping now; a pair within one object is not a contact.
-  overlapping_.clear();
-  const size_t n = candidates_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Candidate& a = candidates_[i];
-    for (size_t j = i + 1; j < n; ++j) {
-      const Candidate& b = candidates_[j];
-      if (!a.trigger && !b.trigger) continue;
-      if (a.object == b.object) continue;
-      if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z ||
-          b.hi.z < a.lo.z)
-        continue;
-      if (!Overlaps(a.box, b.box)) continue;
-      overlapping_.push_back({a.id, b.id});
-    }
-  }
+  FindOverlaps();
 
   // 3. The ones that did not overlap last step began now. Pairs that
   // separated, or whose collider stopped taking part, drop out of pairs_.
@@ -228,6 +214,53 @@ void Physics::Step() {
 
   // 4. Delivery, after the pass: handlers may move, hide or destroy freely.
   for (const Pair& p : contacts_) Deliver(p);
+}
+
+// Sweep and prune along the table plane's wider axis (x or z, by the spread
+// of the boxes' centres): the boxes sorted by their low end on that axis, each
+// is tested only against those that start before it ends there. The pairs are
+// then put in registration order, as a test of every pair would find them.
+void Physics::FindOverlaps() {
+  overlapping_.clear();
+  found_.clear();
+  const size_t n = candidates_.size();
+  if (n < 2) return;
+  const int axis = SweepAxis();
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = uint32_t(i);
+  std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) {
+    const float lx = candidates_[x].lo[axis], ly = candidates_[y].lo[axis];
+    return lx != ly ? lx < ly : x < y;
+  });
+  for (size_t s = 0; s < n; ++s) {
+    const uint32_t i = order_[s];
+    const Candidate& a = candidates_[i];
+    for (size_t t = s + 1; t < n; ++t) {
+      const uint32_t j = order_[t];
+      const Candidate& b = candidates_[j];
+      if (b.lo[axis] > a.hi[axis]) break;
+      if (Touch(a, b)) found_.push_back(i < j ? IndexPair{i, j} : IndexPair{j, i});
+    }
+  }
+  std::sort(found_.begin(), found_.end());
+  for (const IndexPair& p : found_) overlapping_.push_back({candidates_[p.first].id, candidates_[p.second].id});
+}
+
+int Physics::SweepAxis() const {
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Candidate& c : candidates_) lo = glm::min(lo, c.box.center), hi = glm::max(hi, c.box.center);
+  return hi.z - lo.z > hi.x - lo.x ? 2 : 0;
+}
+
+// A contact needs a trigger, two objects, and the boxes' overlap: their world
+// bounds first, then the separating-axis test.
+bool Physics::Touch(const Candidate& a, const Candidate& b) {
+  if (!a.trigger && !b.trigger) return false;
+  if (a.object == b.object) return false;
+  if (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y || a.hi.z < b.lo.z ||
+      b.hi.z < a.lo.z)
+    return false;
+  return Overlaps(a.box, b.box);
 }
 
 void Physics::Deliver(const Pair& pair) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -87,6 +88,10 @@ class Physics {
     const Object* object = nullptr;
     bool trigger = false;
   };
+  using IndexPair = std::pair<uint32_t, uint32_t>;  // into candidates_, first < second
+  void FindOverlaps();
+  int SweepAxis() const;
+  static bool Touch(const Candidate& a, const Candidate& b);
   void Deliver(const Pair& pair);
   void TellObject(Object& receiver, Object& other);
 
@@ -95,6 +100,8 @@ class Physics {
   // Scratch kept between steps so a steady-state pass does not allocate.
   std::vector<Candidate> candidates_;
   std::vector<Pair> overlapping_;
+  std::vector<uint32_t> order_;    // candidates by their low end on the sweep axis
+  std::vector<IndexPair> found_;
   std::vector<Pair> previous_;  // last step's pairs, sorted for look-up
   std::vector<Pair> contacts_;  // pairs that began this step
   std::vector<SlotId> receivers_;

@@ -146,14 +146,14 @@ struct DrawItem {
 bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item);
 
 struct ParticleState {
-  nlohmann::json styleJson;
+  SharedJson styleJson;
   ParticleStyle style;
   ParticleSystem system;
   uint64_t lastSeen = 0;
 };
 
 struct MeshSlot {
-  nlohmann::json description;
+  SharedJson description;
   std::shared_ptr<GpuMesh> mesh;
   std::unique_ptr<GpuMesh> morphed;
   std::vector<float> weights;
@@ -246,11 +246,12 @@ class GLRenderer : public Renderer {
   std::vector<PixelRect> ChangedRects(const FramePlan& plan, bool everything);
   PixelRect ShadowReach(const FramePlan& plan, const Vec3& lo, const Vec3& hi) const;
   // GLMeshes.cpp: meshes and the draw list.
-  GpuMesh* MeshFor(const Component& c, const nlohmann::json& description, const std::vector<float>* weights);
+  std::shared_ptr<GpuMesh> SharedUpload(const Component& c, const SharedJson& description);
+  GpuMesh* MeshFor(const Component& c, const SharedJson& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
-  void AddItem(const Component& c, const nlohmann::json& mesh, const Material& mat,
+  void AddItem(const Component& c, const SharedJson& mesh, const Material& mat,
                const std::vector<float>* weights, bool castShadows, const Vec3& cameraPos, const Mat4& drawn,
                const Color& glow);
   // GLShadows.cpp: the light and its shadow map.
@@ -303,7 +304,13 @@ class GLRenderer : public Renderer {
   SpriteAtlas sprites_;
   FontAtlas font_;
   std::unordered_map<uint64_t, MeshSlot> slots_;
-  std::unordered_map<std::string, std::shared_ptr<GpuMesh>> shared_;
+  // Uploads by their description's hash; a description whose hash another
+  // one has already taken is uploaded on its own.
+  struct SharedMesh {
+    SharedJson description;
+    std::shared_ptr<GpuMesh> mesh;
+  };
+  std::unordered_multimap<uint64_t, SharedMesh> shared_;
   std::unordered_map<uint64_t, ParticleState> particles_;
   std::vector<DrawItem> items_;
   std::vector<std::string> reported_;  // problems already logged once

@@ -152,32 +152,37 @@ bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
   }
 }
 
+// The one upload of a description, made at its first use.
+std::shared_ptr<GpuMesh> GLRenderer::SharedUpload(const Component& c, const SharedJson& description) {
+  const auto [first, last] = shared_.equal_range(description.hash());
+  for (auto it = first; it != last; ++it)
+    if (it->second.description == description) return it->second.mesh;
+  MeshData data;
+  std::string err;
+  std::shared_ptr<GpuMesh> uploaded;
+  if (GenerateMesh(description, &data, &err))
+    uploaded = UploadMesh(data);
+  else
+    LogError("mesh of '" + c.object().Path() + "': " + err + " (not drawn)");
+  shared_.emplace(description.hash(), SharedMesh{description, uploaded});
+  return uploaded;
+}
+
 // The component's mesh, regenerated only when its description changes;
 // equal descriptions share one upload. Skinned meshes with non-zero weights
 // get a morphed copy of their own.
-GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& description,
+GpuMesh* GLRenderer::MeshFor(const Component& c, const SharedJson& description,
                              const std::vector<float>* weights) {
   MeshSlot& slot = slots_[SlotKey(c.id())];
   slot.lastSeen = frame_;
-  if (!slot.set || slot.description != description) {
+  const bool same = slot.set && slot.description == description;
+  slot.description = description;  // shared: the next frame compares pointers
+  if (!same) {
     slot.set = true;
-    slot.description = description;
     slot.morphed.reset();
     slot.mesh.reset();
     if (description.is_null()) return nullptr;
-    const std::string key = description.dump();
-    auto it = shared_.find(key);
-    if (it == shared_.end()) {
-      MeshData data;
-      std::string err;
-      std::shared_ptr<GpuMesh> uploaded;
-      if (GenerateMesh(description, &data, &err))
-        uploaded = UploadMesh(data);
-      else
-        LogError("mesh of '" + c.object().Path() + "': " + err + " (not drawn)");
-      it = shared_.emplace(key, uploaded).first;
-    }
-    slot.mesh = it->second;
+    slot.mesh = SharedUpload(c, description);
   }
   GpuMesh* base = slot.mesh.get();
   if (!base || !weights || !base->data) return base;
@@ -193,7 +198,7 @@ GpuMesh* GLRenderer::MeshFor(const Component& c, const nlohmann::json& descripti
   return slot.morphed.get();
 }
 
-void GLRenderer::AddItem(const Component& c, const nlohmann::json& meshDesc, const Material& mat,
+void GLRenderer::AddItem(const Component& c, const SharedJson& meshDesc, const Material& mat,
                          const std::vector<float>* weights, bool castShadows, const Vec3& cameraPos,
                          const Mat4& drawn, const Color& glow) {
   const GpuMesh* mesh = MeshFor(c, meshDesc, weights);

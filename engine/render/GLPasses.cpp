@@ -248,10 +248,9 @@ void GLRenderer::UpdateParticles(World& world) {
     ParticleState& s = particles_[SlotKey(e->id())];
     if (s.lastSeen + 1 != frame_) s.system.Clear();  // hidden meanwhile: start clean
     s.lastSeen = frame_;
-    if (s.styleJson != e->style) {
-      s.styleJson = e->style;
-      s.style = ParseParticleStyle(e->style);
-    }
+    const bool same = s.styleJson == e->style;
+    s.styleJson = e->style;  // shared: the next frame compares pointers
+    if (!same) s.style = ParseParticleStyle(e->style);
     s.system.Update(s.style, e->playing, e->plays, e->object().transform().localToWorld(), dt);
   }
 }

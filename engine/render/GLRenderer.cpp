@@ -208,7 +208,7 @@ void GLRenderer::Purge() {
   for (auto it = slots_.begin(); it != slots_.end();)
     it = it->second.lastSeen + 60 < frame_ ? slots_.erase(it) : std::next(it);
   for (auto it = shared_.begin(); it != shared_.end();)
-    it = it->second && it->second.use_count() == 1 ? shared_.erase(it) : std::next(it);
+    it = it->second.mesh && it->second.mesh.use_count() == 1 ? shared_.erase(it) : std::next(it);
   for (auto it = particles_.begin(); it != particles_.end();)
     it = it->second.lastSeen + 60 < frame_ ? particles_.erase(it) : std::next(it);
 }

@@ -47,7 +47,7 @@ struct Material {
 
 class MeshRenderer : public Component {
   TARE_COMPONENT(MeshRenderer)
-  nlohmann::json mesh;       // procedural mesh description (see docs/architecture.md)
+  SharedJson mesh;           // procedural mesh description (see docs/architecture.md)
   Material material;         // this renderer's own instance
   std::string materialName;  // authored base material, copied into `material`
   // Off for what only receives shadows (the floor, the table top): the light's
@@ -62,7 +62,7 @@ class MeshRenderer : public Component {
 // Blend-shape weights 0..100 by index.
 class SkinnedMesh : public Component {
   TARE_COMPONENT(SkinnedMesh)
-  nlohmann::json mesh;
+  SharedJson mesh;
   Material material;
   std::vector<float> weights;
   bool castShadows = true;
@@ -74,7 +74,7 @@ class SkinnedMesh : public Component {
 
 class ParticleEffect : public Component {
   TARE_COMPONENT(ParticleEffect)
-  nlohmann::json style;  // emitter description
+  SharedJson style;  // emitter description
   bool playOnEnable = false;
   bool playing = false;
   int plays = 0;  // times Play() was called

@@ -107,9 +107,34 @@ class Ref : public ComponentRef {
 
 // ---------------------------------------------------------------- fields
 
+// An authored JSON value (a mesh description, a particle style) that its
+// copies share and never change: a template's thousand copies hold one
+// document, and a reader that derives work from it (a generated mesh) keys
+// that work by `hash()`, computed once when the value is set, instead of
+// comparing documents every frame. A new value is set by assignment only.
+class SharedJson {
+ public:
+  SharedJson() = default;
+  SharedJson(std::nullptr_t) {}      // NOLINT: implicit, as for a JSON null
+  SharedJson(nlohmann::json value);  // NOLINT: implicit by design
+  const nlohmann::json& get() const;
+  operator const nlohmann::json&() const { return get(); }  // NOLINT
+  const nlohmann::json* operator->() const { return &get(); }
+  // Of the content: equal documents, equal hashes. 0 for null.
+  uint64_t hash() const { return hash_; }
+  bool is_null() const { return !value_; }
+  // Two values with the same hash and the same document (the document is
+  // compared only when the hashes agree and the documents are not shared).
+  bool operator==(const SharedJson& other) const;
+
+ private:
+  std::shared_ptr<const nlohmann::json> value_;  // null for a JSON null
+  uint64_t hash_ = 0;
+};
+
 // One authored field of a component, as the content loader, instantiate and
 // the driver see it. Components list their fields once in Declare().
-enum class FieldKind { Int, Float, Bool, String, Vec2, Vec3, Color, Json, ObjRef, CompRef, Array, Struct };
+enum class FieldKind { Int, Float, Bool, String, Vec2, Vec3, Color, Json, SharedJson, ObjRef, CompRef, Array, Struct };
 
 struct FieldInfo;
 class Fields;
@@ -151,6 +176,8 @@ template <>
 struct FieldOf<ObjRef> { static constexpr FieldKind kind = FieldKind::ObjRef; };
 template <>
 struct FieldOf<nlohmann::json> { static constexpr FieldKind kind = FieldKind::Json; };
+template <>
+struct FieldOf<SharedJson> { static constexpr FieldKind kind = FieldKind::SharedJson; };
 
 template <class T>
 struct IsRef : std::false_type {};

@@ -47,7 +47,11 @@ void PropFeel::Declare(Fields& f) {
 void PropFeel::OnLateFrame() {
   const float dt = world().clock().deltaTime;
   const Prop* held = present::Held();
+  _trackOf.clear();
+  for (size_t i = 0; i < _tracks.size(); ++i)
+    if (const Prop* p = _tracks[i].prop.get()) _trackOf.emplace(p, i);
   std::vector<Track> kept;
+  kept.reserve(_tracks.size());
   present::ForEachLevelProp([&](Prop& prop) {
     Track& t = TrackOf(prop);
     Follow(t, prop, &prop == held, dt);
@@ -70,8 +74,8 @@ void PropFeel::OnDisable() {
 }
 
 PropFeel::Track& PropFeel::TrackOf(Prop& prop) {
-  for (Track& t : _tracks)
-    if (t.prop.get() == &prop) return t;
+  if (const auto it = _trackOf.find(&prop); it != _trackOf.end()) return _tracks[it->second];
+  _trackOf.emplace(&prop, _tracks.size());
   Track& t = _tracks.emplace_back();
   const Transform& tr = prop.object().transform();
   t.prop = &prop;
@@ -85,18 +89,17 @@ PropFeel::Track& PropFeel::TrackOf(Prop& prop) {
 // The moments the game moves a prop in one step: the hand lets go (onto the
 // plate, into an interaction, or back to rest), an interaction ends (back to
 // rest), or the scale lays its props out anew.
-bool PropFeel::SetAtOnce(const Track& t, const Prop& prop, bool held) const {
+bool PropFeel::SetAtOnce(const Track& t, const Prop& prop, bool held, Vec3 pos, Quat rot) const {
   if (t.held && !held) return true;
   if (!t.canMove && prop.isCanMove) return true;
-  const Transform& tr = prop.object().transform();
-  return !held && prop.isOnScale && t.onScale && PoseChanged(tr.position(), tr.rotation(), t.pos, t.rot);
+  return !held && prop.isOnScale && t.onScale && PoseChanged(pos, rot, t.pos, t.rot);
 }
 
 void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
   const Transform& tr = prop.object().transform();
   const Vec3 pos = tr.position();
   const Quat rot = tr.rotation();
-  if (SetAtOnce(t, prop, held) && easeSeconds > 0.f) {
+  if (SetAtOnce(t, prop, held, pos, rot) && easeSeconds > 0.f) {
     t.fromOffset = t.easedPos - pos;
     t.fromTurn = Shortest(t.easedRot * glm::conjugate(rot));
     t.easeLeft = easeSeconds;
@@ -105,7 +108,7 @@ void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
   float left = easeSeconds > 0.f ? t.easeLeft / easeSeconds : 0.f;
   left *= left;  // out-quad: quick at first, settling softly
   const Vec3 offset = t.fromOffset * left;
-  const Quat turn = glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left);
+  const Quat turn = left > 0.f ? glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left) : Quat(1.f, 0.f, 0.f, 0.f);
   t.easedPos = pos + offset;
   t.easedRot = turn * rot;
 

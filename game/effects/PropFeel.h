@@ -6,6 +6,7 @@
 // drawn; the badge keeps its fixed tilt through the ease, as the game holds
 // it. The game's pose is never touched: only the props' presentations.
 
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -38,9 +39,10 @@ class PropFeel : public Component {
     bool held = false, onScale = false, canMove = true;
   };
   Track& TrackOf(Prop& prop);
-  bool SetAtOnce(const Track& t, const Prop& prop, bool held) const;
+  bool SetAtOnce(const Track& t, const Prop& prop, bool held, Vec3 pos, Quat rot) const;
   void Follow(Track& t, Prop& prop, bool held, float dt);
   std::vector<Track> _tracks;
+  std::unordered_map<const Prop*, size_t> _trackOf;  // this frame's index into _tracks
 };
 
 }  // namespace tare

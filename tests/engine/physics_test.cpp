@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -195,6 +196,62 @@ TEST_F(Triggers, DeliveryFollowsRegistrationOrderAndComesAfterThePass) {
   Step(w);
   EXPECT_EQ(Contacts(), (Lines{"T:contact:D", "D:contact:T"}));
   EXPECT_EQ(w.physics().activePairs(), 2u);  // T-B and T-D
+}
+
+// The broad phase must find exactly the contacts that testing every pair
+// finds, in the same order: random turned, scaled boxes spread along either
+// axis of the table (so the sweep runs along x and along z), some triggers,
+// some sharing an object, moved between steps.
+TEST_F(Triggers, ContactsAreThoseOfTestingEveryPairInRegistrationOrder) {
+  uint32_t seed = 12345;
+  auto random = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  for (const Vec3 spread : {Vec3(12, 2, 3), Vec3(3, 2, 12)}) {
+    World world;
+    std::vector<Object*> objects;
+    std::vector<BoxCollider*> colliders;
+    for (int i = 0; i < 60; ++i) {
+      Object& o = i % 7 == 6 ? *objects.back() : world.CreateObject("O" + std::to_string(i));
+      if (i % 7 != 6) objects.push_back(&o);
+      BoxCollider& c = o.Add<BoxCollider>();
+      c.isTrigger = random() < 0.4f;
+      c.size = Vec3(0.3f + random(), 0.3f + random(), 0.3f + random());
+      c.center = Vec3(random(), 0, random()) * 0.3f;
+      colliders.push_back(&c);
+    }
+    std::vector<std::string> told;
+    for (Object* o : objects)
+      o->Add<OnTouch>().fn = [&told, o](Object& other) { told.push_back(o->name + ":" + other.name); };
+    std::vector<std::pair<const BoxCollider*, const BoxCollider*>> before;
+    for (int step = 0; step < 20; ++step) {
+      for (Object* o : objects) {
+        o->transform().SetLocalPosition(Vec3(random(), random(), random()) * spread);
+        o->transform().SetLocalEulerAngles(Vec3(random(), random(), random()) * 90.f);
+        o->transform().SetLocalScale(Vec3(0.5f + random()));
+      }
+      std::vector<std::pair<const BoxCollider*, const BoxCollider*>> expected;
+      for (size_t i = 0; i < colliders.size(); ++i)
+        for (size_t j = i + 1; j < colliders.size(); ++j) {
+          const BoxCollider& a = *colliders[i];
+          const BoxCollider& b = *colliders[j];
+          if ((a.isTrigger || b.isTrigger) && &a.object() != &b.object() && Overlaps(WorldBox(a), WorldBox(b)))
+            expected.emplace_back(&a, &b);
+        }
+      std::vector<std::string> began;
+      for (const auto& [a, b] : expected)
+        if (std::find(before.begin(), before.end(), std::make_pair(a, b)) == before.end()) {
+          began.push_back(a->object().name + ":" + b->object().name);
+          began.push_back(b->object().name + ":" + a->object().name);
+        }
+      told.clear();
+      world.Frame(0.01);
+      EXPECT_EQ(world.physics().activePairs(), expected.size()) << "step " << step;
+      EXPECT_EQ(told, began) << "step " << step;
+      before = expected;
+    }
+  }
 }
 
 TEST_F(Triggers, HandlersMayHideDisableOrDestroyWhatIsStillToBeTold) {
