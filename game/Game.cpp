@@ -142,6 +142,7 @@ GameHooks MakeGameHooks() {
   hooks.clipRecipes = "audio/cues.json";
   hooks.musicScore = "audio/music.json";
   hooks.fillState = FillState;
+  hooks.addMaterials = AddGameMaterials;
   hooks.aliases = {{"scale", "ElectronicScale"}};
   // Progress is never among the keys a crowded file loses: the best stars of
   // every level and every kind of move taught.

@@ -14,4 +14,8 @@ GameHooks MakeGameHooks();
 // Adds every game component class to the registry (content loader names).
 void RegisterGameComponents(ComponentRegistry& registry);
 
+// Adds the game's material kinds (liquid, stream, puddle, ice, sponge, wood,
+// metal, grain, boards) to a renderer.
+void AddGameMaterials(Renderer& renderer);
+
 }  // namespace tare

@@ -235,6 +235,7 @@ class GameScene {
     std::unique_ptr<Renderer> fresh = CreateGLRenderer(options_, &error);
     long differ = -1;
     if (fresh) {
+      AddGameMaterials(*fresh);
       fresh->Draw(world());
       fresh->Capture(whole, &error);
       differ = ComparePng(kept, whole);

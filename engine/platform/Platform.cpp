@@ -248,11 +248,13 @@ void App::SetUpHeadlessRenderer() {
     if (!renderer_) LogInfo("no headless GL context (" + reason + "); screenshots are off");
   }
   if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
+  if (hooks_.addMaterials) hooks_.addMaterials(*renderer_);
   world_->SetRenderer(renderer_.get());
 }
 
 void App::AttachRenderer(std::unique_ptr<Renderer> renderer) {
   renderer_ = std::move(renderer);
+  if (renderer_ && hooks_.addMaterials) hooks_.addMaterials(*renderer_);
   world_->SetRenderer(renderer_.get());
 }
 

@@ -58,6 +58,9 @@ struct GameHooks {
   // Stored settings keys that are kept whatever else a damaged or overfull
   // settings file holds.
   std::vector<std::string> storedKeys;
+  // Adds the game's material kinds (MaterialKind) to every renderer the
+  // world draws with.
+  std::function<void(Renderer&)> addMaterials;
   // Called before a frame when the world's screen has a new size since the
   // last frame (a resized window, a rotated phone).
   std::function<void(World&)> screenResized;

@@ -15,7 +15,7 @@ namespace {
 
 // Shaders whose picture moves with time by itself.
 bool AnimatesWithTime(const DrawItem& item) {
-  return item.kind == MeshKind::Stream || (item.kind == MeshKind::Wood && item.params.x > 0.f);
+  return item.animated;
 }
 
 void BoxCorners(const Vec3& lo, const Vec3& hi, Vec3* out) {

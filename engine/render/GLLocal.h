@@ -129,10 +129,12 @@ struct DrawItem {
   const GpuMesh* mesh = nullptr;
   Mat4 model{1.f};
   Color color{1.f};
-  MeshKind kind = MeshKind::Lit;
+  int kind = 0;                            // index into the renderer's material kinds
+  const MaterialKind* material = nullptr;  // that kind (for this frame)
   Vec4 params{0.f}, params2{0.f};
   Vec4 glow{0.f};  // presentation: rgb and strength
   float flatten = 0.f;
+  bool animated = false;  // its look moves with time
   float depth = 0.f;  // distance from the camera
   bool transparent = false;
   bool caster = true;
@@ -142,8 +144,6 @@ struct DrawItem {
   PixelRect rect;         // the 3D target's pixels it can cover
 };
 
-// Reads the material floats each kind draws by. False: nothing to draw.
-bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item);
 
 struct ParticleState {
   SharedJson styleJson;
@@ -227,6 +227,7 @@ class GLRenderer : public Renderer {
   uint64_t framesDrawn() const override { return framesDrawn_; }
   void Invalidate() override { invalid_ = true; }
   float resolutionScale() const override { return scale_.value(); }
+  void AddMaterialKind(const MaterialKind& kind) override;
 
  private:
   // GLRenderer.cpp: the frame.
@@ -262,8 +263,12 @@ class GLRenderer : public Renderer {
   // GLPasses.cpp: meshes, particles and the UI.
   // The program of a kind, started at its first need and finished (waited
   // for) at its first use.
-  Program* StartMeshProgram(MeshKind kind);
-  Program* MeshProgram(MeshKind kind);
+  Program* StartMeshProgram(int kind);
+  Program* MeshProgram(int kind);
+  // The index of the kind a material's shader names: lit for an unknown
+  // name, with one warning.
+  int KindOf(const std::string& shader, const Object& o);
+  bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) const;
   void DrawItems(const FramePlan& plan, const PixelRect& clip);
   void DrawOne(Program& p, const DrawItem& item);
   void DrawGlows(const FramePlan& plan, const PixelRect& clip);
@@ -296,7 +301,10 @@ class GLRenderer : public Renderer {
   int shadowSize_ = 1;
   GLuint spriteTex_ = 0, fontTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, emptyVao_ = 0;
-  std::unique_ptr<Program> meshPrograms_[int(MeshKind::Count)];
+  // The material kinds, the engine's first, and their programs by index.
+  std::vector<MaterialKind> kinds_;
+  std::unordered_map<std::string, int> kindIndex_;
+  std::vector<std::unique_ptr<Program>> meshPrograms_;
   Program shadowProgram_, particleProgram_, compositeProgram_, tintProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;

@@ -108,48 +108,24 @@ void WorldBounds(const GpuMesh& m, const Mat4& model, Vec3* lo, Vec3* hi) {
   }
 }
 
-// Reads the material floats each kind draws by. False: nothing to draw.
-bool KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) {
-  switch (item.kind) {
-    case MeshKind::Liquid: {
-      const float level = mat.GetFloat("_liquid_high");
-      if (level <= 0.f) return false;
-      Vec3 lo, hi;
-      WorldBounds(mesh, item.model, &lo, &hi);
-      const Vec3 centre{item.model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.f)};
-      item.params = Vec4(lo.y + std::min(level, 1.f) * (hi.y - lo.y), mat.GetFloat("_WobbleX"),
-                         mat.GetFloat("_WobbleZ"), 0);
-      item.params2 = Vec4(centre.x, centre.z, 0, 0);
-      item.caster = false;
-      return true;
-    }
-    case MeshKind::Stream:
-      item.params.x = mat.GetFloat("_high");
-      item.transparent = true, item.caster = false;
-      return item.params.x > 0.f;
-    case MeshKind::Puddle:
-      item.params.x = std::min(mat.GetFloat("_is_wet"), 1.f);
-      item.transparent = true, item.caster = false;
-      return item.params.x > 0.f;
-    case MeshKind::Ice: {
-      item.params.x = std::clamp(mat.GetFloat("_freeze_to_liquid"), 0.f, 1.f);
-      item.flatten = 0.85f * item.params.x;
-      item.transparent = true, item.caster = false;
-      // Melted ice is a puddle: it fades with the wetness that wiping takes
-      // to 0. Ice that has no wetness yet is fully there.
-      const auto wet = mat.floats.find("_is_wet");
-      item.params.y = wet == mat.floats.end() ? 1.f : std::clamp(wet->second, 0.f, 1.f);
-      return item.params.y > 0.f;
-    }
-    case MeshKind::Sponge:
-      item.params.x = mat.GetFloat("_Humidity");
-      return true;
-    case MeshKind::Wood:
-      item.params.x = mat.GetFloat("_is_burnning");
-      return true;
-    default:
-      return true;
-  }
+// Reads the material floats the item's kind draws by. False: nothing to draw.
+bool GLRenderer::KindParams(const Material& mat, const GpuMesh& mesh, DrawItem& item) const {
+  const MaterialKind& kind = *item.material;
+  if (kind.blended) item.transparent = true, item.caster = false;
+  if (!kind.castsShadows) item.caster = false;
+  if (!kind.params) return true;
+  MaterialDraw draw;
+  draw.model = item.model;
+  draw.boundsMin = mesh.boundsMin;
+  draw.boundsMax = mesh.boundsMax;
+  WorldBounds(mesh, item.model, &draw.worldMin, &draw.worldMax);
+  MaterialParams out;
+  if (!kind.params(mat, draw, out)) return false;
+  item.params = out.params;
+  item.params2 = out.params2;
+  item.flatten = out.flatten;
+  item.animated = out.animated;
+  return true;
 }
 
 // The one upload of a description, made at its first use.
@@ -210,12 +186,8 @@ void GLRenderer::AddItem(const Component& c, const SharedJson& meshDesc, const M
   item.model = drawn * c.object().transform().localToWorld();
   item.glow = Vec4(glow.r, glow.g, glow.b, glow.a);
   item.color = mat.color;
-  bool known = true;
-  item.kind = MeshKindFromShader(mat.shader, &known);
-  if (!known && std::find(reported_.begin(), reported_.end(), mat.shader) == reported_.end()) {
-    reported_.push_back(mat.shader);
-    LogWarning("unknown shader '" + mat.shader + "' on '" + c.object().Path() + "'; drawn lit");
-  }
+  item.kind = KindOf(mat.shader, c.object());
+  item.material = &kinds_[size_t(item.kind)];
   if (!KindParams(mat, *mesh, item)) return;
   if (item.color.a < 0.999f) item.transparent = true;
   if (item.color.a < 0.5f) item.caster = false;
@@ -254,7 +226,7 @@ void GLRenderer::Gather(World& world, const Vec3& cameraPos) {
   std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.transparent != b.transparent) return !a.transparent;
     if (a.transparent) return a.depth > b.depth;
-    const bool la = a.kind == MeshKind::Liquid, lb = b.kind == MeshKind::Liquid;
+    const bool la = a.material->afterSolids, lb = b.material->afterSolids;
     if (la != lb) return lb;
     return a.depth < b.depth;
   });

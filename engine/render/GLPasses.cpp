@@ -20,19 +20,42 @@ const Vec3 kGround{0.28f, 0.26f, 0.25f};
 
 }  // namespace
 
-Program* GLRenderer::StartMeshProgram(MeshKind kind) {
-  std::unique_ptr<Program>& p = meshPrograms_[int(kind)];
+void GLRenderer::AddMaterialKind(const MaterialKind& kind) {
+  invalid_ = true, sceneValid_ = false;  // what was drawn with an earlier kind is drawn anew
+  const auto found = kindIndex_.find(kind.name);
+  if (found == kindIndex_.end()) {
+    kindIndex_.emplace(kind.name, int(kinds_.size()));
+    kinds_.push_back(kind);
+    meshPrograms_.emplace_back();
+    return;
+  }
+  kinds_[size_t(found->second)] = kind;
+  meshPrograms_[size_t(found->second)].reset();
+}
+
+int GLRenderer::KindOf(const std::string& shader, const Object& o) {
+  if (shader.empty()) return 0;
+  if (const auto it = kindIndex_.find(shader); it != kindIndex_.end()) return it->second;
+  if (std::find(reported_.begin(), reported_.end(), shader) == reported_.end()) {
+    reported_.push_back(shader);
+    LogWarning("unknown shader '" + shader + "' on '" + o.Path() + "'; drawn lit");
+  }
+  return 0;
+}
+
+Program* GLRenderer::StartMeshProgram(int kind) {
+  std::unique_ptr<Program>& p = meshPrograms_[size_t(kind)];
   if (p) return p.get();
   p = std::make_unique<Program>();
-  p->Start(MeshShaderSource(kind, options_.shadowMapSize > 0));
+  p->Start(MeshShaderSource(kinds_[size_t(kind)].fragment, options_.shadowMapSize > 0));
   return p.get();
 }
 
-Program* GLRenderer::MeshProgram(MeshKind kind) {
+Program* GLRenderer::MeshProgram(int kind) {
   Program* p = StartMeshProgram(kind);
   if (p->finished()) return p;
   std::string err;
-  if (!p->Finish(&err)) LogError("mesh shader failed to build: " + err);
+  if (!p->Finish(&err)) LogError("mesh shader '" + kinds_[size_t(kind)].name + "' failed to build: " + err);
   p->Use();
   p->Set("uShadowMap", kShadowUnit);
   return p;
@@ -84,7 +107,7 @@ void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
   p.Set("uBoundsMin", item.mesh->boundsMin);
   p.Set("uBoundsMax", item.mesh->boundsMax);
   p.Set("uFlatten", item.flatten);
-  const bool twoSided = item.kind == MeshKind::Liquid;
+  const bool twoSided = item.material->twoSided;
   if (twoSided)
     glDisable(GL_CULL_FACE);
   else
@@ -176,8 +199,7 @@ void GLRenderer::DrawGlows(const FramePlan& plan, const PixelRect& clip) {
   };
   std::vector<Glowing> glowing;
   for (const DrawItem& item : items_) {
-    if (item.glow.w <= 0.f || item.kind == MeshKind::Liquid || item.kind == MeshKind::Stream ||
-        item.kind == MeshKind::Puddle || !item.rect.Overlaps(clip))
+    if (item.glow.w <= 0.f || !item.material->glows || !item.rect.Overlaps(clip))
       continue;
     Vec2 lo(1e30f), hi(-1e30f);
     bool seen = true;

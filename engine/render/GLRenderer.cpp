@@ -51,6 +51,8 @@ bool GLRenderer::Init(std::string* error) {
       *error = std::string("the GL context is not OpenGL ES 3 (") + (version ? version : "none") + ")";
     return false;
   }
+  AddMaterialKind(LitMaterial());  // index 0: the default
+  AddMaterialKind(UnlitMaterial());
   // Every program is started before any is asked about, so their compiles
   // overlap wherever the driver can.
   const std::pair<Program*, ShaderSource> fixed[] = {

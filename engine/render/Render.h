@@ -4,6 +4,7 @@
 // particle effects and the directional light. The drawing itself sits behind
 // Renderer, with a null backend for GPU-free runs.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,47 @@ struct Material {
   std::map<std::string, float> floats;
   float GetFloat(const std::string& name) const;
   void SetFloat(const std::string& name, float value) { floats[name] = value; }
+};
+
+// ---------------------------------------------------------------- material kinds
+
+// What a material kind's parameters may depend on, for one draw.
+struct MaterialDraw {
+  Mat4 model{1.f};                          // the mesh's drawn local-to-world
+  Vec3 boundsMin{0.f}, boundsMax{0.f};      // the mesh's own bounds
+  Vec3 worldMin{0.f}, worldMax{0.f};        // its bounds in the world as drawn
+};
+
+// One draw's shader parameters. `params` and `params2` reach the fragment
+// as uParams and uParams2; `flatten` presses the mesh down to (1 - flatten)
+// of its height about its base; `animated`: its look moves with uTime, so it
+// is drawn anew every frame.
+struct MaterialParams {
+  Vec4 params{0.f}, params2{0.f};
+  float flatten = 0.f;
+  bool animated = false;
+};
+
+// A look that a game adds to the renderer, drawn for every material whose
+// `shader` is `name`. The engine ships `lit` (the default, also for an
+// unknown name) and `unlit`.
+struct MaterialKind {
+  std::string name;
+  // GLSL ES 3.00 statements that set `vec4 outColor`. In scope: `base` (the
+  // material's colour times the vertex colour), `n` (the unit normal),
+  // vWorld and vLocal (the fragment's world and mesh positions), uParams,
+  // uParams2, uBoundsMin, uBoundsMax, uTime, uCameraPos, and the functions
+  // Light(albedo, n, gloss, shadow) (the scene's light on a surface),
+  // Shadow() (1 lit .. 0 shadowed), Hash(vec3) and Noise(vec3) (0..1).
+  std::string fragment;
+  // Reads the material's named floats into the draw's parameters; false:
+  // nothing to draw. Empty: no parameters, always drawn.
+  std::function<bool(const Material&, const MaterialDraw&, MaterialParams&)> params;
+  bool blended = false;       // drawn after the opaque ones, far to near, casting no shadow
+  bool castsShadows = true;
+  bool twoSided = false;      // its back faces are drawn too (seen through a cut)
+  bool glows = true;          // a presentation's glow draws its shells around it
+  bool afterSolids = false;   // among the opaque, drawn after the rest (it discards pixels)
 };
 
 class MeshRenderer : public Component {
@@ -156,6 +198,8 @@ class Renderer {
   virtual void Invalidate() {}
   // The fraction of the screen's resolution the 3D was last drawn at.
   virtual float resolutionScale() const { return 1.f; }
+  // Adds (or, by the same name, replaces) a material kind for the frames to come.
+  virtual void AddMaterialKind(const MaterialKind& /*kind*/) {}
 };
 
 class NullRenderer : public Renderer {

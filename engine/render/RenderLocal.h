@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/render/Render.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 
@@ -329,16 +330,16 @@ std::vector<UiCanvasBatch> CollectUi(World& world, const UiSources& sources);
 
 // ---------------------------------------------------------------- shaders
 
-// The mesh shaders by Material::shader name.
-enum class MeshKind : int { Lit, Unlit, Liquid, Stream, Puddle, Ice, Sponge, Wood, Metal, Grain, Boards, Count };
-// An unknown name draws lit (known false).
-MeshKind MeshKindFromShader(const std::string& name, bool* known);
+// The engine's own material kinds: `lit` and `unlit`.
+MaterialKind LitMaterial();
+MaterialKind UnlitMaterial();
 
 struct ShaderSource {
   std::string vertex, fragment;
 };
-// Without shadows the variant skips the shadow-map lookup.
-ShaderSource MeshShaderSource(MeshKind kind, bool shadows);
+// The mesh program of a kind's statements (MaterialKind::fragment). Without
+// shadows the variant skips the shadow-map lookup.
+ShaderSource MeshShaderSource(const std::string& fragment, bool shadows);
 ShaderSource ShadowShaderSource();
 ShaderSource GlowShaderSource();
 ShaderSource ParticleShaderSource();

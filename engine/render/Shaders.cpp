@@ -1,6 +1,6 @@
 // GLSL ES 3.00 sources (the WebGL2 subset). One mesh shader source serves
-// every material kind, specialised by a #define; the kind-specific material
-// floats arrive in uParams (see KindParams in GLRenderer.cpp).
+// every material kind: the kind's statements (MaterialKind::fragment) go
+// into its main(); the kind-specific material floats arrive in uParams.
 
 #include <algorithm>
 #include <iterator>
@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(
+const char* kMeshFragmentHead = R"(
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -123,80 +123,10 @@ float Noise(vec3 x) {
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor * vColor;
-#if defined(KIND_UNLIT)
-  outColor = base;
-#elif defined(KIND_LIQUID)
-  // The surface is a world-space plane through the level, tilted by the wobble.
-  vec2 rel = vWorld.xz - uParams2.xy;
-  float surface = uParams.x + clamp(uParams.y * rel.x + uParams.z * rel.y, -1.5, 1.5);
-  if (vWorld.y > surface) discard;
-  if (gl_FrontFacing) {
-    float rim = pow(1.0 - abs(dot(n, normalize(uCameraPos - vWorld))), 3.0);
-    outColor = vec4(Light(base.rgb, n, 0.6, Shadow()) + rim * 0.15, base.a);
-  } else {
-    // Seen from inside through the cut: paint it as the surface.
-    vec3 top = normalize(vec3(-uParams.y, 1.0, -uParams.z));
-    outColor = vec4(Light(min(base.rgb * 1.25 + 0.05, vec3(1.0)), top, 0.8, Shadow()), base.a);
-  }
-#elif defined(KIND_STREAM)
-  // Visible from the top of the mesh down to the grown length.
-  if (uBoundsMax.y - vLocal.y > uParams.x) discard;
-  float flow = 0.85 + 0.15 * sin(vLocal.y * 40.0 + uTime * 18.0);
-  outColor = vec4(Light(base.rgb * flow, n, 0.7, 1.0), base.a);
-#elif defined(KIND_PUDDLE)
-  vec3 centre = (uBoundsMin + uBoundsMax) * 0.5;
-  vec2 halfSize = max((uBoundsMax.xz - uBoundsMin.xz) * 0.5, vec2(1e-4));
-  float r = length((vLocal.xz - centre.xz) / halfSize);
-  float edge = 1.0 - smoothstep(0.75 + 0.1 * Noise(vLocal * 9.0), 1.0, r);
-  outColor = vec4(Light(base.rgb, n, 0.9, Shadow()), base.a * uParams.x * edge);
-#elif defined(KIND_ICE)
-  float f = clamp(uParams.x, 0.0, 1.0);
-  float frost = Noise(vLocal * 14.0);
-  vec3 ice = mix(base.rgb, vec3(0.88, 0.96, 1.0), 0.45) * (0.9 + 0.15 * frost);
-  vec3 water = vec3(0.36, 0.6, 0.9);
-  vec3 albedo = mix(ice, water, f);
-  outColor = vec4(Light(albedo, n, mix(0.55, 0.9, f), Shadow()), base.a * mix(0.88, 0.7, f) * uParams.y);
-#elif defined(KIND_SPONGE)
-  float wet = clamp(uParams.x, 0.0, 1.0);
-  float pores = smoothstep(0.6, 0.85, Noise(vLocal * 16.0));
-  vec3 albedo = base.rgb * (1.0 - 0.15 * pores) * mix(1.0, 0.55, wet);
-  outColor = vec4(Light(albedo, n, mix(0.08, 0.5, wet), Shadow()), base.a);
-#elif defined(KIND_WOOD)
-  float burn = clamp(uParams.x, 0.0, 1.0);
-  float grain = 0.9 + 0.1 * sin(vLocal.x * 30.0 + Noise(vLocal * 5.0) * 5.0);
-  vec3 wood = base.rgb * grain;
-  // Char: near black, with thin glowing cracks along the ridges of a noise.
-  float ridge = abs(Noise(vLocal * 7.0 + vec3(3.1)) - 0.5);
-  float cracks = 1.0 - smoothstep(0.015, 0.05, ridge);
-  vec3 charred = vec3(0.1, 0.085, 0.075) * (0.85 + 0.3 * Noise(vLocal * 12.0));
-  vec3 albedo = mix(wood, charred, burn);
-  vec3 ember = vec3(0.8, 0.25, 0.05) * cracks * burn * (0.55 + 0.15 * sin(uTime * 3.0 + vLocal.y * 9.0));
-  outColor = vec4(Light(albedo, n, 0.12, Shadow()) + ember, base.a);
-#elif defined(KIND_METAL)
-  // Brushed metal: fine streaks along the mesh's x axis (a hash of the row,
-  // constant along x) under a glossier highlight.
-  float streak = fract(sin(floor(vLocal.z * 110.0) * 12.9898 + floor(vLocal.y * 110.0) * 78.233) * 43758.5);
-  outColor = vec4(Light(base.rgb * (0.95 + 0.07 * streak), n, 1.0, Shadow()), base.a);
-#elif defined(KIND_GRAIN) || defined(KIND_BOARDS)
-  // Wood that never burns: grain lines along the mesh's z axis, waved by a
-  // triangle wave (one sine a pixel, no noise lookup).
-#if defined(KIND_BOARDS)
-  // Boards 1.5 units wide side by side along x, the seams at whole multiples
-  // of 1.5, each board its own tone and grain.
-  float board = vLocal.x / 1.5;
-  float index = floor(board);
-  float edge = min(fract(board), 1.0 - fract(board)) * 1.5;
-  float tone = mix(0.5, 1.0, smoothstep(0.004, 0.022, edge)) * (0.97 + 0.06 * fract(index * 0.618));
-#else
-  float index = 0.0;
-  float tone = 1.0;
-#endif
-  float wave = abs(fract(vLocal.z * 0.35 + vLocal.y * 2.0 + index * 0.37) - 0.5) * 5.0;
-  float g = tone * (0.955 + 0.045 * sin(vLocal.x * 55.0 + wave));
-  outColor = vec4(Light(base.rgb * g, n, 0.15, Shadow()), base.a);
-#else
-  outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);
-#endif
+)";
+
+// The kind's statements go here, then the tail.
+const char* kMeshFragmentTail = R"(
   // A soft outline: strongest where the surface turns away from the eye.
   float rim = 1.0 - abs(dot(n, normalize(uCameraPos - vWorld)));
   outColor.rgb = mix(outColor.rgb, uGlow.rgb, uGlow.a * (0.2 + 0.6 * rim * rim));
@@ -396,28 +326,23 @@ std::string Join(const char* body, const std::string& defines = "") {
 
 }  // namespace
 
-MeshKind MeshKindFromShader(const std::string& name, bool* known) {
-  static const std::pair<const char*, MeshKind> kNames[] = {
-      {"lit", MeshKind::Lit},       {"unlit", MeshKind::Unlit},   {"liquid", MeshKind::Liquid},
-      {"stream", MeshKind::Stream}, {"puddle", MeshKind::Puddle}, {"ice", MeshKind::Ice},
-      {"sponge", MeshKind::Sponge}, {"wood", MeshKind::Wood},     {"metal", MeshKind::Metal},
-      {"grain", MeshKind::Grain},   {"boards", MeshKind::Boards}, {"", MeshKind::Lit}};
-  for (const auto& [n, k] : kNames)
-    if (name == n) {
-      if (known) *known = true;
-      return k;
-    }
-  if (known) *known = false;
-  return MeshKind::Lit;
+MaterialKind LitMaterial() {
+  MaterialKind k;
+  k.name = "lit";
+  k.fragment = "  outColor = vec4(Light(base.rgb, n, 0.3, Shadow()), base.a);\n";
+  return k;
 }
 
-ShaderSource MeshShaderSource(MeshKind kind, bool shadows) {
-  static const char* kDefines[] = {"KIND_LIT", "KIND_UNLIT",  "KIND_LIQUID", "KIND_STREAM", "KIND_PUDDLE", "KIND_ICE",
-                                   "KIND_SPONGE", "KIND_WOOD", "KIND_METAL",  "KIND_GRAIN",  "KIND_BOARDS"};
-  static_assert(std::size(kDefines) == size_t(MeshKind::Count), "one define per mesh kind");
-  const std::string define =
-      std::string("#define ") + kDefines[int(kind)] + "\n" + (shadows ? "" : "#define NO_SHADOWS\n");
-  return {Join(kMeshVertex, define), Join(kMeshFragment, define)};
+MaterialKind UnlitMaterial() {
+  MaterialKind k;
+  k.name = "unlit";
+  k.fragment = "  outColor = base;\n";
+  return k;
+}
+
+ShaderSource MeshShaderSource(const std::string& fragment, bool shadows) {
+  const std::string define = shadows ? "" : "#define NO_SHADOWS\n";
+  return {Join(kMeshVertex, define), Join(kMeshFragmentHead, define) + fragment + kMeshFragmentTail};
 }
 
 ShaderSource GlowShaderSource() {

@@ -719,9 +719,8 @@ std::string* RenderImages::skipReason_ = nullptr;
 // Programs are started together and asked about once: a failure still
 // names its stage and the driver's log, and leaves the others built.
 TEST_F(RenderImages, ProgramsStartedTogetherReportTheirOwnFailure) {
-  using render::MeshKind;
   using render::ShaderSource;
-  const ShaderSource good = render::MeshShaderSource(MeshKind::Lit, false);
+  const ShaderSource good = render::MeshShaderSource(render::LitMaterial().fragment, false);
   struct Case {
     const char* name;
     ShaderSource source;
@@ -760,85 +759,33 @@ TEST_F(RenderImages, ABoxShowsItsColourWhereItStandsAndTheRowsRunTopDown) {
   EXPECT_EQ(p.Count(Reddish, 0, 130, 160, 240), 0);
 }
 
-TEST_F(RenderImages, TheLiquidLevelFollowsItsMaterialFloat) {
-  MeshRenderer& liquid =
-      AddMesh("Water", R"({"shape":"cylinder","radius":0.8,"height":2.5})", Color(0.2f, 0.4f, 0.95f, 1.f));
-  liquid.material.shader = "liquid";
-  auto blueRows = [&](float level, int* topRow) {
-    liquid.material.SetFloat("_liquid_high", level);
-    const Picture p = Shoot();
-    *topRow = p.h;
-    for (int y = 0; y < p.h; ++y)
-      if (Bluish(p.At(80, y))) {
-        *topRow = y;
-        break;
-      }
-    return p.Count(Bluish);
+// A kind a game adds is drawn for the materials that name it, with the
+// parameters it reads from their floats; one that reads nothing to draw
+// leaves the picture empty; added again by the same name it replaces the
+// first; an unknown name draws as lit.
+TEST_F(RenderImages, AnAddedMaterialKindDrawsByNameWithItsParameters) {
+  MaterialKind flat;
+  flat.name = "flat";
+  flat.fragment = "  outColor = vec4(uParams.xyz, 1.0);\n";
+  flat.params = [](const Material& m, const MaterialDraw&, MaterialParams& p) {
+    p.params = Vec4(m.GetFloat("_red"), 0.f, 1.f - m.GetFloat("_red"), 0.f);
+    return m.GetFloat("_red") > 0.f;
   };
-  int topEmpty = 0, topLow = 0, topHigh = 0;
-  EXPECT_EQ(blueRows(0.f, &topEmpty), 0);
-  const int low = blueRows(0.25f, &topLow);
-  const int high = blueRows(0.75f, &topHigh);
-  EXPECT_GT(low, 200);
-  EXPECT_GT(high, 2 * low);
-  EXPECT_LT(topHigh, topLow - 20);  // the surface stands higher in the picture
-  // A wobble tilts the surface: the picture changes, the amount of liquid barely.
-  liquid.material.SetFloat("_WobbleX", 0.4f);
-  int topTilted = 0;
-  const int tilted = blueRows(0.75f, &topTilted);
-  EXPECT_NE(tilted, high);
-  EXPECT_NEAR(double(tilted), double(high), 0.25 * high);
-}
-
-// Each effect shader reads its named float: a table of (shader, float, a, b)
-// with the expected change between the pictures at a and at b.
-TEST_F(RenderImages, EffectShadersReadTheirMaterialFloats) {
-  enum class Expect { AppearsAtB, GoneAtB, DarkerAtB, DiffersAtB };
-  struct Case {
-    const char* shader;
-    const char* property;
-    float a, b;
-    Expect expect;
-  };
-  const Case cases[] = {
-      {"puddle", "_is_wet", 0.f, 1.f, Expect::AppearsAtB},
-      {"stream", "_high", 0.f, 2.f, Expect::AppearsAtB},
-      {"sponge", "_Humidity", 0.f, 1.f, Expect::DarkerAtB},
-      {"wood", "_is_burnning", 0.f, 1.f, Expect::DarkerAtB},
-      {"ice", "_freeze_to_liquid", 0.f, 1.f, Expect::DiffersAtB},
-      // A melted sheet is a puddle: wiped dry, it is gone.
-      {"ice", "_is_wet", 1.f, 0.f, Expect::GoneAtB},
-  };
-  MeshRenderer& r = AddMesh("Thing", R"({"shape":"box","size":[1.5,1.5,1.5]})", Color(0.9f, 0.8f, 0.6f, 1.f));
-  r.object().transform().SetLocalEulerAngles({-30, 30, 0});
-  const Picture empty = [&] {
-    r.SetEnabled(false);
-    Picture p = Shoot();
-    r.SetEnabled(true);
-    return p;
-  }();
-  auto luminance = [](const Picture& p) {
-    double sum = 0;
-    for (int y = 0; y < p.h; ++y)
-      for (int x = 0; x < p.w; ++x) sum += p.At(x, y).r + p.At(x, y).g + p.At(x, y).b;
-    return sum;
-  };
-  for (const Case& c : cases) {
-    r.material.shader = c.shader;
-    r.material.floats.clear();
-    r.material.SetFloat(c.property, c.a);
-    const Picture pa = Shoot();
-    r.material.SetFloat(c.property, c.b);
-    const Picture pb = Shoot();
-    EXPECT_NE(pa.rgba, pb.rgba) << c.shader;
-    if (c.expect == Expect::AppearsAtB) {
-      EXPECT_EQ(pa.rgba, empty.rgba) << c.shader << " shows at " << c.property << " = " << c.a;
-    } else if (c.expect == Expect::GoneAtB) {
-      EXPECT_EQ(pb.rgba, empty.rgba) << c.shader << " shows at " << c.property << " = " << c.b;
-    } else if (c.expect == Expect::DarkerAtB) {
-      EXPECT_LT(luminance(pb), luminance(pa) - 1000.0) << c.shader;
-    }
-  }
+  renderer_->AddMaterialKind(flat);
+  MeshRenderer& r = AddMesh("Box", R"({"shape":"box","size":[1.5,1.5,1.5]})", Color(0.9f, 0.8f, 0.6f, 1.f));
+  const Picture lit = Shoot();
+  r.material.shader = "flat";
+  const Picture empty = Shoot();
+  EXPECT_EQ(empty.At(80, 120), glm::ivec3(51, 153, 51));
+  r.material.SetFloat("_red", 1.f);
+  EXPECT_EQ(Shoot().At(80, 120), glm::ivec3(255, 0, 0));
+  flat.fragment = "  outColor = vec4(0.0, uParams.x, 0.0, 1.0);\n";
+  renderer_->AddMaterialKind(flat);
+  EXPECT_EQ(Shoot().At(80, 120), glm::ivec3(0, 255, 0));
+  r.material.shader = "no such look";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Shoot().rgba, lit.rgba);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown shader 'no such look'"), std::string::npos);
 }
 
 // Drawn where its presentation says and lit by its glow; the pose and what

@@ -211,6 +211,7 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
     std::fprintf(stderr, "gallery: %s\n", error.c_str());
     return 1;
   }
+  if (hooks.addMaterials) hooks.addMaterials(*renderer);
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(fs::path(content) / "prefabs"))
     if (e.path().extension() == ".json") files.push_back("prefabs/" + e.path().filename().string());
