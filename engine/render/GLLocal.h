@@ -275,7 +275,6 @@ class GLRenderer : public Renderer {
   void UpdateParticles(World& world);
   PixelRect ParticleReach(const FramePlan& plan, const ParticleState& s) const;
   void DrawParticles(const FramePlan& plan);
-  void DrawTint(const FramePlan& plan);
   void EnsureUiResources();
   void CollectFrameUi(World& world, FramePlan& plan);
   void UploadFont();
@@ -305,7 +304,7 @@ class GLRenderer : public Renderer {
   std::vector<MaterialKind> kinds_;
   std::unordered_map<std::string, int> kindIndex_;
   std::vector<std::unique_ptr<Program>> meshPrograms_;
-  Program shadowProgram_, particleProgram_, compositeProgram_, tintProgram_, glowProgram_;
+  Program shadowProgram_, particleProgram_, compositeProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
   bool fontDirty_ = false;

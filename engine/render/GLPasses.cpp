@@ -373,21 +373,6 @@ void GLRenderer::UploadFont() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-// The folded overlay over the 3D: dst = add + dst * mul.
-void GLRenderer::DrawTint(const FramePlan& plan) {
-  if (plan.tint == UiTint{}) return;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  tintProgram_.Use();
-  tintProgram_.Set("uAdd", plan.tint.add);
-  tintProgram_.Set("uMul", plan.tint.mul);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDisable(GL_BLEND);
-}
-
 // World canvases go into the 3D (depth-tested, far to near; those that reach
 // into `clip`), the ones brought to the front last and over everything, so
 // not even their own prop hides them; the screen's are drawn over the

@@ -6,8 +6,8 @@
 // matches the last drawn picture is not drawn again. Otherwise: the shadow
 // map, then the 3D (meshes opaque then liquids then transparent far to near,
 // particles, world-space canvases) into a framebuffer at the resolution
-// scale, scaled with linear filtering onto the output (tinted by a folded
-// overlay), then the screen UI on top at full resolution. The output is the
+// scale, scaled with linear filtering, and copied onto the output, tinted
+// there by a folded overlay; then the screen UI on top at full resolution. The output is the
 // window's framebuffer when presenting, else the renderer's own, which
 // captures always draw into and read back.
 
@@ -58,7 +58,6 @@ bool GLRenderer::Init(std::string* error) {
   const std::pair<Program*, ShaderSource> fixed[] = {
       {&shadowProgram_, ShadowShaderSource()},       {&particleProgram_, ParticleShaderSource()},
       {&compositeProgram_, CompositeShaderSource()}, {&glowProgram_, GlowShaderSource()},
-      {&tintProgram_, TintShaderSource()},
   };
   for (const auto& [program, source] : fixed) program->Start(source);
   for (int f = 0; f < kUiFamilies; ++f) uiPrograms_[f].Start(UiShaderSource(f));
@@ -263,7 +262,7 @@ void GLRenderer::Plan(World& world, FramePlan& plan) {
   PlanShadow(plan);
   Hasher scene;
   scene.Value(plan.sceneWidth), scene.Value(plan.sceneHeight), scene.Value(plan.viewProj);
-  scene.Value(plan.cameraPos), scene.Value(plan.background), scene.Value(plan.light), scene.Value(plan.tint);
+  scene.Value(plan.cameraPos), scene.Value(plan.background), scene.Value(plan.light);
   scene.Value(plan.lightViewProj), scene.Value(plan.texelWorld);
   plan.sceneHash = scene.value();
   plan.signature = Signature(plan);
@@ -286,7 +285,6 @@ void GLRenderer::DrawScene(const FramePlan& plan, const std::vector<PixelRect>& 
     DrawGlows(plan, r);
     DrawParticles(plan);
     DrawUiBatches(plan, true, &r);
-    DrawTint(plan);
   }
   glDisable(GL_SCISSOR_TEST);
 }
@@ -303,6 +301,8 @@ void GLRenderer::Upscale(const FramePlan& plan, const std::vector<PixelRect>& re
   glActiveTexture(GL_TEXTURE0 + kSceneUnit);
   glBindTexture(GL_TEXTURE_2D, sceneTex_);
   compositeProgram_.Use();
+  compositeProgram_.Set("uMul", 1.f);
+  compositeProgram_.Set("uAdd", Vec3(0.f));
   glBindVertexArray(emptyVao_);
   const float k = float(plan.width) / float(plan.sceneWidth);
   const int pad = int(std::ceil(k)) + 1;
@@ -331,6 +331,10 @@ void GLRenderer::CopyPicture(const FramePlan& plan, GLuint texture, GLuint outpu
   glActiveTexture(GL_TEXTURE0 + kSceneUnit);
   glBindTexture(GL_TEXTURE_2D, texture);
   compositeProgram_.Use();
+  // The folded overlay: the kept picture stays as the 3D was drawn, so a new
+  // tint (the overlay fading) costs this copy, not a new 3D.
+  compositeProgram_.Set("uMul", plan.tint.mul);
+  compositeProgram_.Set("uAdd", plan.tint.add);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   // Not left bound: the 3D draws into these textures' framebuffers next frame.

@@ -343,9 +343,8 @@ ShaderSource MeshShaderSource(const std::string& fragment, bool shadows);
 ShaderSource ShadowShaderSource();
 ShaderSource GlowShaderSource();
 ShaderSource ParticleShaderSource();
-// The 3D picture scaled onto the screen; a plain tint over a target (UiTint).
+// The 3D picture scaled onto the screen, tinted by a folded overlay (UiTint).
 ShaderSource CompositeShaderSource();
-ShaderSource TintShaderSource();
 // The UI shader comes in one variant per family of sprite modes.
 inline constexpr int kUiFamilies = 5;
 int UiFamily(int spriteMode);

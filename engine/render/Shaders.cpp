@@ -224,17 +224,10 @@ void main() {
 const char* kCompositeFragment = R"(
 in vec2 vUV;
 uniform sampler2D uScene;
-out vec4 outColor;
-void main() { outColor = vec4(texture(uScene, vUV).rgb, 1.0); }
-)";
-
-// A plain colour over the whole target, blended as premultiplied "over"
-// (ONE, ONE_MINUS_SRC_ALPHA): dst = uAdd + dst * uMul.
-const char* kTintFragment = R"(
+uniform float uMul;  // the folded overlay: colour * uMul + uAdd
 uniform vec3 uAdd;
-uniform float uMul;
 out vec4 outColor;
-void main() { outColor = vec4(uAdd, 1.0 - uMul); }
+void main() { outColor = vec4(texture(uScene, vUV).rgb * uMul + uAdd, 1.0); }
 )";
 
 // Premultiplied output. Shapes are measured in the rect's own units (pixels on
@@ -356,9 +349,6 @@ ShaderSource ParticleShaderSource() {
 }
 ShaderSource CompositeShaderSource() {
   return {Join(kCompositeVertex), Join(kCompositeFragment)};
-}
-ShaderSource TintShaderSource() {
-  return {Join(kCompositeVertex), Join(kTintFragment)};
 }
 int UiFamily(int mode) {
   switch (SpriteMode(mode)) {

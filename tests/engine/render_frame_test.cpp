@@ -278,6 +278,14 @@ TEST_F(FramePictures, TheFoldedOverlayDimsTheSceneAsABlendWould) {
   EXPECT_NEAR(bg.r, 51 / 2, 1);
   EXPECT_NEAR(bg.g, 153 / 2, 1);
   EXPECT_NEAR(bg.b, 51 / 2, 1);
+  // The tint is laid on where the kept 3D is copied out: a fading overlay
+  // over the kept picture gives what a new renderer draws from nothing.
+  for (const float alpha : {0.3f, 0.f, 0.7f}) {
+    ui_->children().front()->Get<Image>()->color = Color(0.1f, 0.f, 0.2f, alpha);
+    const Picture kept = Shoot();
+    Use(1.f);
+    EXPECT_EQ(Shoot().rgba, kept.rgba) << "overlay alpha " << alpha;
+  }
   // Opaque: nothing of the 3D shows, only the overlay's colour.
   ui_->children().front()->Get<Image>()->color = Color(0.2f, 0.4f, 0.6f, 1.f);
   const Picture covered = Shoot();
