@@ -4,7 +4,9 @@
 // playwright-core of tests/web. Interleaved rounds measure, for each:
 //   first frame  - ms from navigation to the first drawn frame
 //   dragging     - frames drawn per second while a finger drags a prop in
-//                  circles (the reference turns one mesh every frame)
+//                  circles (the reference turns one mesh every frame), on the
+//                  phone and on a dense one (390x844 at dpr 3)
+//   longest task - the game's longest main-thread task after its first frame
 //   still        - frames drawn per second while no finger moves (the busy
 //                  level's particles run; the reference draws every frame)
 //   idle         - the game's pictures per second in a play view where
@@ -60,13 +62,29 @@ const median = (v) => {
   return n === 0 ? NaN : n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
 };
 
-async function phone(browser, settings) {
+// The phone every row but the dense one uses, and a high-density one.
+const PHONE = { width: 360, height: 640, dpr: 2 };
+const DENSE = { width: 390, height: 844, dpr: 3 };
+
+async function phone(browser, settings, device = PHONE) {
   const context = await browser.newContext({
-    viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-    serviceWorkers: "block",
+    viewport: { width: device.width, height: device.height }, deviceScaleFactor: device.dpr, isMobile: true,
+    hasTouch: true, serviceWorkers: "block",
   });
   if (settings)
     await context.addInitScript((s) => localStorage.setItem("tare.settings", JSON.stringify(s)), settings);
+  // The longest main-thread task from the first frame on (the 3D's first
+  // appearance and everything after it), as the browser's long-task entries
+  // tell it (tasks over 50 ms).
+  await context.addInitScript(() => {
+    window.benchLongest = 0;
+    new PerformanceObserver((list) => {
+      const first = window.tare && window.tare.firstFrameMs;
+      for (const e of list.getEntries())
+        if (first !== null && first !== undefined && e.startTime >= first)
+          window.benchLongest = Math.max(window.benchLongest, e.duration);
+    }).observe({ type: "longtask", buffered: true });
+  });
   return { context, page: await context.newPage() };
 }
 
@@ -99,8 +117,8 @@ async function rate(count, during) {
 }
 
 // From navigation to the play view; the first frame's time.
-async function play(browser, url, settings) {
-  const { context, page } = await phone(browser, settings);
+async function play(browser, url, settings, device = PHONE) {
+  const { context, page } = await phone(browser, settings, device);
   await page.goto(url);
   await page.waitForFunction(() => window.tare && window.tare.firstFrameMs !== null, null, { timeout: 30000 });
   const firstFrame = await page.evaluate(() => window.tare.firstFrameMs);
@@ -113,10 +131,9 @@ async function play(browser, url, settings) {
   return { context, page, firstFrame };
 }
 
-async function gameRound(browser, url) {
-  const { context, page, firstFrame } = await play(browser, url, LEVEL >= 0 ? { Map: LEVEL } : null);
+// Pictures drawn per second while a finger drags a movable prop in circles.
+async function drag(context, page) {
   const drawn = () => page.evaluate(() => window.tare.framesDrawn());
-  const still = await rate(drawn);
   const s = await driver(page, "state");
   const prop = s.props.find((q) => q.active && q.isCanMove && !q.isOnScale);
   const from = await pagePoint(page, prop.screen);
@@ -128,16 +145,28 @@ async function gameRound(browser, url) {
     touch("touchMove", { x: from.x + 18 * (Math.cos(t * 6) - 1), y: from.y + 18 * Math.sin(t * 6) }));
   const frameMs = await page.evaluate(() => window.tare.frameMs());  // the wasm's own work, smoothed
   await touch("touchEnd");
+  return { dragging, frameMs, prop: prop.path };
+}
+
+async function gameRound(browser, url) {
+  const level = LEVEL >= 0 ? { Map: LEVEL } : null;
+  const { context, page, firstFrame } = await play(browser, url, level);
+  const still = await rate(() => page.evaluate(() => window.tare.framesDrawn()));
+  const { dragging, frameMs, prop } = await drag(context, page);
+  const longest = await page.evaluate(() => window.benchLongest);
   await context.close();
+  const dense = await play(browser, url, level, DENSE);
+  const denseDragging = (await drag(dense.context, dense.page)).dragging;
+  await dense.context.close();
   const quiet = await play(browser, url, { Taught_scale: 1 });
   const idle = await rate(() => quiet.page.evaluate(() => window.tare.framesDrawn()));
   await quiet.context.close();
-  return { firstFrame, dragging, still, idle, frameMs, prop: prop.path };
+  return { firstFrame, dragging, denseDragging, still, idle, frameMs, longest, prop };
 }
 
 async function referenceRound(browser, url, shadow) {
-  const open = async (query) => {
-    const { context, page } = await phone(browser, null);
+  const open = async (query, device = PHONE) => {
+    const { context, page } = await phone(browser, null, device);
     await page.goto(url + "bench/reference.html?" + query);
     await page.waitForFunction(() => window.reference && window.reference.firstFrameMs !== null, null,
                                { timeout: 30000 });
@@ -153,7 +182,11 @@ async function referenceRound(browser, url, shadow) {
   await sleep(500);
   const dragging = await rate(() => page.evaluate(() => window.reference.frames));
   await context.close();
-  return { firstFrame, dragging, still };
+  ({ context, page } = await open(`shadow=${shadow ? 1 : 0}&moving=1`, DENSE));
+  await sleep(500);
+  const denseDragging = await rate(() => page.evaluate(() => window.reference.frames));
+  await context.close();
+  return { firstFrame, dragging, denseDragging, still };
 }
 
 async function main() {
@@ -192,6 +225,7 @@ async function main() {
               `${"ref+shadow".padStart(12)}${"ratio".padStart(7)}`);
   line("first frame", "firstFrame", "ms after navigation", 0);
   line("dragging", "dragging", "frames drawn per second", 1);
+  line("dragging 390x844 dpr 3", "denseDragging", "frames drawn per second", 1);
   line("still", "still", "frames drawn per second", 1);
   console.log(`${"idle (nothing moves)".padEnd(24)}${m(rows.game, "idle").toFixed(1).padStart(9)}` +
               `  pictures drawn per second in the first level's play view; goal 0`);
@@ -203,8 +237,15 @@ async function main() {
   const goal = (what, ok, text) => console.log(`goal ${ok ? "met    " : "MISSED "} ${what}: ${text}`);
   const drag = m(rows.game, "dragging") / m(rows.plain, "dragging");
   const first = m(rows.game, "firstFrame") / m(rows.plain, "firstFrame");
+  const dense = m(rows.game, "denseDragging") / m(rows.plain, "denseDragging");
+  const longest = m(rows.game, "longest");
+  console.log(`longest main-thread task after the first frame: ${longest.toFixed(0)} ms ` +
+              `(0: none over 50 ms)`);
   goal("browser dragging", drag >= 1, `${drag.toFixed(2)}x the reference without shadows (goal >= 1)`);
-  goal("browser first frame", first <= 2, `${first.toFixed(2)}x the reference page (goal <= 2)`);
+  goal("browser dragging at 390x844 dpr 3", dense >= 1,
+       `${dense.toFixed(2)}x the reference without shadows (goal >= 1)`);
+  goal("browser first frame", first <= 1.5, `${first.toFixed(2)}x the reference page (goal <= 1.5)`);
+  goal("no long task after the first frame", longest < 50, `${longest.toFixed(0)} ms (goal < 50 ms)`);
   goal("browser idle play view", m(rows.game, "idle") === 0,
        `${m(rows.game, "idle").toFixed(1)} pictures per second (goal 0)`);
   goal("web download", gzip <= 600 * 1024, `${(gzip / 1024).toFixed(1)} KB gzip (goal <= 600 KB)`);
