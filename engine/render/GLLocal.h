@@ -188,6 +188,9 @@ constexpr float kGlowWidth = 0.016f;
 inline float GlowPixels(int width, int height) {
   return kGlowWidth * float(std::min(width, height * 9 / 16));
 }
+// The time a frame under an opaque overlay spends making the hidden 3D's
+// meshes ahead of its reveal.
+constexpr int kWarmMicroseconds = 4000;
 // The spacing of the shadow lookup's taps, in map texels.
 constexpr float kShadowSpreadTexels = 1.f;
 
@@ -250,6 +253,7 @@ class GLRenderer : public Renderer {
   std::shared_ptr<GpuMesh> SharedUpload(const Component& c, const SharedJson& description);
   GpuMesh* MeshFor(const Component& c, const SharedJson& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
+  void Warm(World& world);
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const SharedJson& mesh, const Material& mat,

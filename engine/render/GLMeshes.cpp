@@ -216,6 +216,38 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
   for (const Object* child : o.children()) GatherObject(*child, cameraPos, drawn, glow);
 }
 
+// While the 3D is hidden, the meshes and programs its first picture needs
+// are made ahead, within a few milliseconds a frame, so that neither the
+// reveal nor the hiding panel's own animation waits for all of them at once.
+// The programs are only started: a driver that builds in the background has
+// them ready by the reveal.
+void GLRenderer::Warm(World& world) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::microseconds(kWarmMicroseconds);
+  world.ForEachObject([&](Object& o) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components()) {
+      if (!c->enabled()) continue;
+      const SharedJson* mesh = nullptr;
+      const Material* mat = nullptr;
+      if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
+        mesh = &r->mesh, mat = &r->material;
+      else if (auto* k = dynamic_cast<const SkinnedMesh*>(c.get()))
+        mesh = &k->mesh, mat = &k->material;
+      if (!mesh) continue;
+      const auto slot = slots_.find(SlotKey(c->id()));
+      const bool made = slot != slots_.end() && slot->second.set && slot->second.description == *mesh;
+      if (made) {
+        slot->second.lastSeen = frame_;
+        continue;
+      }
+      if (std::chrono::steady_clock::now() - start > budget) continue;
+      MeshFor(*c, *mesh, nullptr);
+      StartMeshProgram(KindOf(mat->shader, o));
+    }
+  });
+}
+
 void GLRenderer::Gather(World& world, const Vec3& cameraPos) {
   items_.clear();
   for (const Object* root : world.roots())

@@ -251,13 +251,17 @@ void GLRenderer::Plan(World& world, FramePlan& plan) {
     const Mat4 proj =
         glm::perspectiveLH_NO(cam->fieldOfView * kDegToRad, cam->aspect(), cam->nearClip, cam->farClip);
     plan.viewProj = proj * view;
-    Gather(world, plan.cameraPos);
-    plan.light = FindLight(world);
   } else {
     plan.background = Color(0.1f, 0.1f, 0.12f, 1.f);
   }
   plan.time = float(world.clock().time);
   CollectFrameUi(world, plan);
+  // Under an opaque overlay (the loading panel) nothing of the 3D is drawn,
+  // so none of it is gathered: its meshes are made a few at a time instead.
+  if (plan.sceneVisible()) {
+    Gather(world, plan.cameraPos);
+    plan.light = FindLight(world);
+  }
   LookAndReach(plan);
   PlanShadow(plan);
   Hasher scene;
@@ -383,6 +387,7 @@ void GLRenderer::Draw(World& world) {
   if (options_.drawOnCapture) return;
   ChooseScale(world.screen());
   Plan(world, plan_);
+  if (plan_.haveCamera && !plan_.sceneVisible()) Warm(world);
   if (options_.skipUnchanged && !invalid_ && plan_.signature == drawnSignature_) return;
   if (!options_.present) EnsureOutput(plan_.width, plan_.height);
   Execute(plan_, options_.present ? GLuint(options_.presentFramebuffer) : fbo_);
