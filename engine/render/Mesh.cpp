@@ -124,6 +124,7 @@ class Desc {
     if (error_->empty()) *error_ = path_ + "/" + key + ": expected " + expected;
   }
   const std::string& path() const { return path_; }
+  std::string* error() const { return error_; }
 
  private:
   static bool IsNumbers(const json& v, size_t lo, size_t hi) {
@@ -402,6 +403,23 @@ void Tube(const Desc& d, Sink& s) {
   s.Append(local);
 }
 
+// "net": {"cell", "line", "color", "relief", "seed"} over the part just built;
+// its colour multiplies the parents' colours as a part's colour does.
+void Net(const Desc& parent, Color parentColor, MeshData* out, size_t firstVertex) {
+  const json* j = parent.Find("net");
+  if (!j) return;
+  std::string* error = parent.error();
+  if (!j->is_object()) return parent.Fail("net", "{\"cell\", \"line\", \"color\", \"relief\", \"seed\"}");
+  const Desc d(*j, parent.path() + "/net", error);
+  NetSpec spec;
+  spec.cell = d.Num("cell", 0.1f, 0.001f, 100.f);
+  spec.line = d.Num("line", 0.15f, 0.f, 1.f);
+  spec.color = parentColor * d.Colour("color", Color(1.f));
+  spec.relief = d.Num("relief", 0.f, -1.f, 1.f);
+  spec.seed = uint32_t(d.Int("seed", 1, 0, 1 << 30));
+  if (error->empty()) ApplyNet(spec, out, firstVertex);
+}
+
 bool BuildShape(const Desc& d, const std::string& shape, Sink& s) {
   // Round shapes take 3..128 segments; a rounded box reads its own (1..16).
   auto seg = [&] { return d.Int("segments", 24, 3, 128); };
@@ -471,6 +489,7 @@ bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color
     const size_t firstVertex = out->vertices.size(), firstIndex = out->indices.size();
     Sink sink(*out, m, color);
     ok = BuildShape(d, d.Str("shape", ""), sink) && ok;
+    Net(d, parentColor, out, firstVertex);
     const std::string normals = d.Str("normals", "");
     if (normals == "flat")
       FlattenNormals(out, firstVertex, firstIndex);

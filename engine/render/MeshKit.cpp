@@ -536,6 +536,65 @@ void BuildTube(const TubeSpec& spec, MeshData* out) {
   }
 }
 
+// ---------------------------------------------------------------- net
+
+namespace {
+
+// A point in each unit cell of space, from an integer hash (the same on
+// every platform and run).
+Vec3 NetSeedPoint(glm::ivec3 c, uint32_t seed) {
+  uint32_t h = seed * 0x9E3779B9u;
+  for (int k = 0; k < 3; ++k) {
+    h ^= uint32_t(c[k]) + 0x7F4A7C15u + (h << 6) + (h >> 2);
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+  }
+  Vec3 p;
+  for (int k = 0; k < 3; ++k) {
+    h = h * 1664525u + 1013904223u;
+    p[k] = 0.1f + 0.8f * float(h >> 8) / float(1u << 24);
+  }
+  return Vec3(c) + p;
+}
+
+// Distance from q to the nearest wall between two cells (cell units).
+float NetWallDistance(Vec3 q, uint32_t seed) {
+  const glm::ivec3 at(glm::floor(q));
+  Vec3 nearest(0.f), second(0.f);
+  float d1 = 1e9f, d2 = 1e9f;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      for (int z = -1; z <= 1; ++z) {
+        const Vec3 s = NetSeedPoint(at + glm::ivec3(x, y, z), seed);
+        const float d = glm::dot(s - q, s - q);
+        if (d < d1) {
+          d2 = d1, second = nearest;
+          d1 = d, nearest = s;
+        } else if (d < d2) {
+          d2 = d, second = s;
+        }
+      }
+  // The wall is the bisecting plane of the two nearest seeds.
+  const float gap = glm::length(second - nearest);
+  return gap > kEps ? (d2 - d1) / (2.f * gap) : 0.f;
+}
+
+}  // namespace
+
+void ApplyNet(const NetSpec& spec, MeshData* mesh, size_t firstVertex) {
+  if (spec.cell <= kEps) return;
+  const float half = 0.5f * spec.line;
+  for (size_t i = firstVertex; i < mesh->vertices.size(); ++i) {
+    MeshVertex& v = mesh->vertices[i];
+    const float d = NetWallDistance(v.position / spec.cell, spec.seed);
+    // Full colour on the line's middle half, fading out to its edge.
+    const float w = 1.f - glm::smoothstep(0.5f * half, half, d);
+    if (w <= 0.f) continue;
+    v.color = glm::mix(v.color, spec.color, w);
+    v.position += v.normal * (spec.relief * w);
+  }
+}
+
 // ---------------------------------------------------------------- normal modes
 
 void FlattenNormals(MeshData* mesh, size_t firstVertex, size_t firstIndex) {

@@ -112,6 +112,20 @@ void BuildTube(const TubeSpec& spec, MeshData* out);
 // index triples into the polygon, counter-clockwise.
 bool TriangulatePolygon(const std::vector<Vec2>& polygon, std::vector<uint32_t>* out);
 
+// A net over a part's surface (a melon's netting, a crackle glaze): the walls
+// between cells about `cell` across, seeded by `seed`, cut the surface in
+// lines `line` cells wide, where the vertex colours (from `firstVertex` on)
+// take `color` and the surface rises `relief` along its normals. Lines are
+// as fine as the vertices: a net wants a finely divided shape.
+struct NetSpec {
+  float cell = 0.1f;
+  float line = 0.15f;
+  Color color{1.f};
+  float relief = 0.f;
+  uint32_t seed = 1;
+};
+void ApplyNet(const NetSpec& spec, MeshData* mesh, size_t firstVertex);
+
 // Normal modes of a part that owns the vertices from `firstVertex` and the
 // indices from `firstIndex` on: faceted (every triangle its own normal), or
 // smooth (vertices at one place share their faces' average).

@@ -257,6 +257,45 @@ TEST(MeshKit, ProfileColoursAndPartColoursMultiply) {
   }
 }
 
+TEST(MeshKit, NetColoursAndRaisesTheWallsBetweenCells) {
+  // A finely divided sphere netted in red under a parent that halves green,
+  // beside a plain box: the net's lines sit between cells (part of the
+  // surface, never all of it), rise along the normal by up to the relief,
+  // and leave other parts alone.
+  const char* text = R"({"parts":[{"shape":"sphere","radius":0.5,"segments":96,"rings":48,"color":[0,0,1],
+      "net":{"cell":0.2,"line":0.2,"color":[1,0,0],"relief":0.01,"seed":3}},
+      {"shape":"box","size":[0.1,0.1,0.1],"offset":[2,0,0]}],"color":[1,0.5,1]})";
+  const MeshData m = Generate(text, false);
+  int line = 0, body = 0, sphere = 0;
+  for (const auto& v : m.vertices) {
+    if (v.position.x > 1.5f) {
+      EXPECT_EQ(v.color, Color(1, 0.5f, 1, 1)) << "the box is not netted";
+      continue;
+    }
+    ++sphere;
+    const float r = glm::length(v.position);
+    ASSERT_GE(r, 0.5f - 1e-4f);
+    ASSERT_LE(r, 0.51f + 1e-4f);
+    ASSERT_NEAR(v.color.g, 0.f, 1e-6f) << "the line colour multiplies the parents' colours";
+    // The rise follows the colour's weight.
+    EXPECT_NEAR(r - 0.5f, 0.01f * v.color.r, 2e-4f);
+    if (v.color.r > 0.999f) ++line;
+    if (v.color.b > 0.999f) ++body;
+  }
+  EXPECT_GT(line, sphere / 20) << "lines between the cells";
+  EXPECT_GT(body, sphere / 3) << "the cells keep the surface's own colour";
+  // The same description always nets the same way; another seed elsewhere.
+  const MeshData again = Generate(text, false);
+  ASSERT_EQ(again.vertices.size(), m.vertices.size());
+  int moved = 0;
+  for (size_t i = 0; i < m.vertices.size(); ++i) EXPECT_EQ(again.vertices[i].color, m.vertices[i].color);
+  std::string other = text;
+  other.replace(other.find("\"seed\":3"), 8, "\"seed\":4");
+  const MeshData reseeded = Generate(other, false);
+  for (size_t i = 0; i < m.vertices.size(); ++i) moved += reseeded.vertices[i].color != m.vertices[i].color;
+  EXPECT_GT(moved, sphere / 10);
+}
+
 TEST(MeshKit, BadKitDescriptionsSayWhereAndWhat) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"shape":"lathe"})", "/profile"},
@@ -270,6 +309,9 @@ TEST(MeshKit, BadKitDescriptionsSayWhereAndWhat) {
       {R"({"shape":"box","normals":"wavy"})", "/normals"},
       {R"({"shape":"box","ao":"strong"})", "/ao"},
       {R"({"shape":"box","ao":{"strength":2}})", "/ao/strength"},
+      {R"({"parts":[{"shape":"sphere","net":[0.1]}]})", "/parts/0/net"},
+      {R"({"shape":"sphere","net":{"cell":0}})", "/net/cell"},
+      {R"({"shape":"sphere","net":{"color":"red"}})", "/net/color"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;
