@@ -195,7 +195,7 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
     return 1;
   }
   World world;
-  const int side = int(kStageUnits * kCssPixelsPerUnit) * kSuper;
+  const int side = int(kStageUnits * kCssPixelsPerUnit * options.zoom) * kSuper;
   world.screen() = Screen{side, side};
   ComponentRegistry registry;
   RegisterEngineComponents(registry);
@@ -228,6 +228,9 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
       continue;
     }
     if (prop->name == "Prop") continue;  // a generic block for tests and sketches, not a model
+    if (!options.only.empty() &&
+        std::find(options.only.begin(), options.only.end(), prop->name) == options.only.end())
+      continue;
     Object& copy = world.CreateObject(prop->name, stage.subject);
     CopyVisuals(world, *prop, copy);
     copy.transform().SetLocalPosition(Vec3(0.f));
@@ -245,7 +248,8 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
   std::remove(tmp.c_str());
   renderer.reset();
   // Flow the props into rows: both views side by side, the name under them.
-  const int width = 1800, gap = 14, label = 22, pad = 18;
+  // A sheet of a few props is narrower, to be seen whole at its own size.
+  const int width = options.only.empty() ? 1800 : 1150, gap = 14, label = 22, pad = 18;
   struct Placed {
     const Shot* shot;
     int x, y, w, h;
@@ -261,8 +265,11 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
     rowHeight = std::max(rowHeight, h);
   }
   Picture sheet(width, y + rowHeight + pad, kPaper);
-  font.Draw(sheet, "Props at phone size (360 px wide): the play view, and three-quarters", pad, pad, 22.f,
-            kInk);
+  const std::string title = options.zoom == 1.f
+                                ? "Props at phone size (360 px wide): the play view, and three-quarters"
+                                : "Props at " + std::to_string(options.zoom).substr(0, 4) +
+                                      " times phone size: the play view, and three-quarters";
+  font.Draw(sheet, title, pad, pad, 22.f, kInk);
   for (const Placed& p : placed) {
     const int bottom = p.y + p.h - label;  // both views stand on one line
     Paste(sheet, p.shot->front, p.x, bottom - p.shot->front.height);

@@ -3,6 +3,7 @@
 // play view, drawn by the headless renderer (`make gallery`).
 
 #include <string>
+#include <vector>
 
 #include "engine/platform/Platform.h"
 
@@ -13,6 +14,10 @@ struct GalleryOptions {
   std::string outDir = "docs/gallery";
   bool props = true;   // props.png
   bool levels = true;  // levels.png
+  // Sheets of a few props only, drawn larger, for working on a model: the
+  // prop names (empty: all) and the size over a phone's.
+  std::vector<std::string> only;
+  float zoom = 1.f;
 };
 
 // Writes the sheets; prints what it wrote, or why it could not, and returns

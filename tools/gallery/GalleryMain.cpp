@@ -1,7 +1,10 @@
 // tare_gallery: writes docs/gallery/props.png and levels.png (`make gallery`).
 //   tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only]
+//                [--only NAME,NAME...] [--zoom F]
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/Game.h"
@@ -15,13 +18,28 @@ int main(int argc, char** argv) {
       options.outDir = argv[++i];
     } else if (!std::strcmp(argv[i], "--content") && more) {
       options.contentDir = argv[++i];
+    } else if (!std::strcmp(argv[i], "--only") && more) {
+      std::string names = argv[++i];
+      for (size_t at = 0; at <= names.size();) {
+        const size_t comma = std::min(names.find(',', at), names.size());
+        if (comma > at) options.only.push_back(names.substr(at, comma - at));
+        at = comma + 1;
+      }
+      options.levels = false;
+    } else if (!std::strcmp(argv[i], "--zoom") && more) {
+      options.zoom = std::strtof(argv[++i], nullptr);
+      if (!(options.zoom >= 0.5f && options.zoom <= 8.f)) {
+        std::fprintf(stderr, "tare_gallery: --zoom takes a number from 0.5 to 8\n");
+        return 2;
+      }
     } else if (!std::strcmp(argv[i], "--props-only")) {
       options.levels = false;
     } else if (!std::strcmp(argv[i], "--levels-only")) {
       options.props = false;
     } else {
       std::fprintf(stderr,
-                   "usage: tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only]\n");
+                   "usage: tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only] "
+                   "[--only NAME,NAME...] [--zoom F]\n");
       return 2;
     }
   }
