@@ -35,7 +35,7 @@ class HintSample {
     loader_ = std::make_unique<ContentLoader>(world_, registry_, DefaultContentDir());
     if (!loader_->LoadScene("scene.json")) return;
     world_.Frame(0.01);
-    for (const Ref<Map>& m : MapManager::Instance->maps)
+    for (const Ref<Map>& m : MapManager::Instance(world_)->maps)
       if (m) Collect(m->object());
   }
 

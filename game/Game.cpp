@@ -34,11 +34,11 @@ json ScreenOf(World& world, Object& o) {
   return json::array({p.x, p.y});
 }
 
-json LevelState() {
+json LevelState(World& world) {
   json level{{"number", nullptr}, {"map", nullptr}, {"count", 0}, {"target", nullptr},
              {"solution", json::array()}};
-  if (UIManager* ui = UIManager::Instance.get()) level["number"] = ui->GetLevel();
-  if (MapManager* maps = MapManager::Instance.get()) {
+  if (UIManager* ui = UIManager::Instance(world).get()) level["number"] = ui->GetLevel();
+  if (MapManager* maps = MapManager::Instance(world).get()) {
     level["map"] = maps->currentIndex();
     level["count"] = maps->maps.size();
     if (Map* current = maps->currentMap.get()) {
@@ -49,12 +49,12 @@ json LevelState() {
   return level;
 }
 
-json ScaleState() {
+json ScaleState(World& world) {
   json scale{{"visible", false}, {"broken", false}, {"display", nullptr}, {"color", nullptr},
              {"props", json::array()}};
-  if (OverManager* over = OverManager::Instance.get())
+  if (OverManager* over = OverManager::Instance(world).get())
     if (Object* brokenScale = over->electronicScale_Broken.get()) scale["broken"] = brokenScale->activeInHierarchy();
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world).get();
   ElectronicScale* es = gm ? gm->electronicScale.get() : nullptr;
   if (!es) return scale;
   scale["visible"] = es->object().activeInHierarchy();
@@ -67,8 +67,8 @@ json ScaleState() {
   return scale;
 }
 
-json HeldState() {
-  GameManager* gm = GameManager::Instance.get();
+json HeldState(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   PlayerOperation* player = gm ? gm->player.get() : nullptr;
   Prop* held = player ? player->prop.get() : nullptr;
   return held ? json(held->object().Path()) : json(nullptr);
@@ -95,9 +95,9 @@ json PropsState(World& world) {
   return props;
 }
 
-json SwitchState() {
+json SwitchState(World& world) {
   json switches{{"sound", false}, {"vibration", false}};
-  UIManager* ui = UIManager::Instance.get();
+  UIManager* ui = UIManager::Instance(world).get();
   if (SettingPanel* setting = ui ? ui->settingPanel.get() : nullptr) {
     switches["sound"] = setting->isPlayMusic;
     switches["vibration"] = setting->isPlayVirbate;
@@ -106,9 +106,9 @@ json SwitchState() {
 }
 
 // A result view counts as shown while it is visible in the scene.
-json ViewState() {
+json ViewState(World& world) {
   json views{{"win", false}, {"fail", false}};
-  UIManager* ui = UIManager::Instance.get();
+  UIManager* ui = UIManager::Instance(world).get();
   OverPanel* over = ui ? ui->overPanel.get() : nullptr;
   if (!over) return views;
   auto shown = [&](size_t index) {
@@ -121,16 +121,16 @@ json ViewState() {
 }
 
 void FillState(World& world, json& j) {
-  j["state"] = StateName(GameState::CurrentState);
-  UIManager* ui = UIManager::Instance.get();
+  j["state"] = StateName(GameState::Of(world).CurrentState);
+  UIManager* ui = UIManager::Instance(world).get();
   BasePanel* top = ui ? ui->Top() : nullptr;
   j["panel"] = top ? json(top->TypeName()) : json(nullptr);
-  j["level"] = LevelState();
-  j["scale"] = ScaleState();
-  j["held"] = HeldState();
+  j["level"] = LevelState(world);
+  j["scale"] = ScaleState(world);
+  j["held"] = HeldState(world);
   j["props"] = PropsState(world);
-  j["switches"] = SwitchState();
-  j["views"] = ViewState();
+  j["switches"] = SwitchState(world);
+  j["views"] = ViewState(world);
 }
 
 }  // namespace
@@ -149,8 +149,8 @@ GameHooks MakeGameHooks() {
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level,
                       std::string(DataManager::playerPrefabs_Stars) + "*",
                       std::string(Tutor::kTaughtPrefix) + "*"};
-  hooks.screenResized = [](World&) {
-    if (GameManager::Instance) GameManager::Instance->ScreenResized();
+  hooks.screenResized = [](World& world) {
+    if (GameManager* gm = GameManager::Instance(world).get()) gm->ScreenResized();
   };
   return hooks;
 }

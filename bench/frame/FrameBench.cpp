@@ -109,9 +109,9 @@ LaunchOptions GameOptions(const std::string& dataDir, int map) {
 // most meshes, then the most particle effects.
 int BusiestLevel(const std::string& dataDir, Counts* best) {
   App app(GameOptions(dataDir + "/scan", 0), MakeGameHooks());
-  if (!app.Boot() || !MapManager::Instance) return 0;
+  if (!app.Boot() || !MapManager::Instance(app.world())) return 0;
   int index = 0;
-  const auto& maps = MapManager::Instance->maps;
+  const auto& maps = MapManager::Instance(app.world())->maps;
   for (size_t i = 0; i < maps.size(); ++i) {
     if (!maps[i]) continue;
     Counts c;

@@ -416,7 +416,7 @@ Object* ContentLoader::Builder::LoadTemplate(const std::string& file, const std:
     // Cached before its references resolve, so templates it names may name it back.
     ctx.roots.push_back(root);
     l_.templates_.emplace_back(file, root);
-    content::TemplateFiles()[content::TemplateKey(root->id())] = file;
+    content::TemplateFiles(world_)[content::TemplateKey(root->id())] = file;
     ResolveRefs(ctx);
   }
   if (l_.errors_.size() == errorsBefore) return root;
@@ -429,7 +429,7 @@ void ContentLoader::Builder::DiscardTemplatesFrom(size_t first) {
   while (l_.templates_.size() > first) {
     Object* root = l_.templates_.back().second;
     l_.templates_.pop_back();
-    content::TemplateFiles().erase(content::TemplateKey(root->id()));
+    content::TemplateFiles(world_).erase(content::TemplateKey(root->id()));
     world_.Discard(*root);
   }
 }

@@ -291,9 +291,12 @@ bool ReadColor(const json& v, Color* out) {
 }
 
 // Template roots loaded from a file, by handle, so dumps can name the file.
-std::unordered_map<uint64_t, std::string>& TemplateFiles() {
-  static std::unordered_map<uint64_t, std::string> files;
-  return files;
+struct TemplateFileNames : WorldExtension {
+  std::unordered_map<uint64_t, std::string> files;
+};
+
+std::unordered_map<uint64_t, std::string>& TemplateFiles(World& world) {
+  return world.Extension<TemplateFileNames>().files;
 }
 
 uint64_t TemplateKey(SlotId id) {
@@ -311,7 +314,7 @@ using content::json;
 json RefTarget(Object* o) {
   if (!o) return nullptr;
   if (o->isTemplate() && !o->parent()) {
-    auto& files = content::TemplateFiles();
+    auto& files = content::TemplateFiles(o->world());
     auto it = files.find(content::TemplateKey(o->id()));
     if (it != files.end()) return "@" + it->second;
   }

@@ -70,8 +70,9 @@ std::string JoinNames(const std::vector<std::string>& names, size_t max = 8);
 bool ReadVec(const json& v, int n, float* out);
 bool ReadColor(const json& v, Color* out);
 
-// Template roots loaded from files, by handle key, so dumps write "@file".
-std::unordered_map<uint64_t, std::string>& TemplateFiles();
+// Template roots loaded from files into a world, by handle key, so dumps
+// write "@file".
+std::unordered_map<uint64_t, std::string>& TemplateFiles(World& world);
 uint64_t TemplateKey(SlotId id);
 
 }  // namespace tare::content

@@ -1,6 +1,9 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,36 +20,47 @@ namespace tare {
 
 // ---------------------------------------------------------------- slot tables
 // Handles name a slot and its generation; freeing a slot bumps the generation,
-// so every old handle to it reads as empty.
+// so every old handle to it reads as empty. Every world has tables of its own
+// (the high bits of a handle's index say whose), so two worlds, each on a
+// thread of its own, never touch the same table. The tables outlive their
+// worlds: one given back keeps its generations, and the next world to take
+// it never revives an old handle.
 
 namespace {
+
+constexpr uint32_t kSlotBits = 24;  // slots per world: 16 million
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kMaxSlotTables = 1u << (32 - kSlotBits);  // worlds alive at once
 
 template <class T>
 class SlotTable {
  public:
-  SlotId Alloc(T* ptr) {
+  SlotId Alloc(uint32_t table, T* ptr) {
     uint32_t index;
     if (!free_.empty()) {
       index = free_.back();
       free_.pop_back();
     } else {
+      TARE_ASSERT(slots_.size() <= kSlotMask, "a world holds more than 16 million objects or components");
       index = static_cast<uint32_t>(slots_.size());
       slots_.push_back({nullptr, 1});
     }
     slots_[index].ptr = ptr;
-    return {index, slots_[index].gen};
+    return {(table << kSlotBits) | index, slots_[index].gen};
   }
   void Free(SlotId id) {
-    if (id.gen == 0 || id.index >= slots_.size()) return;
-    Slot& s = slots_[id.index];
+    const uint32_t index = id.index & kSlotMask;
+    if (id.gen == 0 || index >= slots_.size()) return;
+    Slot& s = slots_[index];
     if (s.gen != id.gen) return;
     s.ptr = nullptr;
     s.gen = s.gen + 1 == 0 ? 1 : s.gen + 1;
-    free_.push_back(id.index);
+    free_.push_back(index);
   }
   T* Get(SlotId id) const {
-    if (id.gen == 0 || id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
+    const uint32_t index = id.index & kSlotMask;
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
     return s.gen == id.gen ? s.ptr : nullptr;
   }
 
@@ -59,19 +73,52 @@ class SlotTable {
   std::vector<uint32_t> free_;
 };
 
-SlotTable<Object>& ObjectSlots() {
-  static SlotTable<Object> table;
-  return table;
+struct SlotTables {
+  SlotTable<Object> objects;
+  SlotTable<Component> components;
+  bool taken = false;
+};
+
+// Written under the mutex when a world takes a table never used before; read
+// without it, each world only its own entry.
+std::atomic<SlotTables*> gSlotTables[kMaxSlotTables];
+std::mutex gSlotTablesMutex;
+
+uint32_t TakeSlotTables() {
+  std::lock_guard<std::mutex> lock(gSlotTablesMutex);
+  for (uint32_t t = 0; t < kMaxSlotTables; ++t) {
+    SlotTables* tables = gSlotTables[t].load(std::memory_order_relaxed);
+    if (tables && tables->taken) continue;
+    if (!tables) {
+      tables = new SlotTables;  // kept for the process: see above
+      gSlotTables[t].store(tables, std::memory_order_release);
+    }
+    tables->taken = true;
+    return t;
+  }
+  Fatal("more than " + std::to_string(kMaxSlotTables) + " worlds at once");
 }
-SlotTable<Component>& ComponentSlots() {
-  static SlotTable<Component> table;
-  return table;
+
+void GiveBackSlotTables(uint32_t t) {
+  std::lock_guard<std::mutex> lock(gSlotTablesMutex);
+  gSlotTables[t].load(std::memory_order_relaxed)->taken = false;
+}
+
+SlotTables& TablesOf(uint32_t t) {
+  return *gSlotTables[t].load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-Object* detail::LookupObject(SlotId id) { return ObjectSlots().Get(id); }
-Component* detail::LookupComponent(SlotId id) { return ComponentSlots().Get(id); }
+// An empty handle (generation 0) names no table at all.
+Object* detail::LookupObject(SlotId id) {
+  if (id.gen == 0) return nullptr;
+  return TablesOf(id.index >> kSlotBits).objects.Get(id);
+}
+Component* detail::LookupComponent(SlotId id) {
+  if (id.gen == 0) return nullptr;
+  return TablesOf(id.index >> kSlotBits).components.Get(id);
+}
 
 ObjRef::ObjRef(Object* object) : id_(object ? object->id() : SlotId{}) {}
 ObjRef::ObjRef(Object& object) : id_(object.id()) {}
@@ -188,12 +235,13 @@ Transform& Transform::child(size_t index) const {
 
 Object::Object(World& world, std::string objectName, bool isTemplate)
     : name(std::move(objectName)), world_(world), transform_(*this), isTemplate_(isTemplate) {
-  id_ = ObjectSlots().Alloc(this);
+  id_ = TablesOf(world.slotTables_).objects.Alloc(world.slotTables_, this);
 }
 
 Object::~Object() {
-  for (auto& c : components_) ComponentSlots().Free(c->id_);
-  ObjectSlots().Free(id_);
+  SlotTables& tables = TablesOf(world_.slotTables_);
+  for (auto& c : components_) tables.components.Free(c->id_);
+  tables.objects.Free(id_);
 }
 
 bool Object::pendingDestroy() const {
@@ -258,7 +306,7 @@ void Object::SetParent(Object* newParent, bool keepWorldPose) {
 Component& Object::AddComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
-  c.id_ = ComponentSlots().Alloc(&c);
+  c.id_ = TablesOf(world_.slotTables_).components.Alloc(world_.slotTables_, &c);
   components_.push_back(std::move(component));
   if (activeInHierarchy()) {
     world_.CreateComponent(c);
@@ -308,7 +356,8 @@ std::vector<std::string> ComponentRegistry::Names() const {
 // ---------------------------------------------------------------- world
 
 World::World()
-    : clock_(std::make_unique<Clock>()),
+    : slotTables_(TakeSlotTables()),
+      clock_(std::make_unique<Clock>()),
       scheduler_(std::make_unique<Scheduler>(*clock_)),
       tweens_(std::make_unique<Tweens>()),
       physics_(std::make_unique<Physics>()),
@@ -324,6 +373,19 @@ World::~World() {
   live_.clear();
   firstFrame_.clear();
   objects_.clear();
+  extensions_.clear();
+  GiveBackSlotTables(slotTables_);
+}
+
+WorldExtension* World::FindExtension(const void* key) const {
+  for (const auto& [k, extension] : extensions_)
+    if (k == key) return extension.get();
+  return nullptr;
+}
+
+WorldExtension& World::AddExtension(const void* key, std::unique_ptr<WorldExtension> extension) {
+  extensions_.emplace_back(key, std::move(extension));
+  return *extensions_.back().second;
 }
 
 void World::SetSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }

@@ -46,6 +46,9 @@ struct Screen;
 
 // ---------------------------------------------------------------- handles
 
+// A handle's target: the slot table of the world it lives in (the high bits
+// of `index`), the slot in it and the slot's generation. Each world has its
+// own tables, so worlds on different threads never share one.
 struct SlotId {
   uint32_t index = 0;
   uint32_t gen = 0;  // 0 never names a live slot
@@ -464,6 +467,22 @@ class ComponentRegistry {
 
 // ---------------------------------------------------------------- world
 
+// What the application keeps per world beside the engine's own parts (its
+// game state, its registered managers): World::Extension<T>() makes one T on
+// first use. The engine never names an application's type; it only keeps the
+// extension and destroys it after the world's objects.
+class WorldExtension {
+ public:
+  virtual ~WorldExtension() = default;
+};
+
+namespace detail {
+template <class T>
+struct ExtensionKey {
+  static constexpr char key = 0;  // its address names T
+};
+}  // namespace detail
+
 struct Screen {
   int width = 1080;
   int height = 1920;
@@ -537,6 +556,17 @@ class World {
   // Phase hooks for the platform: the renderer is drawn from here.
   std::function<void()> onRender;
 
+  // This world's T (a WorldExtension, default-constructible), made on first use.
+  template <class T>
+  T& Extension() {
+    static_assert(std::is_base_of_v<WorldExtension, T>, "a world extension derives from WorldExtension");
+    const void* key = &detail::ExtensionKey<T>::key;
+    if (WorldExtension* found = FindExtension(key)) return static_cast<T&>(*found);
+    return static_cast<T&>(AddExtension(key, std::make_unique<T>()));
+  }
+  // The slot tables this world's handles name (see SlotId).
+  uint32_t slotTables() const { return slotTables_; }
+
  private:
   friend class Object;
   friend class Component;
@@ -551,6 +581,12 @@ class World {
   void DestroyNow(Object& object);
   Object& CopyTree(const Object& source, Object* parent, bool asTemplate);
   Object& NewObject(std::string name, Object* parent, bool isTemplate);
+  WorldExtension* FindExtension(const void* key) const;
+  WorldExtension& AddExtension(const void* key, std::unique_ptr<WorldExtension> extension);
+
+  uint32_t slotTables_ = 0;  // given back when every object has gone
+  // Declared before the objects: destroyed after them.
+  std::vector<std::pair<const void*, std::unique_ptr<WorldExtension>>> extensions_;
 
   // Owned objects; a destroyed one leaves a hole until holes are half the
   // list, so destroying a small tree costs its own size, not the world's.

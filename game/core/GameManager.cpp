@@ -20,8 +20,8 @@ namespace {
 
 // The one parameter of every progression event: the player-facing level
 // number as decimal text, in a map made afresh for each event.
-SdkParams LevelParams(const char* key) {
-  return SdkParams{{key, std::to_string(UIManager::Instance->GetLevel())}};
+SdkParams LevelParams(World& world, const char* key) {
+  return SdkParams{{key, std::to_string(UIManager::Instance(world)->GetLevel())}};
 }
 
 }  // namespace
@@ -46,10 +46,10 @@ void GameManager::OnCreate() {
 // Runs after the audio manager's first-frame step (it was created earlier),
 // so the cues that the first set-up plays and stops already have sources.
 void GameManager::OnFirstFrame() {
-  UIManager& ui = *UIManager::Instance;
+  UIManager& ui = *UIManager::Instance(world());
   ui.Pop(true);
   ui.Push(ui.loadingPanel->object());
-  GameState::GamePrepare();
+  GameState::Of(world()).GamePrepare();
   Init(false);
 }
 
@@ -57,21 +57,21 @@ void GameManager::Init(bool isNext) {
   MissionStarted();
   player->Init();
   electronicScale->Init();
-  MapManager::Instance->Init(isNext);
-  UIManager::Instance->Init();
-  AudioManager::Instance->StopAll();
+  MapManager::Instance(world())->Init(isNext);
+  UIManager::Instance(world())->Init();
+  AudioManager::Instance(world())->StopAll();
 }
 
 void GameManager::MissionStarted() {
-  world().services().sdk().MissionStarted(1, LevelParams("Current Level"));
+  world().services().sdk().MissionStarted(1, LevelParams(world(), "Current Level"));
 }
 
 void GameManager::MissionComplete() {
-  world().services().sdk().MissionComplete(LevelParams("Current Level Complete"));
+  world().services().sdk().MissionComplete(LevelParams(world(), "Current Level Complete"));
 }
 
 void GameManager::MissionFailed() {
-  world().services().sdk().MissionFailed(LevelParams("Current Level Failed"));
+  world().services().sdk().MissionFailed(LevelParams(world(), "Current Level Failed"));
 }
 
 void GameManager::ScreenAdaptive() {

@@ -2,8 +2,6 @@
 
 namespace tare {
 
-StateList GameState::CurrentState = StateList::None;
-
 const char* StateName(StateList state) {
   switch (state) {
     case StateList::None: return "None";

@@ -14,6 +14,8 @@ void Map::Declare(Fields& f) {
   f("introduction", introduction);
 }
 
-void Map::Init() { UIManager::Instance->mainPanel->TargetScore(passLevelCondition); }
+void Map::Init() {
+  UIManager::Instance(world())->mainPanel->TargetScore(passLevelCondition);
+}
 
 }  // namespace tare

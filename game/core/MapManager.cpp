@@ -36,8 +36,8 @@ void MapManager::Declare(Fields& f) {
 void MapManager::Init(bool isNext) {
   CreateMap(isNext);
   if (currentMap) currentMap->Init();
-  GameManager::Instance->electronicScale->object().SetActive(true);
-  OverManager::Instance->electronicScale_Broken->SetActive(false);
+  GameManager::Instance(world())->electronicScale->object().SetActive(true);
+  OverManager::Instance(world())->electronicScale_Broken->SetActive(false);
 }
 
 // Replaces the level object: the old copy is hidden at once (its destroy is

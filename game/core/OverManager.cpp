@@ -26,15 +26,15 @@ void OverManager::Declare(Fields& f) {
 
 // With no level set up there is no target, so nothing ends.
 bool OverManager::IsOver(int32_t allWeight) const {
-  const Map* map = MapManager::Instance ? MapManager::Instance->currentMap.get() : nullptr;
+  const Map* map = MapManager::Instance(world()) ? MapManager::Instance(world())->currentMap.get() : nullptr;
   return map && allWeight >= map->passLevelCondition;
 }
 
 Routine OverManager::Win() {
   co_await Wait(0.9);
   PlayEffect(effect_Win);
-  AudioManager::Instance->Play(DataManager::audio_Win);
-  UIManager::Instance->overPanel->PanelShow(true);
+  AudioManager::Instance(world())->Play(DataManager::audio_Win);
+  UIManager::Instance(world())->overPanel->PanelShow(true);
 }
 
 // Run by this manager, not by the scale: the routine hides the scale, which
@@ -42,20 +42,20 @@ Routine OverManager::Win() {
 void OverManager::Fail() { StartRoutine(Fail(1.f)); }
 
 Routine OverManager::Fail(float time) {
-  GameManager::Instance->electronicScale->Broken();
-  AudioManager::Instance->Play(DataManager::audio_ElectronicScaleBroken);
+  GameManager::Instance(world())->electronicScale->Broken();
+  AudioManager::Instance(world())->Play(DataManager::audio_ElectronicScaleBroken);
   co_await Wait(1.0);
 
-  GameManager::Instance->electronicScale->object().SetActive(false);
+  GameManager::Instance(world())->electronicScale->object().SetActive(false);
   electronicScale_Broken->SetActive(true);
   PlayEffect(effect_Blast);
-  AudioManager::Instance->Play(DataManager::audio_Blast);
-  VibrateManager::Instance->Vibrate();
-  AudioManager::Instance->Stop(DataManager::audio_ElectronicScaleBroken);
+  AudioManager::Instance(world())->Play(DataManager::audio_Blast);
+  VibrateManager::Instance(world())->Vibrate();
+  AudioManager::Instance(world())->Stop(DataManager::audio_ElectronicScaleBroken);
   co_await Wait(time);
 
-  UIManager::Instance->overPanel->PanelShow(false);
-  AudioManager::Instance->Play(DataManager::audio_Fail);
+  UIManager::Instance(world())->overPanel->PanelShow(false);
+  AudioManager::Instance(world())->Play(DataManager::audio_Fail);
 }
 
 }  // namespace tare

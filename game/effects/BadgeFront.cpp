@@ -7,7 +7,7 @@
 namespace tare {
 
 void BadgeFront::OnLateFrame() {
-  if (Prop* held = present::Held()) _prop = held;
+  if (Prop* held = present::Held(world())) _prop = held;
   const Prop* p = _prop.get();
   CanvasWeight* badge = p ? p->canvasWeight.get() : nullptr;
   Bring(badge ? &badge->object() : nullptr);

@@ -21,8 +21,8 @@ const Vec3* Entry(const std::vector<Vec3>& list, size_t index) {
 
 // Pops every panel and shows the UI manager's panel held in `field`.
 template <class T>
-void ChangeTo(Ref<T> UIManager::*field) {
-  UIManager* ui = UIManager::Instance.get();
+void ChangeTo(World& world, Ref<T> UIManager::*field) {
+  UIManager* ui = UIManager::Instance(world).get();
   if (!ui) return;
   if (T* target = (ui->*field).get()) ui->ChangeUIPanel(target->object());
 }
@@ -50,7 +50,7 @@ void BigScenery::Declare(Fields& f) {
 }
 
 Transform* BigScenery::CameraTransform() const {
-  GameManager* game = GameManager::Instance.get();
+  GameManager* game = GameManager::Instance(world()).get();
   if (!game || !game->mCamera) return nullptr;
   return &game->mCamera->object().transform();
 }
@@ -69,7 +69,7 @@ void BigScenery::SetLight(size_t index) {
 }
 
 void BigScenery::ShowLevel(bool show) {
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world()).get();
   if (maps && maps->currentMap) maps->currentMap->object().SetActive(show);
 }
 
@@ -102,7 +102,7 @@ void BigScenery::Hide(std::function<void()> action) {
   Image* cover = bigSceneryPanel.get();
   if (!cover) return;
   cover->color = kCoverClear;
-  ChangeTo(&UIManager::bigSceneryPanel);
+  ChangeTo(world(), &UIManager::bigSceneryPanel);
   tweens.Alpha(*cover, 1.f, t)
       .SetEase(Ease::Linear)
       .OnComplete(Later(this, [action](BigScenery& s) { s.HideCovered(action); }));
@@ -140,7 +140,7 @@ void BigScenery::HideUncover(std::function<void()> action) {
 
 void BigScenery::HideDone(const std::function<void()>& action) {
   if (bigSceneryPanel) bigSceneryPanel->object().SetActive(false);
-  ChangeTo(&UIManager::mainPanel);
+  ChangeTo(world(), &UIManager::mainPanel);
   if (action) action();
 }
 
@@ -151,7 +151,7 @@ void BigScenery::Show() {
   Image* cover = bigSceneryPanel.get();
   if (!cover) return;
   cover->color = kCoverClear;
-  ChangeTo(&UIManager::bigSceneryPanel);
+  ChangeTo(world(), &UIManager::bigSceneryPanel);
   world().tweens().Alpha(*cover, 1.f, t).SetEase(Ease::Linear).OnComplete(Later(this, [](BigScenery& s) {
     s.ShowCovered();
   }));
@@ -187,7 +187,7 @@ void BigScenery::ShowUncover() {
 
 void BigScenery::ShowDone() {
   if (bigSceneryPanel) bigSceneryPanel->object().SetActive(false);
-  ChangeTo(&UIManager::startPanel);
+  ChangeTo(world(), &UIManager::startPanel);
 }
 
 }  // namespace tare

@@ -12,8 +12,8 @@ namespace tare {
 namespace {
 
 // A tap that sets the level up anew waits its turn.
-bool CutAsked() {
-  const UIManager* ui = UIManager::Instance.get();
+bool CutAsked(World& world) {
+  const UIManager* ui = UIManager::Instance(world).get();
   if (!ui) return false;
   const OverPanel* over = ui->overPanel.get();
   const MainPanel* main = ui->mainPanel.get();
@@ -21,8 +21,8 @@ bool CutAsked() {
 }
 
 // The scenery's cover while it is shown (on the way to or from the menu).
-const Image* SceneryCover() {
-  const UIManager* ui = UIManager::Instance.get();
+const Image* SceneryCover(World& world) {
+  const UIManager* ui = UIManager::Instance(world).get();
   const BigSceneryPanel* panel = ui ? ui->bigSceneryPanel.get() : nullptr;
   if (!panel || !panel->object().activeInHierarchy()) return nullptr;
   return panel->object().Get<Image>();
@@ -55,9 +55,9 @@ void CutCover::OnLateFrame() {
 }
 
 float CutCover::Next(float dt) const {
-  if (CutAsked()) return present::Approach(_level, 1.f, Step(dt, inSeconds));
+  if (CutAsked(world())) return present::Approach(_level, 1.f, Step(dt, inSeconds));
   // Drawn over this one: once it is up, this one goes unseen.
-  if (const Image* theirs = SceneryCover()) return theirs->color.a >= 1.f ? 0.f : _level;
+  if (const Image* theirs = SceneryCover(world())) return theirs->color.a >= 1.f ? 0.f : _level;
   return present::Approach(_level, 0.f, Step(dt, outSeconds));
 }
 

@@ -28,8 +28,8 @@ int64_t ScaleTotal(const ElectronicScale& scale) {
   return sum;
 }
 
-bool BurstShown() {
-  OverManager* over = OverManager::Instance.get();
+bool BurstShown(World& world) {
+  OverManager* over = OverManager::Instance(world).get();
   Object* broken = over ? over->electronicScale_Broken.get() : nullptr;
   return broken && broken->activeInHierarchy();
 }
@@ -82,27 +82,27 @@ void OutcomeJuice::OnDisable() {
 // The outcome's moments, read off the game: the recount that ends the level
 // (win when it is the target), the display turning green, the burst.
 void OutcomeJuice::Watch() {
-  Map* level = present::CurrentLevel();
+  Map* level = present::CurrentLevel(world());
   if (!(_level == level)) {  // set up anew: whatever was shown eases away
     _level = level;
     _ending = _win = _green = _burst = false;
   }
-  const ElectronicScale* scale = present::Scale();
-  const bool ending = GameState::IsStateEnding();
+  const ElectronicScale* scale = present::Scale(world());
+  const bool ending = GameState::Of(world()).IsStateEnding();
   if (ending && !_ending && scale && level) _win = ScaleTotal(*scale) == int64_t{level->passLevelCondition};
   if (!ending) _win = false;
   _ending = ending;
   const bool green = _win && scale && DisplayGreen(*scale);
   if (green && !_green) _pulseT = 0.f;
   _green = green;
-  const bool burst = _ending && BurstShown();
+  const bool burst = _ending && BurstShown(world());
   if (burst && !_burst) _shakeT = 0.f;
   _burst = burst;
 }
 
 void OutcomeJuice::ApplyCamera(float dt) {
   Camera* cam = MainCamera(world());
-  const ElectronicScale* scale = present::Scale();
+  const ElectronicScale* scale = present::Scale(world());
   if (!cam) return;
   const float seconds = _win ? zoomSeconds : zoomOutSeconds;
   _zoom = present::Approach(_zoom, _win ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);

@@ -23,7 +23,7 @@ void PartnerHighlight::Declare(Fields& f) {
 void PartnerHighlight::OnLateFrame() {
   Collect();
   _focus = Nearest();
-  ElectronicScale* scale = present::Scale();
+  ElectronicScale* scale = present::Scale(world());
   for (const ObjRef& o : _lit) GlowOf(*o, scale && o.get() == &scale->object() ? scaleColor : partnerColor);
   const float step = fadeSeconds > 0.f ? world().clock().deltaTime / fadeSeconds : 1.f;
   std::vector<Glow> kept;
@@ -53,10 +53,10 @@ void PartnerHighlight::OnDisable() {
 // The list comes from the held prop's own dispatch table, never from a copy.
 void PartnerHighlight::Collect() {
   _lit.clear();
-  const Prop* held = present::Held();
+  const Prop* held = present::Held(world());
   if (!held) return;
   for (Object* partner : held->PartnersPresent()) _lit.emplace_back(partner);
-  ElectronicScale* scale = present::Scale();
+  ElectronicScale* scale = present::Scale(world());
   if (scale && scale->object().activeInHierarchy()) _lit.emplace_back(scale->object());
 }
 

@@ -20,26 +20,26 @@ inline Presentation& Of(Object& o) {
 }
 
 // The prop in the player's hand, or null.
-inline Prop* Held() {
-  GameManager* gm = GameManager::Instance.get();
+inline Prop* Held(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   PlayerOperation* player = gm ? gm->player.get() : nullptr;
   return player ? player->prop.get() : nullptr;
 }
 
-inline ElectronicScale* Scale() {
-  GameManager* gm = GameManager::Instance.get();
+inline ElectronicScale* Scale(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   return gm ? gm->electronicScale.get() : nullptr;
 }
 
-inline Map* CurrentLevel() {
-  MapManager* maps = MapManager::Instance.get();
+inline Map* CurrentLevel(World& world) {
+  MapManager* maps = MapManager::Instance(world).get();
   return maps ? maps->currentMap.get() : nullptr;
 }
 
 // Every prop of the current level, active or not, in scene order.
 template <class Fn>
-void ForEachLevelProp(Fn&& fn) {
-  Map* level = CurrentLevel();
+void ForEachLevelProp(World& world, Fn&& fn) {
+  Map* level = CurrentLevel(world);
   if (!level) return;
   auto walk = [&](auto& self, Object& o) -> void {
     for (const auto& c : o.components())

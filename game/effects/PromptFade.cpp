@@ -49,7 +49,7 @@ void PromptFade::OnDisable() {
 // The press is seen in the frame it lands, the overlay's tap (which hides it)
 // in the same frame or later: the prompt is still drawn, fading with it.
 void PromptFade::Pulse(Object& shown) {
-  const GameManager* gm = GameManager::Instance.get();
+  const GameManager* gm = GameManager::Instance(world()).get();
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
   const bool taken = world().input().pointerPressed() && !(player && player->pickedThisPress());
   if (taken && DrawnActive(shown)) _pulse = 0.f;
@@ -66,8 +66,8 @@ void PromptFade::Pulse(Object& shown) {
 bool PromptFade::Yielding() const {
   const GhostHand* teacher = hand.get();
   if (teacher && teacher->showing()) return true;
-  if (present::Held()) return true;
-  const GameManager* gm = GameManager::Instance.get();
+  if (present::Held(world())) return true;
+  const GameManager* gm = GameManager::Instance(world()).get();
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
   return player && player->pickedThisPress() && world().input().pointerHeld();
 }

@@ -46,13 +46,13 @@ void PropFeel::Declare(Fields& f) {
 // After every step of the frame has set the game's poses, before drawing.
 void PropFeel::OnLateFrame() {
   const float dt = world().clock().deltaTime;
-  const Prop* held = present::Held();
+  const Prop* held = present::Held(world());
   _trackOf.clear();
   for (size_t i = 0; i < _tracks.size(); ++i)
     if (const Prop* p = _tracks[i].prop.get()) _trackOf.emplace(p, i);
   std::vector<Track> kept;
   kept.reserve(_tracks.size());
-  present::ForEachLevelProp([&](Prop& prop) {
+  present::ForEachLevelProp(world(), [&](Prop& prop) {
     Track& t = TrackOf(prop);
     Follow(t, prop, &prop == held, dt);
     kept.push_back(t);

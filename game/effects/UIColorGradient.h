@@ -4,8 +4,9 @@
 // the graphic's own colour. Attach beside the Image or Text.
 //
 // Colours are authored in 0..1 per channel and applied as 8-bit channels.
-// One static scratch list serves every instance (mesh rebuilds run one after
-// another), so a rebuild allocates nothing once the list has grown.
+// One scratch list serves every instance on a thread (mesh rebuilds there run
+// one after another), so a rebuild allocates nothing once the list has grown;
+// it holds nothing between rebuilds.
 
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace tare {
 
 class UIColorGradient : public MeshModifier {
   TARE_COMPONENT(UIColorGradient)
-  inline static std::vector<UIVertex> UIVertexList;
+  inline static thread_local std::vector<UIVertex> UIVertexList;
   Color topColor{255.f / 255.f, 235.f / 255.f, 4.f / 255.f, 1.f};  // yellow
   Color bottomColor{1.f, 0.f, 0.f, 1.f};                            // red
 

@@ -1,17 +1,8 @@
 #include "game/feedback/AudioManager.h"
 
-#include "game/ui/SettingPanel.h"
-#include "game/ui/UIManager.h"
+#include "game/feedback/Cues.h"
 
 namespace tare {
-
-namespace {
-// The sound switch of the setting panel; off when there is no panel to ask.
-bool SoundOn() {
-  const UIManager* ui = UIManager::Instance.get();
-  return ui && ui->settingPanel && ui->settingPanel->isPlayMusic;
-}
-}  // namespace
 
 void AudioType::Declare(Fields& f) {
   f("clip", clip);
@@ -44,7 +35,7 @@ void AudioManager::OnFirstFrame() {
 
 // Starts the cue from the beginning, also when it is sounding already.
 void AudioManager::Play(const std::string& name) {
-  if (!SoundOn()) return;
+  if (!cue::SoundOn(world())) return;
   if (AudioType* entry = Find(name)) entry->source->Play();
 }
 

@@ -5,20 +5,14 @@
 #include "engine/audio/Audio.h"
 #include "engine/time/Time.h"
 #include "game/feedback/AudioManager.h"
-#include "game/ui/SettingPanel.h"
-#include "game/ui/UIManager.h"
+#include "game/feedback/Cues.h"
 
 namespace tare {
 
 namespace {
 
-bool MusicSoundOn() {
-  const UIManager* ui = UIManager::Instance.get();
-  return ui && ui->settingPanel && ui->settingPanel->isPlayMusic;
-}
-
-bool AnyCueSounding() {
-  AudioManager* audio = AudioManager::Instance.get();
+bool AnyCueSounding(World& world) {
+  AudioManager* audio = AudioManager::Instance(world).get();
   if (!audio) return false;
   return std::any_of(audio->audioTypes.begin(), audio->audioTypes.end(),
                      [](const AudioType& t) { return t.source && t.source->isPlaying(); });
@@ -46,8 +40,8 @@ void MusicPlayer::Declare(Fields& f) {
 void MusicPlayer::OnFrame() {
   AudioSystem& audio = world().audio();
   const float dt = static_cast<float>(world().clock().unscaledDeltaTime);
-  const bool on = MusicSoundOn();
-  const float target = !on ? 0.f : AnyCueSounding() ? duckedVolume : volume;
+  const bool on = cue::SoundOn(world());
+  const float target = !on ? 0.f : AnyCueSounding(world()) ? duckedVolume : volume;
   const bool falling = target < level_;
   const float seconds = !on ? fadeTime : falling ? duckTime : recoverTime;
   const float span = on && falling ? volume - duckedVolume : volume;

@@ -10,7 +10,7 @@
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
 #include "game/core/OverManager.h"
-#include "game/feedback/AudioManager.h"
+#include "game/feedback/Cues.h"
 #include "game/play/PlayerOperation.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/UIManager.h"
@@ -27,17 +27,9 @@ constexpr float kElectronicScaleCountSeconds = 0.5f;
 constexpr float kFlashSeconds = 0.25f;
 constexpr int kFlashLoops = 4;
 
-Map* CurrentMap() {
-  MapManager* maps = MapManager::Instance.get();
+Map* CurrentMap(World& world) {
+  MapManager* maps = MapManager::Instance(world).get();
   return maps ? maps->currentMap.get() : nullptr;
-}
-
-void PlayCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(name);
-}
-
-void StopCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Stop(name);
 }
 
 // The prop alone on the plate keeps the rotation it has.
@@ -75,7 +67,7 @@ void ElectronicScale::OnContact(Object& other) {
              " but has no Prop component; ignored");
     return;
   }
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world()).get();
   PlayerOperation* player = gm ? gm->player.get() : nullptr;
   // A drop counts as a move before the recount can end the level.
   if (player && player->prop.get() == p) player->CountMove();
@@ -98,7 +90,7 @@ void ElectronicScale::PropsPos() {
   if (props.size() == 1) {
     PutAtSinglePoint(*props.front());
   } else if (props.size() > 1) {
-    const Map* map = CurrentMap();
+    const Map* map = CurrentMap(world());
     for (const Ref<Prop>& ref : props) {
       Prop& p = *ref;
       const bool hasSlot = map && p.id >= 0 && static_cast<size_t>(p.id) < map->propsPos.size() &&
@@ -127,13 +119,13 @@ void ElectronicScale::PropsWeightShow() {
       std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   NumChange(total);
 
-  OverManager& over = *OverManager::Instance;
+  OverManager& over = *OverManager::Instance(world());
   if (!over.IsOver(total)) return;
-  GameState::GameEnding();
-  UIManager& ui = *UIManager::Instance;
+  GameState::Of(world()).GameEnding();
+  UIManager& ui = *UIManager::Instance(world());
   ui.Pop(true);
   ui.Push(ui.overPanel->object());
-  const Map* map = CurrentMap();
+  const Map* map = CurrentMap(world());
   if (map && total == map->passLevelCondition)
     StartRoutine(over.Win());
   else
@@ -145,7 +137,7 @@ void ElectronicScale::PropsWeightShow() {
 // cue, the last one writes the final value.
 void ElectronicScale::NumChange(int32_t value) {
   _isChange = true;
-  PlayCue(DataManager::audio_Number);
+  cue::Play(world(), DataManager::audio_Number);
   const int32_t generation = _generation;
   world()
       .tweens()
@@ -160,8 +152,8 @@ void ElectronicScale::NumChange(int32_t value) {
         if (generation != _generation) return;  // a count-up of an earlier level
         _isChange = false;
         NumChange();
-        StopCue(DataManager::audio_Number);
-        const Map* map = CurrentMap();
+        cue::Stop(world(), DataManager::audio_Number);
+        const Map* map = CurrentMap(world());
         if (map && value == map->passLevelCondition)
           if (Text* text = weightText.get()) text->color = kGreen;
       });

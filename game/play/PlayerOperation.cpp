@@ -28,7 +28,7 @@ void PlayerOperation::Declare(Fields& f) {
 // its release drops nothing, so it must not hold the tap-to-start overlay
 // back from releasing play.
 void PlayerOperation::Init() {
-  _mCamera = GameManager::Instance->mCamera;
+  _mCamera = GameManager::Instance(world())->mCamera;
   _moves = 0;
   _dragCounted = false;
   _pickedThisPress = false;
@@ -46,7 +46,7 @@ void PlayerOperation::CountMove() {
 void PlayerOperation::OnFrame() {
   const Input& input = world().input();
   if (input.pointerPressed()) _pickedThisPress = false;  // whatever the state
-  if (!GameState::IsStateStart()) return;
+  if (!GameState::Of(world()).IsStateStart()) return;
   if (prop && !prop->isCanMove) return;
 
   if (input.pointerPressed()) {

@@ -1,8 +1,8 @@
 #pragma once
-// Small steps shared by the pour routine and the liquid props: cues, the
-// vibration pulse, the liquid level and the visibility of effect objects.
-// Every helper tolerates what is absent (no manager, no liquid renderer, an
-// unset reference) so that a half-authored prop degrades instead of crashing.
+// Small steps shared by the pour routine and the liquid props: the liquid
+// level and the visibility of effect objects (cues and pulses: Cues.h).
+// Every helper tolerates what is absent (no liquid renderer, an unset
+// reference) so that a half-authored prop degrades instead of crashing.
 
 #include <initializer_list>
 #include <string>
@@ -11,24 +11,13 @@
 #include "engine/core/Log.h"
 #include "engine/render/Render.h"
 #include "game/core/DataManager.h"
-#include "game/feedback/AudioManager.h"
-#include "game/feedback/VibrateManager.h"
+#include "game/feedback/Cues.h"
 #include "game/play/Prop.h"
 
 namespace tare::pour {
 
 // The level a container's liquid is drawn at while it is tilted.
 inline constexpr float kTiltedLevel = 0.43f;
-
-inline void PlayCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(name);
-}
-inline void StopCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Stop(name);
-}
-inline void Pulse() {
-  if (VibrateManager* vibrate = VibrateManager::Instance.get()) vibrate->Vibrate();
-}
 
 // The prop's liquid level as its material holds it; 0 without a liquid renderer.
 inline float LiquidLevel(const Prop& p) {

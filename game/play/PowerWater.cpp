@@ -41,8 +41,8 @@ Routine Prop::PowerWater(ObjRef target, Ref<WaterFlow> waterFlow, Ref<Prop> prop
       .OnComplete([this, value, waterFlow, audioName] {
         if (value <= 0) return;  // tilts silently: nothing can flow
         pour::SetShown(waterFlow.get(), true);
-        pour::PlayCue(audioName);
-        pour::Pulse();
+        cue::Play(world(), audioName);
+        cue::Vibrate(world());
         pour::SetLiquidLevel(*this, pour::kTiltedLevel);
       });
 
@@ -58,7 +58,7 @@ Routine Prop::PowerWater(ObjRef target, Ref<WaterFlow> waterFlow, Ref<Prop> prop
     receiver->SetLiquidHeight();
   }
   pour::SetShown(waterFlow.get(), false);
-  pour::StopCue(audioName);
+  cue::Stop(world(), audioName);
   pour::ShowLiquid(*this, true);
   EndInteraction();
 }

@@ -107,7 +107,7 @@ void Prop::PutIn(Vec3 pos, Vec3 rotate) {
 // then lets the scale lay out and recount what is left.
 void Prop::TakeAway() {
   isOnScale = false;
-  ElectronicScale& scale = *GameManager::Instance->electronicScale;
+  ElectronicScale& scale = *GameManager::Instance(world())->electronicScale;
   auto it = std::find_if(scale.props.begin(), scale.props.end(),
                          [this](const Ref<Prop>& p) { return p.get() == this; });
   if (it != scale.props.end()) scale.props.erase(it);
@@ -116,7 +116,7 @@ void Prop::TakeAway() {
 
 // At once, without animation; the state goes to Start whatever it was.
 void Prop::PutDown() {
-  GameState::GameStart();
+  GameState::Of(world()).GameStart();
   Transform& t = object().transform();
   t.SetPosition(_initPos);
   t.SetRotation(_initRota);
@@ -171,7 +171,7 @@ std::vector<Object*> Prop::PartnersPresent() const {
 }
 
 bool Prop::IsInteraction() const {
-  const GameManager* gm = GameManager::Instance.get();
+  const GameManager* gm = GameManager::Instance(world()).get();
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
   const Prop* held = player ? player->prop.get() : nullptr;
   return held && &held->object() == &object();
@@ -197,17 +197,15 @@ void Prop::OnContact(Object& other) {
 
   // The drag ends here: the later release of the finger finds no held prop.
   isCanMove = false;
-  PlayerOperation& player = *GameManager::Instance->player;
+  PlayerOperation& player = *GameManager::Instance(world())->player;
   player.prop = nullptr;
-  GameState::GamePause();
+  GameState::Of(world()).GamePause();
 
   const Interaction* entry = InteractionWith(other.name);
   if (entry && entry->start(*this, other)) {
-    // Moves played out of play (a search in a world of its own) count and
-    // teach nothing.
-    if (&player.world() == &world()) player.CountMove();
-    Tutor* tutor = Tutor::Instance.get();
-    if (tutor && &tutor->world() == &world()) tutor->Performed(InteractionKindName(entry->kind));
+    player.CountMove();
+    // A world without a tutor (a search) teaches nothing.
+    if (Tutor* tutor = Tutor::Instance(world()).get()) tutor->Performed(InteractionKindName(entry->kind));
     return;
   }
   EndInteraction();

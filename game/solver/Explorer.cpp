@@ -6,7 +6,6 @@
 
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
-#include "game/solver/SandboxScope.h"
 
 namespace tare::solver {
 
@@ -46,11 +45,11 @@ Outcome Recount(const LevelView& view, int32_t* total) {
 // The contact protocol is the game's; only the scale is played here, since
 // the real one would end the level in play and lay out the real plate. Its
 // rule is the same: every recount at or above the target ends the level.
-Outcome Explorer::Play(SandboxScope& scope, Object& copy, const Move& move, int32_t* total) {
+Outcome Explorer::Play(Object& copy, const Move& move, int32_t* total) {
   const LevelView view(copy);
   Prop& held = view.prop(move.held);
   *total = 0;
-  scope.SetLevel(view.map());
+  sandbox_.SetLevel(view.map());
   if (move.type == Move::Type::OntoScale) {
     held.isOnScale = true;
     return Recount(view, total);
@@ -64,10 +63,9 @@ Outcome Explorer::Play(SandboxScope& scope, Object& copy, const Move& move, int3
     held.PutDown();
     return Outcome::Quiet;
   }
-  PlayerOperation* player = scope.player();
-  if (!player) return Outcome::Stuck;
+  PlayerOperation* player = &sandbox_.player();
   Object& partner = *view.props()[static_cast<size_t>(move.partner)];
-  GameState::GameStart();
+  sandbox_.state().GameStart();
   player->prop = &held;
   held.OnContact(partner);
   if (held.isCanMove) {
@@ -76,7 +74,7 @@ Outcome Explorer::Play(SandboxScope& scope, Object& copy, const Move& move, int3
   }
   const Ref<Prop> ref(&held);
   const auto ended = [&] {
-    return GameState::IsStateStart() && (!ref || ref->isCanMove || !view.Shown(ref->object()));
+    return sandbox_.state().IsStateStart() && (!ref || ref->isCanMove || !view.Shown(ref->object()));
   };
   World& w = sandbox_.world();
   const double start = w.clock().time;
@@ -89,12 +87,12 @@ Outcome Explorer::Play(SandboxScope& scope, Object& copy, const Move& move, int3
   return Outcome::Quiet;
 }
 
-Object& Explorer::Materialize(SandboxScope& scope, const std::vector<Kept>& kept, int node) {
+Object& Explorer::Materialize(const std::vector<Kept>& kept, int node) {
   const Kept& k = kept[static_cast<size_t>(node)];
   if (k.parked) return sandbox_.Start(*k.parked);
   Object& copy = sandbox_.Start(*kept[static_cast<size_t>(k.anchor)].parked);
   int32_t total = 0;
-  for (const Move& m : k.since) Play(scope, copy, m, &total);
+  for (const Move& m : k.since) Play(copy, m, &total);
   return copy;
 }
 
@@ -102,7 +100,6 @@ Object& Explorer::Materialize(SandboxScope& scope, const std::vector<Kept>& kept
 // played, by the state of the props apart from the scale.
 struct Explorer::Search {
   Explorer& explorer;
-  SandboxScope& scope;
   const SearchOptions& options;
   Graph graph;
   std::vector<Kept> kept;
@@ -203,7 +200,7 @@ struct Explorer::Search {
     if (graph.nodes.size() >= options.maxStates) return -1;
     const int n = Add(std::move(key), std::move(k), parent, via);
     if (options.onState) {
-      Object& copy = explorer.Materialize(scope, kept, n);
+      Object& copy = explorer.Materialize(kept, n);
       options.onState(n, copy);
       explorer.sandbox_.Drop(copy);
     }
@@ -288,10 +285,10 @@ Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
   if (const auto it = played.find(key); it != played.end()) {
     result = it->second;
   } else {
-    Object& copy = explorer.Materialize(scope, kept, n);
+    Object& copy = explorer.Materialize(kept, n);
     const std::vector<Object*> before = LevelView(copy).props();
     int32_t total = 0;
-    result.outcome = explorer.Play(scope, copy, m, &total);
+    result.outcome = explorer.Play(copy, m, &total);
     result.state = result.outcome == Outcome::Quiet ? AddPlayed(copy, n, via, m) : -1;
     const LevelView after(copy);
     for (Object* o : after.props()) {
@@ -321,15 +318,10 @@ Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
 }
 
 Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
-  SandboxScope scope;
-  Search s{*this, scope, options, {}, {}, {}, {}, {}};
+  Search s{*this, options, {}, {}, {}, {}, {}};
   const Map* map = level.Get<Map>();
   if (!map) {
     s.graph.error = "the level's root has no Map";
-    return s.graph;
-  }
-  if (!scope.player()) {
-    s.graph.error = "the scene has no drag controller (GameManager.player)";
     return s.graph;
   }
   s.graph.target = map->passLevelCondition;
@@ -389,9 +381,8 @@ bool Explorer::Resolve(const LevelView& view, const NamedMove& named, Move* move
 
 ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>& moves) {
   ReplayResult result;
-  SandboxScope scope;
-  if (!scope.player() || !level.Get<Map>()) {
-    result.error = "nothing to play: no level or no drag controller";
+  if (!level.Get<Map>()) {
+    result.error = "nothing to play: the level's root has no Map";
     return result;
   }
   Object& copy = sandbox_.Start(level);
@@ -405,7 +396,7 @@ ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>&
     }
     int32_t total = 0;
     result.kinds.push_back(view.KindOf(m));
-    result.outcomes.push_back(Play(scope, copy, m, &total));
+    result.outcomes.push_back(Play(copy, m, &total));
     if (result.outcomes.back() != Outcome::Quiet && result.outcomes.back() != Outcome::Refused) break;
   }
   sandbox_.Drop(copy);

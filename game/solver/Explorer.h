@@ -30,8 +30,6 @@
 
 namespace tare::solver {
 
-class SandboxScope;
-
 struct SearchOptions {
   // Distinct states at most; reaching it ends the search (Graph::complete is then false).
   size_t maxStates = 20000;
@@ -73,8 +71,8 @@ class Explorer {
  private:
   struct Kept;
   struct Search;
-  Outcome Play(SandboxScope& scope, Object& copy, const Move& move, int32_t* total);
-  Object& Materialize(SandboxScope& scope, const std::vector<Kept>& kept, int node);
+  Outcome Play(Object& copy, const Move& move, int32_t* total);
+  Object& Materialize(const std::vector<Kept>& kept, int node);
   bool Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const;
 
   Sandbox& sandbox_;

@@ -7,6 +7,9 @@
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+#include "game/core/GameManager.h"
+#include "game/core/MapManager.h"
+#include "game/play/PlayerOperation.h"
 
 namespace tare::solver {
 
@@ -30,6 +33,26 @@ void Strip(Object& root) {
 }
 
 }  // namespace
+
+// The managers are registered when their object comes into the scene and do
+// nothing else: disabled, the game manager never opens a panel or sets a
+// level up, and the drag controller never reads the pointer.
+Sandbox::Sandbox(double fixedStep) : fixedStep_(fixedStep) {
+  Object& rig = world_.CreateObject("(search)");
+  rig.SetActive(false);
+  player_ = &rig.Add<PlayerOperation>();
+  MapManager& maps = rig.Add<MapManager>();
+  GameManager& game = rig.Add<GameManager>();
+  game.player = player_;
+  for (Component* c :
+       {static_cast<Component*>(player_), static_cast<Component*>(&maps), static_cast<Component*>(&game)})
+    c->SetEnabled(false);
+  rig.SetActive(true);
+}
+
+void Sandbox::SetLevel(Map* level) {
+  if (MapManager* maps = MapManager::Instance(world_).get()) maps->currentMap = level;
+}
 
 Sandbox::~Sandbox() {
   const std::vector<Object*> roots = world_.roots();

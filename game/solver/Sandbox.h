@@ -6,8 +6,21 @@
 // interaction in a handful of frames with the same outcome as the game's
 // fixed step: the game's rules look at weights and flags, never at the time
 // between two events.
+//
+// The world has its own game context: a game manager with a drag controller
+// for the contact protocol to go through, and a level manager naming the copy
+// in play (a knife returns under it after a cut), both registered but idle.
+// It has no audio or vibration manager and no tutor, so the props' cues and
+// pulses fall silent and no move is taught. Sandboxes share nothing with each
+// other or with play: two searches may run at once, each on its own thread.
 
 #include "engine/scene/Scene.h"
+#include "game/core/GameState.h"
+
+namespace tare {
+class Map;
+class PlayerOperation;
+}  // namespace tare
 
 namespace tare::solver {
 
@@ -15,12 +28,19 @@ class Sandbox {
  public:
   // A fixed step (the game's 0.01 s, say) instead of event to event: for
   // measuring what the event stepping saves.
-  explicit Sandbox(double fixedStep = 0.0) : fixedStep_(fixedStep) {}
+  explicit Sandbox(double fixedStep = 0.0);
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
   ~Sandbox();
 
   World& world() { return world_; }
+  // The sandbox's game state and drag controller, which the contact
+  // protocol of its copies reads and writes.
+  GameState& state() { return GameState::Of(world_); }
+  PlayerOperation& player() { return *player_; }
+  // The level the copies' props act in now.
+  void SetLevel(Map* level);
+
   // A copy of `level` (a template, a level in play or an earlier copy),
   // active and past its first frame. A copy of a level from outside the
   // sandbox sheds what only drawing reads (mesh and particle descriptions),
@@ -43,6 +63,7 @@ class Sandbox {
 
  private:
   World world_;
+  PlayerOperation* player_ = nullptr;
   double fixedStep_ = 0.0;
 };
 

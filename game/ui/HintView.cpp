@@ -42,7 +42,7 @@ void HintView::Init() {
   Ref<HintView> self(this);
   btn_Replay->AddListener([self] {
     HintView* v = self.get();
-    UIManager* ui = UIManager::Instance.get();
+    UIManager* ui = v ? UIManager::Instance(v->world()).get() : nullptr;
     if (!v || !ui || !ui->mainPanel) return;
     v->Hide();
     ui->mainPanel->Replay();
@@ -50,9 +50,9 @@ void HintView::Init() {
 }
 
 void HintView::Ask() {
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world()).get();
   Map* level = maps ? maps->currentMap.get() : nullptr;
-  if (!level || !GameState::IsStateStart()) return;
+  if (!level || !GameState::Of(world()).IsStateStart()) return;
   Hide();
   _askedFrame = world().frameCount();
   Count();
@@ -75,7 +75,7 @@ void HintView::Ask() {
 
 // The count belongs to the level number: a replay keeps it, the next level starts again.
 void HintView::Count() {
-  UIManager* ui = UIManager::Instance.get();
+  UIManager* ui = UIManager::Instance(world()).get();
   const int32_t number = ui ? ui->GetLevel() : 0;
   if (number != _levelNumber) _used = 0;
   _levelNumber = number;
@@ -91,7 +91,7 @@ void HintView::ShowMove(Map& level) {
   if (m.type == solver::Move::Type::OntoPartner) {
     _to = view.props()[static_cast<size_t>(m.partner)];
   } else if (m.type == solver::Move::Type::OntoScale) {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world()).get();
     _to = gm && gm->electronicScale ? ObjRef(gm->electronicScale->object()) : ObjRef();
   } else {
     _to = _from;
@@ -133,7 +133,7 @@ void HintView::Hide() {
 // leaves play; the hand after its passes, the card after a few seconds.
 void HintView::OnFrame() {
   if (!_showing && !_cardUp) return;
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world()).get();
   const bool sameLevel = maps && maps->currentMap.get() == _level.get();
   _time += world().clock().deltaTime;
   const GhostHand* g = ghost.get();
@@ -142,7 +142,7 @@ void HintView::OnFrame() {
   const bool pressed = _showing && world().input().pointerPressed() && world().frameCount() != _askedFrame;
   // Another's use of the hand (a lesson) ends this one.
   const bool taken = _showing && (!g || !g->showing() || !(g->from() == _from) || !(g->to() == _to));
-  if (!sameLevel || over || pressed || taken || (_showing && !GameState::IsStateStart())) Hide();
+  if (!sameLevel || over || pressed || taken || (_showing && !GameState::Of(world()).IsStateStart())) Hide();
 }
 
 }  // namespace tare

@@ -26,14 +26,14 @@ void LoadingPanel::OnShow() {
     world().tweens().Kill(image->object());
     world().tweens().Alpha(*image, 1.f, kLogoPulseSeconds).SetLoops(2, LoopType::Yoyo);
   }
-  GameManager* game = GameManager::Instance.get();
+  GameManager* game = GameManager::Instance(world()).get();
   if (game && game->bigScenery) StartRoutine(game->bigScenery->SetBaseData());
 }
 
 // Runs only while the panel is active: the switch hides it, so it hands over once.
 void LoadingPanel::OnFrame() {
   _waitTime += world().clock().deltaTime;
-  if (_waitTime >= kLoadingSeconds) panel::ChangeTo(&UIManager::startPanel);
+  if (_waitTime >= kLoadingSeconds) panel::ChangeTo(world(), &UIManager::startPanel);
 }
 
 }  // namespace tare

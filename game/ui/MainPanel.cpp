@@ -21,8 +21,8 @@ constexpr float kBadgeEndY = -114.f;
 constexpr float kBadgeDelay = 1.f;
 constexpr float kBadgeSeconds = 0.3f;
 
-void SetUpLevelAgain() {
-  if (GameManager* game = GameManager::Instance.get()) game->Init(false);
+void SetUpLevelAgain(World& world) {
+  if (GameManager* game = GameManager::Instance(world).get()) game->Init(false);
 }
 }  // namespace
 
@@ -74,39 +74,39 @@ void MainPanel::Init() {
 void MainPanel::Back() {
   if (_pending) return;
   _pending = true;
-  panel::PlayClick();
+  panel::PlayClick(world());
   CallLater(kActionDelay, [this] { BackDelay(); });
 }
 
 void MainPanel::BackDelay() {
   _pending = false;
-  GameState::GamePause();
-  panel::ChangeTo(&UIManager::startPanel);
-  SetUpLevelAgain();
-  GameManager* game = GameManager::Instance.get();
+  GameState::Of(world()).GamePause();
+  panel::ChangeTo(world(), &UIManager::startPanel);
+  SetUpLevelAgain(world());
+  GameManager* game = GameManager::Instance(world()).get();
   if (game && game->bigScenery) game->bigScenery->Show();
 }
 
 void MainPanel::Replay() {
   if (_pending) return;
   _pending = true;
-  panel::PlayClick();
+  panel::PlayClick(world());
   CallLater(kActionDelay, [this] { ReplayDelay(); });
 }
 
 void MainPanel::ReplayDelay() {
   _pending = false;
-  GameState::GamePause();
-  panel::ChangeTo(&UIManager::mainPanel);
-  SetUpLevelAgain();
+  GameState::Of(world()).GamePause();
+  panel::ChangeTo(world(), &UIManager::mainPanel);
+  SetUpLevelAgain(world());
 }
 
 void MainPanel::ClickStart() {
   // The overlay covers the play view: the release of a drag that picked a
   // prop through it must not set Start while that prop's interaction runs.
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world()).get();
   const bool drop = gm && gm->player && gm->player->pickedThisPress();
-  if (!drop) GameState::GameStart();
+  if (!drop) GameState::Of(world()).GameStart();
   if (btn_ClickStart) btn_ClickStart->object().SetActive(false);
 }
 
@@ -117,7 +117,7 @@ bool MainPanel::OverlayShown() const {
 
 void MainPanel::Hint() {
   if (_pending) return;
-  panel::PlayClick();
+  panel::PlayClick(world());
   if (btn_ClickStart && btn_ClickStart->object().activeSelf()) ClickStart();
   if (hintView) hintView->Ask();
 }

@@ -48,7 +48,7 @@ void OverPanel::PanelShow(bool isWin) {
 void OverPanel::NextLevel() {
   if (_pending) return;
   _pending = true;
-  panel::PlayClick();
+  panel::PlayClick(world());
   CallLater(kOverPanelActionDelay, [this] { NextLevelDelay(); });
 }
 
@@ -57,11 +57,11 @@ void OverPanel::NextLevel() {
 // a crash between the two cannot leave the one without the other.
 void OverPanel::NextLevelDelay() {
   _pending = false;
-  panel::ChangeTo(&UIManager::mainPanel);
-  GameManager* game = GameManager::Instance.get();
+  panel::ChangeTo(world(), &UIManager::mainPanel);
+  GameManager* game = GameManager::Instance(world()).get();
   if (game) game->MissionComplete();
   SettingsBatch progress(world().settings());
-  if (UIManager* ui = UIManager::Instance.get()) ui->AddLevel();
+  if (UIManager* ui = UIManager::Instance(world()).get()) ui->AddLevel();
   if (game) game->Init(true);
 }
 
@@ -69,16 +69,16 @@ void OverPanel::NextLevelDelay() {
 void OverPanel::Replay() {
   if (_pending) return;
   _pending = true;
-  panel::PlayClick();
+  panel::PlayClick(world());
   CallLater(kOverPanelActionDelay, [this] { ReplayDelay(); });
-  if (GameManager* game = GameManager::Instance.get()) game->MissionFailed();
+  if (GameManager* game = GameManager::Instance(world()).get()) game->MissionFailed();
 }
 
 // The game state stays as the scale left it until the overlay is tapped.
 void OverPanel::ReplayDelay() {
   _pending = false;
-  panel::ChangeTo(&UIManager::mainPanel);
-  if (GameManager* game = GameManager::Instance.get()) game->Init(false);
+  panel::ChangeTo(world(), &UIManager::mainPanel);
+  if (GameManager* game = GameManager::Instance(world()).get()) game->Init(false);
 }
 
 }  // namespace tare

@@ -3,7 +3,7 @@
 // the UI manager's panels.
 
 #include "game/core/DataManager.h"
-#include "game/feedback/AudioManager.h"
+#include "game/feedback/Cues.h"
 #include "game/ui/LoadingPanel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
@@ -14,14 +14,14 @@
 namespace tare::panel {
 
 // The button click cue; the audio manager applies the sound switch.
-inline void PlayClick() {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(DataManager::audio_Button);
+inline void PlayClick(World& world) {
+  cue::Play(world, DataManager::audio_Button);
 }
 
 // Pops every panel and shows the UI manager's panel held in `field`.
 template <class T>
-void ChangeTo(Ref<T> UIManager::*field) {
-  UIManager* ui = UIManager::Instance.get();
+void ChangeTo(World& world, Ref<T> UIManager::*field) {
+  UIManager* ui = UIManager::Instance(world).get();
   if (!ui) return;
   if (T* target = (ui->*field).get()) ui->ChangeUIPanel(target->object());
 }

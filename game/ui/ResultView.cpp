@@ -16,8 +16,8 @@ void ResultView::Declare(Fields& f) {
 // The view shows after the display has finished counting, so the scale's
 // count is the total that ended the level.
 void ResultView::OnEnable() {
-  GameManager* gm = GameManager::Instance.get();
-  MapManager* maps = MapManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world()).get();
+  MapManager* maps = MapManager::Instance(world()).get();
   const Map* map = maps ? maps->currentMap.get() : nullptr;
   const ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
   Text* label = text_Total.get();

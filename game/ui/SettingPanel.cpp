@@ -42,22 +42,22 @@ void SettingPanel::Init() {
 
 // The click sounds only when sound was on before the flip.
 void SettingPanel::SwitchMusic() {
-  panel::PlayClick();
+  panel::PlayClick(world());
   isPlayMusic = !isPlayMusic;
   SetSprite(image_Music.get(), sprite_Music, isPlayMusic);
   SetSprite(ButtonImage(btn_MusicSwitch), sprite_Switch, isPlayMusic);
 }
 
 void SettingPanel::SwitchVirbate() {
-  panel::PlayClick();
+  panel::PlayClick(world());
   isPlayVirbate = !isPlayVirbate;
   SetSprite(image_Vibrae.get(), sprite_Virbate, isPlayVirbate);
   SetSprite(ButtonImage(btn_VibrateSwitch), sprite_Switch, isPlayVirbate);
 }
 
 void SettingPanel::Back() {
-  panel::PlayClick();
-  panel::ChangeTo(&UIManager::startPanel);
+  panel::PlayClick(world());
+  panel::ChangeTo(world(), &UIManager::startPanel);
 }
 
 }  // namespace tare

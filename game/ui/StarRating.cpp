@@ -19,8 +19,8 @@ void StarRating::Declare(Fields& f) {
 
 // Shown with the win view only, so the level was won with the moves counted.
 void StarRating::OnEnable() {
-  GameManager* gm = GameManager::Instance.get();
-  MapManager* maps = MapManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world()).get();
+  MapManager* maps = MapManager::Instance(world()).get();
   const Map* map = maps ? maps->currentMap.get() : nullptr;
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
   if (!map || !player) return;

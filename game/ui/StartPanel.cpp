@@ -25,7 +25,7 @@ void StartPanel::OnShow() {
 
 // The 1-based level number current at the moment the menu shows.
 void StartPanel::SetTextLevel() {
-  UIManager* ui = UIManager::Instance.get();
+  UIManager* ui = UIManager::Instance(world()).get();
   if (!text_Level || !ui) return;
   text_Level->text = "LEVEL  " + std::to_string(ui->GetLevel());
 }
@@ -45,15 +45,16 @@ void StartPanel::Init() {
 // Shows the main panel (replaced at once by the cover) and starts the
 // transition to the play view; play begins when it ends.
 void StartPanel::ClickStart() {
-  panel::PlayClick();
-  panel::ChangeTo(&UIManager::mainPanel);
-  GameManager* game = GameManager::Instance.get();
-  if (game && game->bigScenery) game->bigScenery->Hide([] { GameState::GameStart(); });
+  panel::PlayClick(world());
+  panel::ChangeTo(world(), &UIManager::mainPanel);
+  GameManager* game = GameManager::Instance(world()).get();
+  if (game && game->bigScenery)
+    game->bigScenery->Hide([&world = world()] { GameState::Of(world).GameStart(); });
 }
 
 void StartPanel::Setting() {
-  panel::PlayClick();
-  panel::ChangeTo(&UIManager::settingPanel);
+  panel::PlayClick(world());
+  panel::ChangeTo(world(), &UIManager::settingPanel);
 }
 
 }  // namespace tare

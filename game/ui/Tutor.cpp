@@ -14,18 +14,20 @@ namespace tare {
 
 namespace {
 
-ElectronicScale* TutorScale() {
-  GameManager* gm = GameManager::Instance.get();
+ElectronicScale* TutorScale(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   return gm ? gm->electronicScale.get() : nullptr;
 }
 
 // Play is open: a drag would pick the prop. Under the tap-to-start overlay
 // after a replay or a next level the first touch only releases play, so the
 // hand waits for it rather than show a drag that would do nothing.
-bool TutorPlayOpen() { return GameState::IsStateStart(); }
+bool TutorPlayOpen(World& world) {
+  return GameState::Of(world).IsStateStart();
+}
 
-const Prop* TutorHeld() {
-  GameManager* gm = GameManager::Instance.get();
+const Prop* TutorHeld(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   PlayerOperation* player = gm ? gm->player.get() : nullptr;
   return player ? player->prop.get() : nullptr;
 }
@@ -55,30 +57,30 @@ void Tutor::Progress() {
 }
 
 void Tutor::NewLevel() {
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world()).get();
   _level = maps ? maps->currentMap : Ref<Map>();
-  ElectronicScale* scale = TutorScale();
+  ElectronicScale* scale = TutorScale(world());
   _onScale = scale ? scale->props.size() : 0;
   _wait = firstDelay;
   if (GhostHand* h = hand.get()) h->Hide();
 }
 
 void Tutor::OnFrame() {
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world()).get();
   if (!maps || !(maps->currentMap == _level) || !_level) NewLevel();
   GhostHand* h = hand.get();
   if (!h || !_level) return;
-  const ElectronicScale* scale = TutorScale();
+  const ElectronicScale* scale = TutorScale(world());
   const size_t onScale = scale ? scale->props.size() : 0;
   if (onScale > _onScale) Performed(kScaleKind);
   _onScale = onScale;
 
   // A touch on a prop puts the hand away; it may come back after a while.
-  if (TutorHeld()) {
+  if (TutorHeld(world())) {
     if (h->showing()) Progress();
     return;
   }
-  if (!TutorPlayOpen()) {
+  if (!TutorPlayOpen(world())) {
     h->Hide();
     return;
   }
@@ -96,7 +98,7 @@ Tutor::Lesson Tutor::FindLesson() const {
   auto resolve = [&](const nlohmann::json& name) -> Object* {
     if (!name.is_string()) return nullptr;
     if (name == kScaleKind) {
-      ElectronicScale* scale = TutorScale();
+      ElectronicScale* scale = TutorScale(world());
       return scale ? &scale->object() : nullptr;
     }
     Object* o = world().Find(name.get<std::string>());

@@ -522,7 +522,8 @@ TEST(UiBatches, APresentationScalesAScreenSubtreeAboutItsRectCentre) {
   auto box = [&] {
     Vec2 lo(1e9f), hi(-1e9f);
     for (const auto& b : render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}))
-      for (const auto& v : b.vertices) lo = glm::min(lo, Vec2(v.position)), hi = glm::max(hi, Vec2(v.position));
+      for (const auto& v : b.vertices)
+        lo = glm::min(lo, Vec2(v.position)), hi = glm::max(hi, Vec2(v.position));
     return std::pair{lo, hi};
   };
   const auto [lo, hi] = box();

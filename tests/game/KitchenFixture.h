@@ -69,7 +69,7 @@ class KitchenScene : public PlayScene {
 
 // The protocol's ending: rest pose, state Start, free to move.
 inline void ExpectBackAtRest(const Prop& p) {
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(p.world()).CurrentState, StateList::Start);
   EXPECT_TRUE(p.isCanMove);
   ExpectVec(p.object().transform().position(), p.initPos());
   ExpectSameRotation(p.object().transform().rotation(), p.initRota());
@@ -77,7 +77,7 @@ inline void ExpectBackAtRest(const Prop& p) {
 
 // Still inside the interaction.
 inline void ExpectBusy(const Prop& p) {
-  EXPECT_EQ(GameState::CurrentState, StateList::Pause);
+  EXPECT_EQ(GameState::Of(p.world()).CurrentState, StateList::Pause);
   EXPECT_FALSE(p.isCanMove);
 }
 

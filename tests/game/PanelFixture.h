@@ -72,7 +72,6 @@ class PanelScene {
 
   // `authoredMusic` / `authoredVibrate`: the switches' authored values.
   explicit PanelScene(int32_t storedLevel = 0, bool authoredMusic = false, bool authoredVibrate = false) {
-    GameState::CurrentState = StateList::None;
     world.settings().SetInt(DataManager::playerPrefabs_Level, storedLevel);
     BuildPanels(authoredMusic, authoredVibrate);
     BuildSceneAndManagers();

@@ -48,16 +48,6 @@ inline const Vec3 kSlotRot1{0.f, 45.f, 0.f};
 // Inside the scale's trigger, off the single point.
 inline const Vec3 kDropPoint{10.f, 5.5f, 15.f};
 
-inline void ResetPlayGlobals() {
-  GameState::CurrentState = StateList::None;
-  GameManager::Instance = nullptr;
-  MapManager::Instance = nullptr;
-  OverManager::Instance = nullptr;
-  UIManager::Instance = nullptr;
-  AudioManager::Instance = nullptr;
-  VibrateManager::Instance = nullptr;
-}
-
 inline void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
   EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -89,7 +79,6 @@ class PlayScene {
   Object* brokenScale = nullptr;
 
   explicit PlayScene(int32_t target = 1000) {
-    ResetPlayGlobals();
     // Wide enough to show the whole table at the camera's scale (1920 px
     // high), so that every prop the tests press lies on the screen.
     world.screen() = Screen{3240, 1920};
@@ -105,7 +94,7 @@ class PlayScene {
     // What a level set-up does to these two.
     player->Init();
     scale->Init();
-    GameState::GameStart();
+    GameState::Of(world).GameStart();
   }
 
   // A plain prop (or a subclass) on the props' layer, tagged, with a trigger box.

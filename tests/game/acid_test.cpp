@@ -63,11 +63,7 @@ struct AcidScene : test::KitchenScene {
   }
 };
 
-class AcidTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class AcidTest : public ::testing::Test {};
 
 // 0.5 s to the pose over the ore; then the stream, the cue, a pulse, the
 // fumes and the ore shrinking to 0.95 by 1.5 s; at 1.6 s the burst and the

@@ -100,11 +100,7 @@ struct AxeScene : test::FireScene {
 
 void ExpectLocalEuler(const Transform& t, Vec3 euler) { ExpectSameRotation(t.localRotation(), QuatFromEuler(euler)); }
 
-class AxeTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class AxeTest : public ::testing::Test {};
 
 // Both schemes: the axe jumps under the chopping pose at once, waits 0.2 s,
 // swings to (0, 90, 0) by 0.7 s and back from 0.71 s to 0.81 s, when the
@@ -289,7 +285,7 @@ TEST_F(AxeTest, WholeWoodBecomesTheKnifesHilt) {
     EXPECT_FALSE(s.hilt->activeSelf());
     EXPECT_EQ(s.knife->weight, c.knife);
     s.StepTo(100);
-    EXPECT_EQ(GameState::CurrentState, StateList::Start);
+    EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
     EXPECT_TRUE(s.wood->isCanMove);
     EXPECT_FALSE(s.wood->object().activeSelf());
     EXPECT_TRUE(s.hilt->activeSelf());

@@ -36,15 +36,7 @@
 namespace tare {
 namespace {
 
-void ResetGlobals() {
-  GameState::CurrentState = StateList::None;
-  GameManager::Instance = nullptr;
-  MapManager::Instance = nullptr;
-  OverManager::Instance = nullptr;
-  UIManager::Instance = nullptr;
-  AudioManager::Instance = nullptr;
-  VibrateManager::Instance = nullptr;
-}
+void ResetGlobals() {}
 
 template <class T>
 T& Make(Object& parent, const char* name) {
@@ -278,14 +270,14 @@ TEST_F(CoreFlow, DuplicateManagerIsDestroyedButStillSetsUp) {
   s.world.clock().targetFrameRate = 30;
   s.Activate();
 
-  EXPECT_EQ(GameManager::Instance.get(), s.gm);
+  EXPECT_EQ(GameManager::Instance(s.world).get(), s.gm);
   EXPECT_TRUE(dup.object().isDestroying());
   EXPECT_FALSE(dup.IsInstance());
   EXPECT_EQ(s.sdk().setups, 2);  // its SDK set-up still ran
   EXPECT_EQ(s.world.clock().targetFrameRate, 100);
   EXPECT_FLOAT_EQ(dupCamera.fieldOfView, 25.f);
-  EXPECT_EQ(MapManager::Instance.get(), s.mm);
-  EXPECT_EQ(AudioManager::Instance.get(), s.audio);
+  EXPECT_EQ(MapManager::Instance(s.world).get(), s.mm);
+  EXPECT_EQ(AudioManager::Instance(s.world).get(), s.audio);
 
   ObjRef dupObject = dup.object();
   test::Step(s.world);
@@ -301,7 +293,7 @@ TEST_F(CoreFlow, FirstLaunch) {
   CoreScene s;
   s.Launch();
 
-  EXPECT_EQ(GameState::CurrentState, StateList::Prepare);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Prepare);
   EXPECT_EQ(s.ui->Top(), static_cast<BasePanel*>(s.ui->loadingPanel.get()));
   EXPECT_EQ(s.ui->stackSize(), 1u);
 
@@ -356,7 +348,7 @@ TEST_F(CoreFlow, SetUpTwiceRebuildsTheLevelAndReportsTheSameNumber) {
   ASSERT_EQ(s.sdk().events.size(), 2u);
   EXPECT_EQ(s.sdk().events[1].params, s.sdk().events[0].params);
   EXPECT_EQ(s.ui->startPanel->btn_ClickStart->listenerCount(), 1u);  // bound once
-  EXPECT_EQ(GameState::CurrentState, StateList::Prepare);             // Init leaves the state alone
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Prepare);  // Init leaves the state alone
 }
 
 TEST_F(CoreFlow, ProgressAndAnalyticsNumbers) {
@@ -476,7 +468,7 @@ class CoreOutcome : public CoreFlow {
   void SetUp() override {
     CoreFlow::SetUp();
     s.Launch();  // sound and vibration are on after start-up
-    GameState::GameEnding();
+    GameState::Of(s.world).GameEnding();
     s.ui->ChangeUIPanel(s.overPanel->object());
     s.sound().log.clear();
   }
@@ -500,7 +492,7 @@ TEST_F(CoreOutcome, WinTimeline) {
   EXPECT_TRUE(WinView());
   EXPECT_FALSE(FailView());
   EXPECT_EQ(s.blast->plays, 0);
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
 }
 
 TEST_F(CoreOutcome, FailTimeline) {
@@ -537,7 +529,7 @@ TEST_F(CoreOutcome, FailTimeline) {
   EXPECT_FALSE(WinView());
   EXPECT_EQ(s.Count(DataManager::audio_Fail, "play"), 1);
   EXPECT_EQ(s.win->plays, 0);
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
 }
 
 TEST_F(CoreOutcome, FailWithVibrationOff) {

@@ -120,10 +120,7 @@ TEST(DispatchTables, KindNamesReadBack) {
   EXPECT_STREQ(InteractionKindName(K::Drill), "drill");
 }
 
-class DispatchScene : public ::testing::Test {
- protected:
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class DispatchScene : public ::testing::Test {};
 
 // Only objects a contact could reach count: active, tagged, with an enabled
 // collider, named in the table, and not the prop itself (a coconut half pours

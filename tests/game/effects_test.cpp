@@ -28,8 +28,6 @@ using test::Step;
 
 class EffectsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-
   // An object with its own renderer, the float set, and component T.
   template <class T>
   T& WithRenderer(const char* name, const char* floatName = nullptr, float value = 0.f) {

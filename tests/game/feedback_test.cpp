@@ -35,11 +35,6 @@ AudioType Cue(const std::string& name, const std::string& clip, bool loop = fals
 class FeedbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameState::CurrentState = StateList::None;
-    UIManager::Instance = nullptr;
-    AudioManager::Instance = nullptr;
-    VibrateManager::Instance = nullptr;
-
     auto clip = std::make_shared<AudioClip>();
     clip->name = "clip_known";
     clip->duration = 0.f;
@@ -61,11 +56,7 @@ class FeedbackTest : public ::testing::Test {
     setting->isPlayMusic = true;
     setting->isPlayVirbate = true;
   }
-  void TearDown() override {
-    UIManager::Instance = nullptr;
-    AudioManager::Instance = nullptr;
-    VibrateManager::Instance = nullptr;
-  }
+  void TearDown() override {}
 
   RecordingAudio& sound() { return dynamic_cast<RecordingAudio&>(world.audio()); }
   RecordingVibrator& bridge() { return dynamic_cast<RecordingVibrator&>(world.services().vibrator()); }

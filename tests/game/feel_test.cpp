@@ -62,8 +62,6 @@ const char* const kAllPartnerNames[] = {"SaltPile",       "AlcoholBurner", "Spon
 
 class FeelScene : public ::testing::Test {
  public:
-  void TearDown() override { test::ResetPlayGlobals(); }
-
   // A table full of partners for anyone, a prop that nobody answers, and
   // the prop to hold (named `heldName`, so a coconut half sees the other).
   template <class P>
@@ -308,7 +306,7 @@ class CuttingProbe : public Prop {
 TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
   PlayScene s;
   Tutor& tutor = s.world.CreateObject("Tutor").Add<Tutor>();
-  ASSERT_EQ(Tutor::Instance.get(), &tutor);
+  ASSERT_EQ(Tutor::Instance(s.world).get(), &tutor);
   const std::string key = std::string(Tutor::kTaughtPrefix) + "cut";
 
   World elsewhere;
@@ -339,7 +337,6 @@ class Session {
   // The stick and the wood: drops, a put-back, an interaction, a win and a burst.
   Session(const std::string& dataDir, bool presentation, const char* level = "fire_01.json",
           bool pictures = false) {
-    GameState::CurrentState = StateList::None;
     LaunchOptions o;
     o.headless = o.driver = o.mute = true;
     o.noGl = !pictures;
@@ -426,8 +423,8 @@ Observed Play(Session& s) {
       "wait 0.5",         "wait 0.5",
       "tap btn_Replays1", "wait 0.2",
       "drag Wood scale",  // under the overlay: the press only releases play
-      "step 1",
-      "drag Wood scale",  "drag Apple scale",  // 82 on 80: the burst
+      "step 1",           "drag Wood scale",
+      "drag Apple scale",  // 82 on 80: the burst
       "wait 1.05",        "step 10",
       "wait 1",
   };
@@ -607,13 +604,13 @@ TEST(FeelLayer, ALevelSetUpAnewIsReplacedBehindTheCover) {
     const std::string button = c.reach(s);
     EXPECT_EQ(most, 0.f) << "covered before any set-up";
 
-    const Map* before = MapManager::Instance->currentMap.get();
+    const Map* before = MapManager::Instance(s.world())->currentMap.get();
     s.Send("tap " + button);
     float atCut = -1.f;
     float last = 0.f;
     for (int frame = 0; frame < 40 && atCut < 0.f; ++frame) {
       const float drawn = DrawnActive(*cover) ? DrawnAlpha(*cover) : 0.f;
-      if (MapManager::Instance->currentMap.get() != before)
+      if (MapManager::Instance(s.world())->currentMap.get() != before)
         atCut = drawn;
       else
         EXPECT_GE(drawn, last) << "frame " << frame;

@@ -130,11 +130,7 @@ struct FlameScene : test::FireScene {
 
 bool Charred(const Prop& p) { return p.object().Get<MeshRenderer>()->material.shader == kCharcoalShader; }
 
-class FlamethrowerTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class FlamethrowerTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------- skeleton
 

@@ -89,11 +89,7 @@ struct FruitScene : test::WorkbenchScene {
   }
 };
 
-class FruitTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class FruitTest : public ::testing::Test {};
 
 struct CutCase {
   const char* label;

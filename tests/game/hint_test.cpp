@@ -55,7 +55,6 @@ class HintTest : public ::testing::Test {
   void TearDown() override {
     loader_.reset();
     world_.reset();
-    GameState::CurrentState = StateList::None;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -64,13 +63,13 @@ class HintTest : public ::testing::Test {
   Map& Play(const std::string& name) {
     Object* root = loader_->LoadTemplate("levels/" + name + ".json");
     EXPECT_NE(root, nullptr);
-    MapManager::Instance->maps[0] = root->Get<Map>();
+    MapManager::Instance(*world_)->maps[0] = root->Get<Map>();
     world_->settings().SetInt(DataManager::playerPrefabs_Map, 0);
-    GameManager::Instance->Init(false);
-    UIManager::Instance->ChangeUIPanel(UIManager::Instance->mainPanel->object());
+    GameManager::Instance(*world_)->Init(false);
+    UIManager::Instance(*world_)->ChangeUIPanel(UIManager::Instance(*world_)->mainPanel->object());
     Step(2);
-    GameState::GameStart();
-    return *MapManager::Instance->currentMap;
+    GameState::Of(*world_).GameStart();
+    return *MapManager::Instance(*world_)->currentMap;
   }
 
   void Step(int frames) {
@@ -81,7 +80,7 @@ class HintTest : public ::testing::Test {
   // the drag carries it into the scale's trigger or the partner's, and the
   // physics delivers the contact; a lift off the scale is let go at once.
   void Make(const Move& m) {
-    Map& level = *MapManager::Instance->currentMap;
+    Map& level = *MapManager::Instance(*world_)->currentMap;
     const solver::LevelView view(level.object());
     Object& held = *view.props()[static_cast<size_t>(m.held)];
     Prop& p = *held.Get<Prop>();
@@ -89,20 +88,21 @@ class HintTest : public ::testing::Test {
     if (m.type == Move::Type::OffScale) {
       p.PutDown();
     } else {
-      GameManager::Instance->player->prop = &p;
-      Object& into = m.type == Move::Type::OntoScale ? GameManager::Instance->electronicScale->object()
-                                                     : *view.props()[static_cast<size_t>(m.partner)];
+      GameManager::Instance(*world_)->player->prop = &p;
+      Object& into = m.type == Move::Type::OntoScale
+                         ? GameManager::Instance(*world_)->electronicScale->object()
+                         : *view.props()[static_cast<size_t>(m.partner)];
       held.transform().SetPosition(into.transform().position() + Vec3(0.f, 0.3f, 0.f));
       Step(1);
-      GameManager::Instance->player->prop = nullptr;
+      GameManager::Instance(*world_)->player->prop = nullptr;
     }
-    for (int i = 0; i < 500 && !(GameState::IsStateStart() && p.isCanMove); ++i) Step(1);
-    if (GameState::IsStateStart() && !p.isOnScale) p.PutDown();  // the release
+    for (int i = 0; i < 500 && !(GameState::Of(*world_).IsStateStart() && p.isCanMove); ++i) Step(1);
+    if (GameState::Of(*world_).IsStateStart() && !p.isOnScale) p.PutDown();  // the release
     Step(100);                                                   // the badges' and the scale's counts run out
   }
 
   Move Named(const std::string& held, const std::string& partner) {
-    const solver::LevelView view(MapManager::Instance->currentMap->object());
+    const solver::LevelView view(MapManager::Instance(*world_)->currentMap->object());
     int a = -1, b = -1;
     for (size_t i = 0; i < view.props().size(); ++i) {
       if (view.props()[i]->name == held) a = static_cast<int>(i);
@@ -132,19 +132,19 @@ TEST_F(HintTest, FollowedFromAWrongMoveItWins) {
   Hint hint = solver::FindHint(level.object());
   ASSERT_EQ(hint.kind, Hint::Kind::Move);
   int left = hint.movesToWin;
-  for (int moves = 0; moves < 8 && GameState::IsStateStart(); ++moves) {
+  for (int moves = 0; moves < 8 && GameState::Of(*world_).IsStateStart(); ++moves) {
     hint = solver::FindHint(level.object());
     ASSERT_EQ(hint.kind, Hint::Kind::Move) << "after " << moves << " hinted moves";
     EXPECT_EQ(hint.movesToWin, left - moves);
     Make(hint.move);
   }
-  EXPECT_TRUE(GameState::IsStateEnding());
-  EXPECT_EQ(GameManager::Instance->electronicScale->numNow(), level.passLevelCondition);
+  EXPECT_TRUE(GameState::Of(*world_).IsStateEnding());
+  EXPECT_EQ(GameManager::Instance(*world_)->electronicScale->numNow(), level.passLevelCondition);
 }
 
 TEST_F(HintTest, AtADeadEndItSaysSoAndOffersTheReplay) {
   Play("dead_end");
-  HintView& view = *UIManager::Instance->mainPanel->hintView;
+  HintView& view = *UIManager::Instance(*world_)->mainPanel->hintView;
   view.Ask();
   EXPECT_EQ(view.last().kind, Hint::Kind::Move);  // the glass alone wins
   EXPECT_FALSE(view.card->activeSelf());
@@ -158,7 +158,7 @@ TEST_F(HintTest, AtADeadEndItSaysSoAndOffersTheReplay) {
 
 TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
   Play("pour");
-  MainPanel& panel = *UIManager::Instance->mainPanel;
+  MainPanel& panel = *UIManager::Instance(*world_)->mainPanel;
   HintView& view = *panel.hintView;
   panel.Hint();
   ASSERT_EQ(view.last().kind, Hint::Kind::Move);
@@ -179,7 +179,7 @@ TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
   EXPECT_EQ(events[0].params.at("Hints Used"), "1");
   EXPECT_EQ(events[1].params.at("Hints Used"), "2");
   // Not while an interaction runs: nothing is asked, nothing is counted.
-  GameState::GamePause();
+  GameState::Of(*world_).GamePause();
   panel.Hint();
   EXPECT_EQ(HintEvents().size(), 2u);
 }

@@ -71,11 +71,7 @@ struct IceScene : test::KitchenScene {
   }
 };
 
-class IceTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class IceTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------- ice cream
 

@@ -41,11 +41,7 @@ RectTransform& RectOf(const Ref<Text>& t) {
   return *t->object().Get<RectTransform>();
 }
 
-class PlayTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class PlayTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------- weights
 
@@ -220,7 +216,7 @@ TEST_F(PlayTest, ContactGuardLetsOnlyTheHeldPropOffTheScaleThroughWithATaggedPar
 
     EXPECT_TRUE(probe.interacted.empty());
     EXPECT_TRUE(probe.isCanMove);
-    EXPECT_EQ(GameState::CurrentState, StateList::Start);
+    EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
     EXPECT_EQ(s.player->prop.get(), fault == Fault::NotHeld ? nullptr : &probe);
     test::ExpectVec(probe.object().transform().position(), dragged);
   }
@@ -243,7 +239,7 @@ TEST_F(PlayTest, DroppedOnAnUnknownPropThePropSnapsBackAndTheStateIsStartAgain) 
   Step(s.world);
 
   EXPECT_EQ(s.player->prop.get(), nullptr);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   EXPECT_TRUE(probe.isCanMove);
   EXPECT_TRUE(probe.interacted.empty());
   test::ExpectVec(probe.object().transform().position(), Vec3(7.f, 5.f, 12.f));
@@ -267,7 +263,7 @@ TEST_F(PlayTest, DroppedOnAPartnerTheInteractionRunsPausedUntilItsEnding) {
   Step(s.world);
 
   EXPECT_EQ(probe.interacted, std::vector<std::string>{"Partner"});
-  EXPECT_EQ(GameState::CurrentState, StateList::Pause);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Pause);
   EXPECT_FALSE(probe.isCanMove);
   EXPECT_EQ(s.player->prop.get(), nullptr);
   const Vec3 atPartner = probe.object().transform().position();
@@ -278,7 +274,7 @@ TEST_F(PlayTest, DroppedOnAPartnerTheInteractionRunsPausedUntilItsEnding) {
   test::ExpectVec(probe.object().transform().position(), atPartner);  // the release found no held prop
 
   probe.EndInteraction();
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   EXPECT_TRUE(probe.isCanMove);
   test::ExpectVec(probe.object().transform().position(), Vec3(7.f, 5.f, 12.f));
 }
@@ -294,7 +290,7 @@ TEST_F(PlayTest, APlainPropIgnoresContactsWithOtherProps) {
   s.MoveTo(s.ScreenOf(partner));
   Step(s.world);
   EXPECT_EQ(s.player->prop.get(), &plain);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   EXPECT_TRUE(plain.isCanMove);
 }
 
@@ -306,7 +302,7 @@ TEST_F(PlayTest, OutsideStartPressDragAndReleaseDoNothing) {
     PlayScene s;
     Prop& p = s.AddProp("Coin", Vec3(7.f, 5.f, 12.f), 10);
     Step(s.world);
-    GameState::CurrentState = state;
+    GameState::Of(s.world).CurrentState = state;
     const Vec2 at = s.ScreenOf(p);
     s.Press(at);
     Step(s.world);
@@ -316,7 +312,7 @@ TEST_F(PlayTest, OutsideStartPressDragAndReleaseDoNothing) {
     Step(s.world);
     EXPECT_EQ(s.player->prop.get(), nullptr);
     test::ExpectVec(p.object().transform().position(), Vec3(7.f, 5.f, 12.f));
-    EXPECT_EQ(GameState::CurrentState, state);
+    EXPECT_EQ(GameState::Of(s.world).CurrentState, state);
   }
 }
 
@@ -335,14 +331,14 @@ TEST_F(PlayTest, APropHeldWhenTheStateLeavesStartStaysWhereItWasDragged) {
   const Vec3 dragged = first.object().transform().position();
   EXPECT_GT(dragged.x, 7.5f);
 
-  GameState::GamePause();
+  GameState::Of(s.world).GamePause();
   s.MoveTo(at + Vec2(600.f, 0.f));
   s.Release(at + Vec2(600.f, 0.f));
   Step(s.world);
   test::ExpectVec(first.object().transform().position(), dragged);
   EXPECT_EQ(s.player->prop.get(), &first);
 
-  GameState::GameStart();
+  GameState::Of(s.world).GameStart();
   s.Press(s.ScreenOf(second));
   Step(s.world);
   EXPECT_EQ(s.player->prop.get(), &second);
@@ -361,7 +357,7 @@ TEST_F(PlayTest, ATapSnapsThePropBackToItsRestPose) {
   s.Release(at);
   Step(s.world);
   EXPECT_EQ(s.player->prop.get(), nullptr);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   test::ExpectVec(p.object().transform().position(), Vec3(7.f, 5.f, 12.f));
   test::ExpectSameRotation(p.object().transform().rotation(), QuatIdentity());
 }
@@ -479,7 +475,7 @@ TEST_F(PlayTest, ACancelledPointerPutsTheHeldPropBack) {
   s.world.input().Queue({InputEvent::Type::PointerCancel, Vec2(0.f), ""});
   Step(s.world);
   EXPECT_EQ(s.player->prop.get(), nullptr);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   test::ExpectVec(p.object().transform().position(), Vec3(7.f, 5.f, 12.f));
 }
 

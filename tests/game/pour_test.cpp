@@ -52,11 +52,7 @@ struct PourScene : test::LiquidScene {
   }
 };
 
-class PourTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class PourTest : public ::testing::Test {};
 
 // The amount is the request cut by the pourer's minimum and by the
 // receiver's maximum; weights change only at 1 s, both inside their bounds,

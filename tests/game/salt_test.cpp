@@ -88,11 +88,7 @@ struct SaltScene : test::KitchenScene {
   }
 };
 
-class SaltTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class SaltTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------- the pile
 

@@ -14,11 +14,7 @@ namespace {
 using test::PlayScene;
 using test::Step;
 
-class ScaleTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class ScaleTest : public ::testing::Test {};
 
 // Dropped by the player: laid out at the single point with its own height and
 // rotation, and the drag is over (the later release does nothing).
@@ -46,7 +42,7 @@ TEST_F(ScaleTest, ASinglePropStandsAtTheFixedPointWithItsRotation) {
   test::ExpectVec(p.object().transform().position(), Vec3(10.f, 5.2f, 15.7f));
   EXPECT_EQ(s.display->text, "40");
   EXPECT_EQ(s.display->color, ElectronicScale::kBlack);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
 }
 
 // Several props go to their slots by id, whatever the order of arrival;
@@ -106,7 +102,7 @@ TEST_F(ScaleTest, OneUnderTheTargetTheLevelGoesOn) {
   Step(s.world);
   s.MoveOntoScale(p);
   Step(s.world, 51);
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   EXPECT_EQ(s.TopPanel(), "none");
   EXPECT_EQ(s.display->text, "99");
   EXPECT_EQ(s.display->color, ElectronicScale::kBlack);
@@ -123,7 +119,7 @@ TEST_F(ScaleTest, ExactlyTheTargetTurnsGreenAndWins) {
   Step(s.world);
   s.MoveOntoScale(p);
   Step(s.world);
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
   EXPECT_EQ(s.TopPanel(), "OverPanel");
   EXPECT_FALSE(s.winView->activeSelf());
   EXPECT_FALSE(s.failView->activeSelf());
@@ -141,7 +137,7 @@ TEST_F(ScaleTest, ExactlyTheTargetTurnsGreenAndWins) {
   EXPECT_FALSE(s.failView->activeSelf());
   EXPECT_TRUE(s.Played(DataManager::audio_Win));
   EXPECT_TRUE(s.scale->object().activeSelf());
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
 }
 
 // Above the target: Ending at once, the display flashes red while it still
@@ -152,7 +148,7 @@ TEST_F(ScaleTest, AboveTheTargetEndsAtOnceAndFails) {
   Step(s.world);
   s.MoveOntoScale(p);
   Step(s.world);
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
   EXPECT_EQ(s.TopPanel(), "OverPanel");
   EXPECT_EQ(s.display->color, ElectronicScale::kRed);
   EXPECT_TRUE(s.Played(DataManager::audio_ElectronicScaleBroken));
@@ -183,12 +179,12 @@ TEST_F(ScaleTest, ATotalPastTheIntegerRangeStopsAtItsEndAndFails) {
   Step(s.world);
   s.MoveOntoScale(a);
   Step(s.world, 60);
-  ASSERT_EQ(GameState::CurrentState, StateList::Start);
+  ASSERT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   s.MoveOntoScale(b);
   Step(s.world, 60);
   EXPECT_EQ(s.scale->props.size(), 2u);
   EXPECT_EQ(s.display->text, "2147483647");
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
   EXPECT_EQ(s.TopPanel(), "OverPanel");
 }
 
@@ -200,13 +196,13 @@ TEST_F(ScaleTest, ATargetOfZeroEndsTheLevelWhenTheLastPropIsTakenOff) {
   Step(s.world);
   s.MoveOntoScale(p);
   Step(s.world, 51);
-  ASSERT_EQ(GameState::CurrentState, StateList::Start);
+  ASSERT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
   ASSERT_EQ(s.display->text, "-5");
 
   s.Press(s.ScreenOf(p));
   Step(s.world);
   EXPECT_FALSE(p.isOnScale);
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Ending);
   EXPECT_EQ(s.TopPanel(), "OverPanel");
   Step(s.world, 50);
   EXPECT_EQ(s.display->text, "0");
@@ -243,7 +239,7 @@ TEST_F(ScaleTest, ALevelSetUpStopsTheOldCountUpWriting) {
   Step(s.world, 51);
   EXPECT_EQ(s.display->text, "25");
   EXPECT_FALSE(s.scale->isChange());
-  EXPECT_EQ(GameState::CurrentState, StateList::Start);
+  EXPECT_EQ(GameState::Of(s.world).CurrentState, StateList::Start);
 }
 
 // An object tagged "Prop" without a Prop component is logged once and ignored.

@@ -64,10 +64,10 @@ TEST(BigSceneryTest, HideCoversJumpsHoldsAndUncoversIntoThePlayView) {
 
   Step(s.world, 24);
   EXPECT_EQ(s.top(), s.cover);
-  EXPECT_TRUE(GameState::IsStatePrepare());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePrepare());
   Step(s.world, 1);  // 1.0 s: the main panel and the action
   EXPECT_EQ(s.top(), s.main);
-  EXPECT_TRUE(GameState::IsStateStart());
+  EXPECT_TRUE(GameState::Of(s.world).IsStateStart());
   EXPECT_FALSE(s.coverImage->object().activeSelf());
   ExpectNear(s.camera->transform().position(), test::kPlayPos);
   ExpectRotation(s.camera->transform().rotation(), test::kPlayRot);
@@ -86,7 +86,7 @@ TEST(BigSceneryTest, HideWithoutActionStillEndsOnTheMainPanel) {
   s.scenery->Hide(nullptr);
   Step(s.world, 100);
   EXPECT_EQ(s.top(), s.main);
-  EXPECT_TRUE(GameState::IsStatePrepare());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePrepare());
   EXPECT_TRUE(s.level()->activeSelf());
   EXPECT_FALSE(s.menuDeco->activeSelf());
   ExpectNear(s.camera->transform().position(), test::kPlayPos);
@@ -128,7 +128,7 @@ TEST(BigSceneryTest, ShowCoversStillJumpsAndGlidesBackToTheMenu) {
   EXPECT_EQ(s.top(), s.start);
   EXPECT_FALSE(s.coverImage->object().activeSelf());
   ExpectNear(s.camera->transform().position(), test::kMenuPos);
-  EXPECT_TRUE(GameState::IsStatePause());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePause());
 }
 
 }  // namespace

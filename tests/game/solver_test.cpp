@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,7 +57,6 @@ class SolverTest : public ::testing::Test {
     loader_.reset();
     world_.reset();
     registry_.reset();
-    GameState::CurrentState = StateList::None;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -162,25 +162,57 @@ TEST_F(SolverTest, ReplaysRecordedMovesAsPlayDoes) {
 // A search runs beside the game in play: it must leave every global the
 // props touch, and the game's own world, as they were.
 TEST_F(SolverTest, LeavesTheGameInPlayAsItWas) {
-  PlayerOperation* player = GameManager::Instance->player.get();
-  const Ref<Map> current = MapManager::Instance->currentMap;
-  const Ref<AudioManager> audio = AudioManager::Instance;
-  const Ref<VibrateManager> vibrate = VibrateManager::Instance;
-  GameState::CurrentState = StateList::Ending;
+  PlayerOperation* player = GameManager::Instance(*world_)->player.get();
+  const Ref<Map> current = MapManager::Instance(*world_)->currentMap;
+  const Ref<AudioManager> audio = AudioManager::Instance(*world_);
+  const Ref<VibrateManager> vibrate = VibrateManager::Instance(*world_);
+  GameState::Of(*world_).CurrentState = StateList::Ending;
   const double time = world_->clock().time;
   const uint64_t frames = world_->frameCount();
   const size_t routines = world_->scheduler().size();
   const int32_t moves = player->moves();
   Search("fire_window");
-  EXPECT_EQ(GameState::CurrentState, StateList::Ending);
+  EXPECT_EQ(GameState::Of(*world_).CurrentState, StateList::Ending);
   EXPECT_FALSE(player->prop);
-  EXPECT_EQ(MapManager::Instance->currentMap.get(), current.get());
-  EXPECT_EQ(AudioManager::Instance.get(), audio.get());
-  EXPECT_EQ(VibrateManager::Instance.get(), vibrate.get());
+  EXPECT_EQ(MapManager::Instance(*world_)->currentMap.get(), current.get());
+  EXPECT_EQ(AudioManager::Instance(*world_).get(), audio.get());
+  EXPECT_EQ(VibrateManager::Instance(*world_).get(), vibrate.get());
   EXPECT_EQ(world_->clock().time, time);
   EXPECT_EQ(world_->frameCount(), frames);
   EXPECT_EQ(world_->scheduler().size(), routines);
   EXPECT_EQ(player->moves(), moves);  // the stars count the player's moves only
+}
+
+// Every search has a world of its own with its own game context: two at once,
+// each on a thread of its own, find exactly what one alone finds, state for
+// state and move for move, over the shipped levels and the fixtures.
+TEST_F(SolverTest, TwoSearchesRunAtOnceOnTwoThreads) {
+  std::vector<const Object*> levels;
+  for (const Ref<Map>& m : MapManager::Instance(*world_)->maps)
+    if (m) levels.push_back(&m->object());
+  for (const char* name : {"fire_window", "glasses", "pour", "dead_end"}) levels.push_back(&Level(name));
+  const auto searchAll = [&](std::vector<std::string>* out) {
+    Sandbox sandbox;
+    Explorer explorer(sandbox);
+    for (const Object* level : levels) {
+      const Graph g = explorer.Explore(*level);
+      std::string seen = g.complete ? "complete" : "partial";
+      for (const solver::Node& n : g.nodes) seen += "|" + n.key;
+      for (const solver::Edge& e : g.edges)
+        seen += "|" + e.held + ">" + e.partner + "=" + std::to_string(static_cast<int>(e.outcome));
+      out->push_back(std::move(seen));
+    }
+  };
+  std::vector<std::string> alone, first, second;
+  searchAll(&alone);
+  std::thread a(searchAll, &first), b(searchAll, &second);
+  a.join();
+  b.join();
+  ASSERT_EQ(alone.size(), levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    EXPECT_EQ(first[i], alone[i]) << levels[i]->name << " " << i;
+    EXPECT_EQ(second[i], alone[i]) << levels[i]->name << " " << i;
+  }
 }
 
 }  // namespace

@@ -98,11 +98,7 @@ struct SpongeScene : test::LiquidScene {
   }
 };
 
-class SpongeTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class SpongeTest : public ::testing::Test {};
 
 // Wet at the first frame exactly when it holds water; the fan's blades stand still.
 TEST_F(SpongeTest, StartsWetExactlyWhenItHoldsWater) {

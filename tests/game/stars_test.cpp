@@ -40,7 +40,6 @@ class PartnerProp : public Prop {
 
 class StarsTest : public ::testing::Test {
  protected:
-  void TearDown() override { test::ResetPlayGlobals(); }
   // Press on `prop`, move the finger to `to` in one step, release there.
   void DragTo(PlayScene& s, Prop& prop, Vec3 to) {
     s.Press(s.ScreenOf(prop));

@@ -110,11 +110,7 @@ struct ToolScene : test::WorkbenchScene {
   }
 };
 
-class ToolsTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class ToolsTest : public ::testing::Test {};
 
 // The tool's position on the work piece's stroke axis.
 float LocalAxis(const Prop& p, int axis) { return p.object().transform().localPosition()[axis]; }

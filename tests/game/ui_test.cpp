@@ -32,7 +32,6 @@ class CountingPanel : public BasePanel {
 class PanelStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameState::CurrentState = StateList::None;
     ui = &world.CreateObject("UIManager").Add<UIManager>();
     a = &MakePanel("PanelA");
     b = &MakePanel("PanelB");
@@ -279,11 +278,11 @@ TEST(MainPanelTest, BadgeRestartsLargeThenMovesIntoPlaceAfterOneSecond) {
 TEST(MainPanelTest, OverlayReleasesPlayAndReturnsWithEveryShow) {
   PanelScene s;
   s.ToPlay();
-  GameState::GamePause();
+  GameState::Of(s.world).GamePause();
   EXPECT_TRUE(s.main->btn_ClickStart->object().activeSelf());
   const size_t clicks = s.played().size();
   s.main->btn_ClickStart->Click();
-  EXPECT_TRUE(GameState::IsStateStart());
+  EXPECT_TRUE(GameState::Of(s.world).IsStateStart());
   EXPECT_FALSE(s.main->btn_ClickStart->object().activeSelf());
   EXPECT_EQ(s.played().size(), clicks);  // no cue
   s.ui->ChangeUIPanel(s.main->object());
@@ -299,10 +298,10 @@ TEST(MainPanelTest, ReplayClicksAtOnceAndSetsTheLevelUpAgainAfterPointTwoSeconds
   s.main->btn_Replay->Click();
   EXPECT_EQ(s.played().size(), clicks + 1);
   Step(s.world, 19);
-  EXPECT_TRUE(GameState::IsStateStart());
+  EXPECT_TRUE(GameState::Of(s.world).IsStateStart());
   EXPECT_EQ(s.level(), oldLevel);
   Step(s.world, 1);
-  EXPECT_TRUE(GameState::IsStatePause());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePause());
   EXPECT_EQ(s.top(), s.main);
   EXPECT_NE(s.level(), oldLevel);
   ASSERT_EQ(s.sdk().events.size(), events + 1);
@@ -316,7 +315,7 @@ TEST(MainPanelTest, BackPausesAndCoversTheWayToTheMenuAfterPointTwoSeconds) {
   Step(s.world, 19);
   EXPECT_EQ(s.top(), s.main);
   Step(s.world, 1);
-  EXPECT_TRUE(GameState::IsStatePause());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePause());
   EXPECT_EQ(s.top(), s.cover);  // the start panel, replaced at once by the cover
   EXPECT_EQ(s.events().back(), "mission started Current Level=1");
   Step(s.world, 101);
@@ -341,7 +340,7 @@ TEST(OverPanelTest, ShowHidesBothViewsAndPanelShowPicksOne) {
 TEST(OverPanelTest, NextLevelReportsTheWinAdvancesAndBuildsTheNextLevel) {
   PanelScene s;
   s.ToPlay();
-  GameState::GameEnding();
+  GameState::Of(s.world).GameEnding();
   s.ui->ChangeUIPanel(s.over->object());
   s.over->PanelShow(true);
   s.sdk().events.clear();
@@ -356,13 +355,13 @@ TEST(OverPanelTest, NextLevelReportsTheWinAdvancesAndBuildsTheNextLevel) {
                                                   "mission started Current Level=2"}));
   EXPECT_EQ(s.world.settings().GetInt(DataManager::playerPrefabs_Level), 1);
   EXPECT_EQ(s.world.settings().GetInt(DataManager::playerPrefabs_Map), 1);
-  EXPECT_TRUE(GameState::IsStateEnding());
+  EXPECT_TRUE(GameState::Of(s.world).IsStateEnding());
 }
 
 TEST(OverPanelTest, ReplayReportsTheFailureAtTheTapAndKeepsTheState) {
   PanelScene s;
   s.ToPlay();
-  GameState::GameEnding();
+  GameState::Of(s.world).GameEnding();
   s.ui->ChangeUIPanel(s.over->object());
   s.over->PanelShow(false);
   s.sdk().events.clear();
@@ -374,7 +373,7 @@ TEST(OverPanelTest, ReplayReportsTheFailureAtTheTapAndKeepsTheState) {
   EXPECT_EQ(s.top(), s.main);
   EXPECT_EQ(s.events().back(), "mission started Current Level=1");
   EXPECT_EQ(s.world.settings().GetInt(DataManager::playerPrefabs_Level), 0);
-  EXPECT_TRUE(GameState::IsStateEnding());
+  EXPECT_TRUE(GameState::Of(s.world).IsStateEnding());
 }
 
 // A second tap within the 0.2 s is ignored (cue included); the next tap
@@ -426,7 +425,7 @@ TEST(DelayedButtonTest, ButtonsWorkAgainAfterTheirAction) {
   }
   s.main->btn_Replay->Click();
   Step(s.world, 20);
-  EXPECT_TRUE(GameState::IsStatePause());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePause());
 }
 
 // A pending action stopped by a panel switch (the result panel replacing the
@@ -437,11 +436,11 @@ TEST(DelayedButtonTest, ActionCancelledByASwitchLeavesTheButtonUsable) {
   s.main->btn_Replay->Click();
   s.ui->ChangeUIPanel(s.over->object());
   Step(s.world, 30);
-  EXPECT_TRUE(GameState::IsStateStart());  // the replay never ran
+  EXPECT_TRUE(GameState::Of(s.world).IsStateStart());  // the replay never ran
   s.ui->ChangeUIPanel(s.main->object());
   s.main->btn_Replay->Click();
   Step(s.world, 20);
-  EXPECT_TRUE(GameState::IsStatePause());
+  EXPECT_TRUE(GameState::Of(s.world).IsStatePause());
 }
 
 }  // namespace

@@ -28,11 +28,7 @@ using test::ExpectVec;
 const Vec3 kDragged{7.f, 6.f, 10.5f};
 const Vec3 kOnBurner{13.f, 5.8f, 11.f};
 
-class VesselsTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class VesselsTest : public ::testing::Test {};
 
 // The burner with its flame, and the boiling fields of a glass.
 struct Burner {

@@ -24,11 +24,7 @@ using Cues = std::vector<std::string>;
 const Vec3 kDragged{7.f, 6.f, 9.f};
 const Vec3 kFlameAuthored{0.3f, 2.5f, -0.2f};
 
-class WoodFireTest : public ::testing::Test {
- protected:
-  void SetUp() override { GameState::CurrentState = StateList::None; }
-  void TearDown() override { test::ResetPlayGlobals(); }
-};
+class WoodFireTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------- candle
 

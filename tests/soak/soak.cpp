@@ -82,7 +82,8 @@ class Monkey {
     for (int f = 0; f < frames; ++f) {
       Act();
       app_.Frame(Driver::kStep);
-      if (const GameManager* gm = GameManager::Instance.get(); gm && gm->player && gm->player->prop)
+      if (const GameManager* gm = GameManager::Instance(app_.world()).get();
+          gm && gm->player && gm->player->prop)
         touched_.insert({gm->player->prop->object().id().index, gm->player->prop->object().id().gen});
       ++counts_.frames;
       ++sinceLift_;

@@ -24,7 +24,6 @@ namespace tare::test {
 class CheckedContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameState::CurrentState = StateList::None;
     std::string pattern = (std::filesystem::temp_directory_path() / "tare-content-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -32,7 +31,6 @@ class CheckedContent : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
   void TearDown() override {
-    GameState::CurrentState = StateList::None;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

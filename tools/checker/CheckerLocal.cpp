@@ -185,8 +185,8 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::string& re
   return out;
 }
 
-BoxCollider* ScaleTrigger() {
-  GameManager* gm = GameManager::Instance.get();
+BoxCollider* ScaleTrigger(World& world) {
+  GameManager* gm = GameManager::Instance(world).get();
   ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
   if (!scale) return nullptr;
   for (auto& c : scale->object().components())

@@ -82,7 +82,7 @@ std::vector<Object*> Pickable(const std::vector<Object*>& props);
 // The .json files of dir/rel, as "rel/name.json", sorted.
 std::vector<std::string> ListFiles(const std::string& dir, const std::string& rel);
 // The scale's trigger, when the scene has one.
-BoxCollider* ScaleTrigger();
+BoxCollider* ScaleTrigger(World& world);
 // Whether a point lies over the footprint (x and z) of a box.
 bool OverFootprint(const OrientedBox& box, Vec3 p);
 // Shown when its tree is: active itself and under active parents up to `root`.

@@ -181,7 +181,7 @@ void Checker::Run() {
   const bool run = refs;
   if (run) {
     world_.Frame(0.01);
-    if (Map* current = MapManager::Instance->currentMap.get()) current->object().SetActive(false);
+    if (Map* current = MapManager::Instance(world_)->currentMap.get()) current->object().SetActive(false);
     CheckResultCards(world_, loader_, report_);
   }
   SolverRules solverRules(loader_, report_, ScenePaths(world_));
@@ -206,10 +206,12 @@ bool Checker::CheckManagers() {
     const char* type;
     bool present;
   };
-  const Need needs[] = {
-      {"GameManager", bool(GameManager::Instance)},   {"MapManager", bool(MapManager::Instance)},
-      {"OverManager", bool(OverManager::Instance)},   {"UIManager", bool(UIManager::Instance)},
-      {"AudioManager", bool(AudioManager::Instance)}, {"VibrateManager", bool(VibrateManager::Instance)}};
+  const Need needs[] = {{"GameManager", bool(GameManager::Instance(world_))},
+                        {"MapManager", bool(MapManager::Instance(world_))},
+                        {"OverManager", bool(OverManager::Instance(world_))},
+                        {"UIManager", bool(UIManager::Instance(world_))},
+                        {"AudioManager", bool(AudioManager::Instance(world_))},
+                        {"VibrateManager", bool(VibrateManager::Instance(world_))}};
   bool all = true;
   for (const Need& n : needs) {
     if (n.present) continue;
@@ -217,12 +219,12 @@ bool Checker::CheckManagers() {
     report_.Add(kSceneFile, "/objects",
                 std::string("has no ") + n.type + "; expected one object with a " + n.type + " component");
   }
-  if (AudioManager* audio = AudioManager::Instance.get(); audio && GameManager::Instance) {
+  if (AudioManager* audio = AudioManager::Instance(world_).get(); audio && GameManager::Instance(world_)) {
     // Creation order is scene order: the cue sources must exist before the
     // game manager's first-frame step plays and stops cues.
     const auto roots = world_.roots();
     const auto at = [&](Object& o) { return std::find(roots.begin(), roots.end(), &o) - roots.begin(); };
-    if (at(audio->object()) > at(GameManager::Instance->object()))
+    if (at(audio->object()) > at(GameManager::Instance(world_)->object()))
       report_.Add(kSceneFile, scene_.ObjectAt(Segments(audio->object(), nullptr)),
                   "the AudioManager comes after the GameManager; expected it first, so that its cue sources "
                   "exist before the game manager's first-frame step");
@@ -247,7 +249,7 @@ bool Checker::CheckRefs() {
 }
 
 void Checker::CheckScale() {
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world_).get();
   ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
   if (!scale) return;
   Object& o = scale->object();
@@ -256,7 +258,7 @@ void Checker::CheckScale() {
     report_.Add(kSceneFile, ptr,
                 "the scale '" + o.Path() + "' is tagged Prop; expected another tag, since props " +
                     "treat every object tagged Prop as a partner");
-  BoxCollider* trigger = ScaleTrigger();
+  BoxCollider* trigger = ScaleTrigger(world_);
   if (!trigger) {
     report_.Add(kSceneFile, ptr, "the scale has no trigger BoxCollider; expected one over its plate");
     return;
@@ -269,7 +271,7 @@ void Checker::CheckScale() {
 }
 
 void Checker::CheckCamera() {
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world_).get();
   Camera* cam = gm ? gm->mCamera.get() : nullptr;
   if (!cam) return;
   const std::vector<std::string> at = Segments(cam->object(), nullptr);
@@ -308,7 +310,7 @@ void Checker::CheckCamera() {
 }
 
 void Checker::CheckAudio() {
-  AudioManager* audio = AudioManager::Instance.get();
+  AudioManager* audio = AudioManager::Instance(world_).get();
   if (!audio) return;
   const std::string ptr = SceneComponent(*audio) + "/audioTypes";
   int count = 0;
@@ -345,7 +347,7 @@ void Checker::CheckAudio() {
 }
 
 void Checker::CheckLevelList() {
-  MapManager* maps = MapManager::Instance.get();
+  MapManager* maps = MapManager::Instance(world_).get();
   if (!maps) return;
   const std::string ptr = SceneComponent(*maps);
   const int64_t count = static_cast<int64_t>(maps->maps.size());
@@ -479,7 +481,7 @@ void Checker::CheckRest(const FileMap& file, Object& root) {
                     "at rest the trigger of '" + boxes[i].object->name + "' overlaps that of '" +
                         boxes[j].object->name +
                         "'; expected props to stand apart (an overlap at rest never " + "begins a contact)");
-  BoxCollider* scale = ScaleTrigger();
+  BoxCollider* scale = ScaleTrigger(world_);
   if (!scale) return;
   const OrientedBox scaleBox = WorldBox(*scale);
   for (const Box& b : boxes)
@@ -493,7 +495,7 @@ void Checker::CheckRest(const FileMap& file, Object& root) {
 // no two props overlapping there.
 void Checker::CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
   if (props.size() < 2) return;
-  BoxCollider* scale = ScaleTrigger();
+  BoxCollider* scale = ScaleTrigger(world_);
   const std::vector<std::string> rootAt = Segments(root, &root);
   const size_t slots = std::min(map.propsPos.size(), map.propsRotate.size());
   if (scale) {

@@ -180,7 +180,7 @@ struct Card {
 
 std::vector<Card> Cards(const View& view) {
   std::vector<Card> out;
-  UIManager* ui = UIManager::Instance.get();
+  UIManager* ui = UIManager::Instance(view.world()).get();
   OverPanel* over = ui ? ui->overPanel.get() : nullptr;
   if (!over) return out;
   const float screen = float(view.aspect().width) * float(view.aspect().height);
@@ -199,7 +199,7 @@ std::vector<Card> Cards(const View& view) {
 
 // The scale's display: the world canvas that holds its digits.
 std::optional<Box> DisplayBox(const View& view) {
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(view.world()).get();
   ElectronicScale* scale = gm ? gm->electronicScale.get() : nullptr;
   Text* text = scale ? scale->weightText.get() : nullptr;
   for (Object* o = text ? &text->object() : nullptr; o; o = o->parent()) {
@@ -216,27 +216,27 @@ std::optional<Box> DisplayBox(const View& view) {
 class Player {
  public:
   explicit Player(World& world) : world_(world) {
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(world_).get();
     player_ = gm ? gm->player.get() : nullptr;
     scale_ = gm ? gm->electronicScale.get() : nullptr;
-    state_ = GameState::CurrentState;
-    if (MapManager* maps = MapManager::Instance.get()) map_ = maps->currentMap;
+    state_ = GameState::Of(world_).CurrentState;
+    if (MapManager* maps = MapManager::Instance(world_).get()) map_ = maps->currentMap;
   }
   ~Player() {
     Restore();
-    GameState::CurrentState = state_;
-    if (MapManager* maps = MapManager::Instance.get()) maps->currentMap = map_;
+    GameState::Of(world_).CurrentState = state_;
+    if (MapManager* maps = MapManager::Instance(world_).get()) maps->currentMap = map_;
   }
   // The scale lays out and judges by the current level: the copy played.
   void PlayLevel(Object& copy) {
-    if (MapManager* maps = MapManager::Instance.get()) maps->currentMap = copy.Get<Map>();
+    if (MapManager* maps = MapManager::Instance(world_).get()) maps->currentMap = copy.Get<Map>();
   }
   bool usable() const { return player_ && scale_; }
 
   // Starts the move; false when nothing happens (no partner entry).
   bool Start(Object& held, Object& other) {
     Prop* p = held.Get<Prop>();
-    GameState::CurrentState = StateList::Start;
+    GameState::Of(world_).CurrentState = StateList::Start;
     if (p->isOnScale) p->TakeAway();
     player_->prop = p;
     held_ = p;
@@ -270,7 +270,7 @@ class Player {
   void Restore() {
     if (!scale_) return;
     scale_->StopAllRoutines();
-    if (OverManager* over = OverManager::Instance.get()) {
+    if (OverManager* over = OverManager::Instance(world_).get()) {
       over->StopAllRoutines();
       if (Object* broken = over->electronicScale_Broken.get()) broken->SetActive(false);
     }
@@ -290,7 +290,7 @@ class Player {
     scale_->SetEnabled(true);
   }
   bool Ended(Object& root) const {
-    if (!GameState::IsStateStart() && !GameState::IsStateEnding()) return false;
+    if (!GameState::Of(world_).IsStateStart() && !GameState::Of(world_).IsStateEnding()) return false;
     Prop* p = held_.get();
     return !p || p->isCanMove || !ShownBelow(p->object(), root);
   }
@@ -436,7 +436,7 @@ class Rules {
   // tap-to-start overlay, which covers the whole view).
   std::vector<std::pair<std::string, Box>> PanelBoxes() const {
     std::vector<std::pair<std::string, Box>> out;
-    UIManager* ui = UIManager::Instance.get();
+    UIManager* ui = UIManager::Instance(view_.world()).get();
     MainPanel* panel = ui ? ui->mainPanel.get() : nullptr;
     if (!panel) return out;
     const float screen = float(view_.aspect().width) * float(view_.aspect().height);

@@ -62,7 +62,7 @@ const std::vector<Aspect>& Aspects() {
 }
 
 View::View(World& world) : world_(world) {
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = GameManager::Instance(world).get();
   camera_ = gm ? gm->mCamera.get() : nullptr;
   if (!camera_) return;
   savedScreen_ = world.screen();
@@ -92,7 +92,7 @@ void View::Set(const Aspect& aspect) {
   world_.screen() = Screen{aspect.width, aspect.height};
   camera_->object().transform().SetPosition(playPos_);
   camera_->object().transform().SetEulerAngles(playRot_);
-  GameManager::Instance->ScreenResized();
+  GameManager::Instance(world_)->ScreenResized();
 }
 
 float View::margin() const {

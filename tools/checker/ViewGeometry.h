@@ -43,6 +43,7 @@ class View {
   void Set(const Aspect& aspect);
   const Aspect& aspect() const { return *aspect_; }
   Camera& camera() const { return *camera_; }
+  World& world() const { return world_; }
   float margin() const;  // 4 % of the width
   // The projected rect of a world box; empty where a corner lies behind the camera.
   std::optional<Box> Project(Vec3 lo, Vec3 hi) const;

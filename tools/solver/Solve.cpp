@@ -134,7 +134,7 @@ int RunSolve(int argc, char** argv) {
       return 2;
     }
     targets.push_back({0, file, root});
-  } else if (MapManager* maps = MapManager::Instance.get()) {
+  } else if (MapManager* maps = MapManager::Instance(world).get()) {
     const std::vector<std::string> files = PlayList(loader, hooks.sceneFile);
     for (size_t i = 0; i < maps->maps.size(); ++i)
       if (Map* m = maps->maps[i].get())

@@ -125,7 +125,7 @@ void Axe::OpenHalves() {
     EndInteraction();
     return;
   }
-  interaction::PlayCue(DataManager::audio_CutWood);
+  cue::Play(world(), DataManager::audio_CutWood);
   SetColliderEnabled(whole->object(), false);
   Tweens& tweens = world().tweens();
   tweens.RotateLocalEuler(left->object().transform(), Vec3(0.f, 0.f, kOpenDegrees), kOpenSeconds)
@@ -153,15 +153,15 @@ void Axe::HalvesOpen() {
     ShowBadge(*left, true);
     ShowBadge(*right, true);
   }
-  interaction::StopCue(DataManager::audio_CutWood);
+  cue::Stop(world(), DataManager::audio_CutWood);
   EndInteraction();
 }
 
 // Scheme 2. The cue "CutWood" is left to run out by itself.
 void Axe::SwapPieces() {
-  interaction::PlayCue(DataManager::audio_CutWood);
+  cue::Play(world(), DataManager::audio_CutWood);
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  interaction::PlayCue(DataManager::audio_Compound);
+  cue::Play(world(), DataManager::audio_Compound);
   for (size_t i = 0; i < kSwapCount && i < woodHalfs.size(); ++i)
     if (Object* piece = woodHalfs[i].get()) piece->SetActive(i >= 2);
   if (Wood_Entirety* whole = wood_Entirety.get()) {

@@ -45,8 +45,8 @@ void Files::InteractionPlank() {
 // they could have gone in the second the file worked.
 void Files::PlankFiled() {
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  interaction::PlayCue(DataManager::audio_Compound);
-  interaction::StopCue(DataManager::audio_MakeBaseballBat);
+  cue::Play(world(), DataManager::audio_Compound);
+  cue::Stop(world(), DataManager::audio_MakeBaseballBat);
   if (Plank* p = plank.get()) p->object().SetActive(false);
   if (BaseballBat* bat = baseballBat.get()) bat->object().SetActive(true);
   EndInteraction();

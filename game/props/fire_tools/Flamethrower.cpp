@@ -129,18 +129,18 @@ void Flamethrower::Approach(const Object& target, std::function<void()> flameOn)
 
 void Flamethrower::FlameOn() {
   if (ParticleEffect* flame = effect_EmissionFire.get()) flame->Play();
-  interaction::PlayCue(DataManager::audio_Flamethrower);
-  interaction::Pulse();
+  cue::Play(world(), DataManager::audio_Flamethrower);
+  cue::Vibrate(world());
 }
 
 void Flamethrower::FlameOff() {
   if (ParticleEffect* flame = effect_EmissionFire.get()) flame->Stop();
-  interaction::StopCue(DataManager::audio_Flamethrower);
+  cue::Stop(world(), DataManager::audio_Flamethrower);
 }
 
 void Flamethrower::Burst() {
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  interaction::PlayCue(DataManager::audio_Compound);
+  cue::Play(world(), DataManager::audio_Compound);
 }
 
 void Flamethrower::Char(Prop& piece) {
@@ -185,8 +185,8 @@ Routine Flamethrower::InteractionGoldDust() {
   co_await Wait(kLongBurn - kApproachSeconds);
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
   if (ParticleEffect* flame = effect_EmissionFire.get()) flame->Stop();
-  interaction::PlayCue(DataManager::audio_Compound);
-  interaction::StopCue(DataManager::audio_Flamethrower);
+  cue::Play(world(), DataManager::audio_Compound);
+  cue::Stop(world(), DataManager::audio_Flamethrower);
   if (GoldIngot* ingot = goldIngot.get()) {
     if (Object* dust = ingot->goldDust.get()) dust->SetActive(false);
     ingot->object().SetActive(true);

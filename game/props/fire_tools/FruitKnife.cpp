@@ -61,7 +61,7 @@ void FruitKnife::InteractionKnifeStone() {
 void FruitKnife::Ground() {
   BladeShrink();
   WeightReduce(weightReduce_knifeStone);
-  interaction::StopCue(DataManager::audio_GrindKnife);
+  cue::Stop(world(), DataManager::audio_GrindKnife);
   EndInteraction();
 }
 
@@ -78,13 +78,13 @@ void FruitKnife::BladeShrink() {
 // wood is hidden after the first fitting, so the pairing does not recur.
 Routine FruitKnife::InteractionWoodEntirety() {
   effect_fix->Play();
-  interaction::PlayCue(DataManager::audio_Fix);
+  cue::Play(world(), DataManager::audio_Fix);
 
   co_await Wait(kFitSeconds);
 
   if (ParticleEffect* fix = effect_fix.get()) fix->Stop();
   WeightAdd(kHiltWeight);
-  interaction::StopCue(DataManager::audio_Fix);
+  cue::Stop(world(), DataManager::audio_Fix);
   if (Wood_Entirety* wood = wood_Entirety.get()) wood->object().SetActive(false);
   if (Object* h = hilt.get()) h->SetActive(true);
   EndInteraction();

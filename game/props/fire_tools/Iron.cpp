@@ -43,10 +43,10 @@ void Iron::InteractionKnifeStone() {
 // back to its rest pose and the state to Start.
 void Iron::Ground() {
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  interaction::PlayCue(DataManager::audio_Compound);
+  cue::Play(world(), DataManager::audio_Compound);
   object().SetActive(false);
   if (FruitKnife* knife = fruitKnife.get()) knife->object().SetActive(true);
-  interaction::StopCue(DataManager::audio_GrindKnife);
+  cue::Stop(world(), DataManager::audio_GrindKnife);
   EndInteraction();
 }
 

@@ -70,7 +70,7 @@ Routine Stick::InteractionWood() {
 void Stick::Drill() {
   Transform& t = object().transform();
   TakePose(t, *target_WoodVertical);
-  interaction::PlayCue(DataManager::audio_DrillWood);
+  cue::Play(world(), DataManager::audio_DrillWood);
   const Quat upright = t.rotation();
   Transform* stick = &t;
   world()
@@ -91,7 +91,7 @@ void Stick::Drilled() {
   if (Wood* w = wood.get()) w->StartRoutine(w->Ignite());
   WeightReduce(kDrillWeight);
   if (Wood* w = wood.get()) w->WeightReduce(kDrillWeight);
-  interaction::StopCue(DataManager::audio_DrillWood);
+  cue::Stop(world(), DataManager::audio_DrillWood);
   EndInteraction();
 }
 
@@ -100,10 +100,10 @@ Routine Stick::Ignite() {
   isFire = true;
   burn::SetFlame(effect_Fire.get(), true);
   WeightReduce(kIgniteWeight);
-  interaction::PlayCue(DataManager::audio_Ignite2);
+  cue::Play(world(), DataManager::audio_Ignite2);
   co_await Wait(kBurnSeconds);
   Extinguish();
-  interaction::StopCue(DataManager::audio_Ignite2);
+  cue::Stop(world(), DataManager::audio_Ignite2);
 }
 
 void Stick::Extinguish() {

@@ -22,10 +22,10 @@ Routine Wood::Ignite() {
   isFire = true;
   burn::SetFlame(effect_Fire.get(), true);
   WeightReduce(kWoodIgniteWeight);
-  interaction::PlayCue(DataManager::audio_Ignite1);
+  cue::Play(world(), DataManager::audio_Ignite1);
   co_await Wait(kWoodBurnSeconds);
   Extinguish();
-  interaction::StopCue(DataManager::audio_Ignite1);
+  cue::Stop(world(), DataManager::audio_Ignite1);
 }
 
 void Wood::Extinguish() {

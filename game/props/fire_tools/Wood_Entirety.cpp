@@ -39,10 +39,10 @@ const InteractionTable& Wood_Entirety::Interactions() const {
 // ending comes in the same step as the hiding.
 Routine Wood_Entirety::InteractionFruitKnife() {
   if (ParticleEffect* fix = effect_fix.get()) fix->Play();
-  interaction::PlayCue(DataManager::audio_Fix);
+  cue::Play(world(), DataManager::audio_Fix);
   co_await Wait(kWoodEntiretyFitSeconds);
   if (ParticleEffect* fix = effect_fix.get()) fix->Stop();
-  interaction::StopCue(DataManager::audio_Fix);
+  cue::Stop(world(), DataManager::audio_Fix);
   FruitKnife* knife = fruitKnife.get();
   if (knife) knife->WeightAdd(FruitKnife::kHiltWeight);
   object().SetActive(false);

@@ -35,7 +35,7 @@ inline void Work(Prop& tool, Object& piece, const Stroke& stroke, const char* cu
   tool.object().SetParent(&piece, true);
   t.SetLocalPosition(stroke.position);
   t.SetLocalEulerAngles(stroke.euler);
-  interaction::PlayCue(cue);
+  cue::Play(tool.world(), cue);
   const int axis = stroke.axis;
   tool.world()
       .tweens()

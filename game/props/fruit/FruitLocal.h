@@ -42,10 +42,10 @@ inline void CutByKnife(Prop& fruit, const Ref<Knife>& knife, const Ref<ParticleE
   }
   // The animation belongs to the knife: reach the fruit and its partners weakly.
   Ref<Prop> self(&fruit);
-  knife->KnifeAnima([self, knife, effect, pieces, compoundCue] {
+  knife->KnifeAnima([self, knife, effect, pieces, compoundCue, &world = fruit.world()] {
     if (ParticleEffect* burst = effect.get()) burst->Play();
-    if (compoundCue) interaction::PlayCue(DataManager::audio_Compound);
-    interaction::Pulse();
+    if (compoundCue) cue::Play(world, DataManager::audio_Compound);
+    cue::Vibrate(world);
     if (Knife* k = knife.get()) k->object().SetActive(false);
     Prop* f = self.get();
     if (f) f->object().SetActive(false);

@@ -108,7 +108,7 @@ void Knife::KnifeAnima(std::function<void()> action) {
   object().SetParent(animaTarget.get(), true);
   t.SetLocalPosition(Vec3(0.f));
   t.SetLocalRotation(QuatIdentity());
-  interaction::PlayCue(DataManager::audio_Cut);
+  cue::Play(world(), DataManager::audio_Cut);
   world()
       .tweens()
       .Float(
@@ -124,21 +124,21 @@ void Knife::KnifeAnima(std::function<void()> action) {
       .OnComplete([this, action = std::move(action)] {
         if (action) action();
         // Back under the level, keeping the world pose the action left.
-        const MapManager* maps = MapManager::Instance.get();
+        const MapManager* maps = MapManager::Instance(world()).get();
         const Map* level = maps ? maps->currentMap.get() : nullptr;
         if (level)
           object().SetParent(&level->object(), true);
         else
           LogError(std::string("Knife '") + object().Path() +
                    "': no current level to return to; the knife stays under its pose target");
-        interaction::StopCue(DataManager::audio_Cut);
+        cue::Stop(world(), DataManager::audio_Cut);
       });
 }
 
 void Knife::Cut(ObjRef first, ObjRef second, const std::vector<ObjRef>& pieces) {
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  interaction::PlayCue(DataManager::audio_Compound);
-  interaction::Pulse();
+  cue::Play(world(), DataManager::audio_Compound);
+  cue::Vibrate(world());
   if (Object* o = first.get()) o->SetActive(false);
   if (Object* o = second.get()) o->SetActive(false);
   fruit::Show(pieces);

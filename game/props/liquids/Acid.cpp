@@ -50,8 +50,8 @@ Routine Acid::InteractionGoldmineBefore() {
   world().tweens().Move(t, over.position(), kPoseSeconds).SetEase(Ease::Linear);
   world().tweens().Rotate(t, over.rotation(), kPoseSeconds).SetEase(Ease::Linear).OnComplete([this] {
     if (WaterFlow* flow = acidFlow.get()) flow->object().SetActive(true);
-    interaction::PlayCue(DataManager::audio_Acid);
-    interaction::Pulse();
+    cue::Play(world(), DataManager::audio_Acid);
+    cue::Vibrate(world());
     if (ParticleEffect* steam = effect_Steam.get()) steam->Play();
     if (Object* ore = goldmine_Before.get())
       world().tweens().Scale(ore->transform(), kFizzScale, kFizzSeconds).SetEase(Ease::Linear);
@@ -61,9 +61,9 @@ Routine Acid::InteractionGoldmineBefore() {
 
   effect_Compound->Play();
   effect_Steam->Stop();
-  interaction::PlayCue(DataManager::audio_Compound);
+  cue::Play(world(), DataManager::audio_Compound);
   acidFlow->object().SetActive(false);
-  interaction::StopCue(DataManager::audio_Acid);
+  cue::Stop(world(), DataManager::audio_Acid);
   // The ore keeps its shrunken scale while hidden.
   goldmine_Before->SetActive(false);
   goldmine_After->SetActive(true);

@@ -19,13 +19,13 @@ void ElectricFan::OnFirstFrame() {
 }
 
 void ElectricFan::Play() {
-  pour::PlayCue(DataManager::audio_Wind);
+  cue::Play(world(), DataManager::audio_Wind);
   if (ParticleEffect* wind = effect_Wind.get()) wind->Play();
   if (RotationSelf* blades = rotationSelf.get()) blades->SetEnabled(true);
 }
 
 void ElectricFan::Stop() {
-  pour::StopCue(DataManager::audio_Wind);
+  cue::Stop(world(), DataManager::audio_Wind);
   if (ParticleEffect* wind = effect_Wind.get()) wind->Stop();
   if (RotationSelf* blades = rotationSelf.get()) blades->SetEnabled(false);
 }

@@ -38,10 +38,10 @@ const InteractionTable& Ice::Interactions() const {
 // longer be touched and this runs at most once.
 Routine Ice::InteractionAlcoholBurner() {
   object().transform().SetPosition(target_AlcoholBurner->transform().position());
-  interaction::Pulse();
+  cue::Vibrate(world());
   effect_Fire->object().SetActive(false);
   effect_Steam->Play();
-  interaction::PlayCue(DataManager::audio_IceToWater);
+  cue::Play(world(), DataManager::audio_IceToWater);
 
   co_await Wait(kIceMeltSeconds);
 
@@ -51,7 +51,7 @@ Routine Ice::InteractionAlcoholBurner() {
   water->SetActive(true);
   effect_Fire->object().SetActive(true);
   effect_Steam->Stop();
-  interaction::StopCue(DataManager::audio_IceToWater);
+  cue::Stop(world(), DataManager::audio_IceToWater);
   // The hidden ice still goes back to its rest pose and the state to Start.
   EndInteraction();
 }

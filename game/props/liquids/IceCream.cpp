@@ -57,13 +57,13 @@ const InteractionTable& IceCream::Interactions() const {
 
 // No pulse and no particles here: the cue and the shrinking body carry it.
 Routine IceCream::InteractionSaltPile() {
-  interaction::PlayCue(DataManager::audio_AlcoholBurner);
+  cue::Play(world(), DataManager::audio_AlcoholBurner);
   object().transform().SetPosition(target_AlcoholBurner->transform().position());
   BodyShrink();
 
   co_await Wait(kIceCreamMeltSeconds);
 
-  interaction::StopCue(DataManager::audio_AlcoholBurner);
+  cue::Stop(world(), DataManager::audio_AlcoholBurner);
   WeightReduce(weightReduce_AlcoholBurner);
   EndInteraction();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers shared by the salt, pan, ice, ice-cream and acid props: cues
-// and pulses through the managers, and the check that an interaction's
-// authored partners are all set before it starts.
+// The check, shared by the salt, pan, ice, ice-cream and acid props, that an
+// interaction's authored partners are all set before it starts (cues and
+// pulses: Cues.h).
 
 #include <initializer_list>
 #include <string>
@@ -9,21 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
-#include "game/feedback/AudioManager.h"
-#include "game/feedback/VibrateManager.h"
+#include "game/feedback/Cues.h"
 
 namespace tare::interaction {
-
-// A scene without the manager stays silent rather than stopping the game.
-inline void PlayCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(name);
-}
-inline void StopCue(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance.get()) audio->Stop(name);
-}
-inline void Pulse() {
-  if (VibrateManager* vibrate = VibrateManager::Instance.get()) vibrate->Vibrate();
-}
 
 // One authored field an interaction needs: its name and whether it is set.
 using Needed = std::pair<const char*, bool>;

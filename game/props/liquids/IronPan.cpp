@@ -57,7 +57,7 @@ Routine IronPan::InteractionAlcoholBurner() {
   }
   Transform& t = object().transform();
   t.SetPosition(target_AlcoholBurner->transform().position());
-  interaction::Pulse();
+  cue::Vibrate(world());
   effect_Fire->Stop();
   effect_Steam->Play();
 
@@ -76,7 +76,7 @@ Routine IronPan::InteractionAlcoholBurner() {
           water->GetMaterial().SetFloat(material::kLiquidHigh, _evaporationValue);
         }
       });
-  interaction::PlayCue(DataManager::audio_SteamWater);
+  cue::Play(world(), DataManager::audio_SteamWater);
 
   // The crust's tween belongs to the crust's object: reach the pan weakly.
   Ref<IronPan> self(this);
@@ -84,8 +84,8 @@ Routine IronPan::InteractionAlcoholBurner() {
       .tweens()
       .MoveLocalY(saltPile->transform(), 0.f, kBoilSeconds)
       .SetEase(Ease::Linear)
-      .OnComplete([self] {
-        interaction::StopCue(DataManager::audio_SteamWater);
+      .OnComplete([self, &world = world()] {
+        cue::Stop(world, DataManager::audio_SteamWater);
         IronPan* pan = self.get();
         if (!pan) return;
         if (ParticleEffect* fire = pan->effect_Fire.get()) fire->Play();

@@ -72,8 +72,8 @@ void SaltBag::InteractionSaltPile() {
     float d = kPileSecondsEmpty;
     if (weight > minWeight) {
       effect_Salt->Play();
-      interaction::PlayCue(DataManager::audio_Salt);
-      interaction::Pulse();
+      cue::Play(world(), DataManager::audio_Salt);
+      cue::Vibrate(world());
       WeightReduce(weightReduce_SaltPile);
       d = kPileSecondsSalt;
     }
@@ -97,7 +97,7 @@ void SaltBag::InteractionSaltPile() {
 
 void SaltBag::PileRisen() {
   if (ParticleEffect* salt = effect_Salt.get()) salt->Stop();
-  interaction::StopCue(DataManager::audio_Salt);
+  cue::Stop(world(), DataManager::audio_Salt);
   EndInteraction();
 }
 
@@ -111,8 +111,8 @@ Routine SaltBag::InteractionIronPan() {
   PoseTo(world(), object().transform(), target_IronPan->transform()).OnComplete([this] {
     if (weight <= minWeight) return;
     effect_Salt->Play();
-    interaction::PlayCue(DataManager::audio_Salt);
-    interaction::Pulse();
+    cue::Play(world(), DataManager::audio_Salt);
+    cue::Vibrate(world());
     WeightReduce(weightReduce_ironPan);
     if (IronPan* pan = ironPan.get()) pan->WeightAdd(weightReduce_ironPan);
   });
@@ -120,7 +120,7 @@ Routine SaltBag::InteractionIronPan() {
   co_await Wait(kPanPourSeconds);
 
   effect_Salt->Stop();
-  interaction::StopCue(DataManager::audio_Salt);
+  cue::Stop(world(), DataManager::audio_Salt);
   EndInteraction();
 }
 

@@ -122,7 +122,7 @@ Routine Sponge::InteractionWater() {
   if (a > 0) {
     BlendShape(kSqueezed);
     effect_WaterDrip->Play();
-    pour::PlayCue(DataManager::audio_Sponge);
+    cue::Play(world(), DataManager::audio_Sponge);
     WeightReduce(a);
     water->WeightAdd(a);
     water->SetLiquidHeight();
@@ -133,7 +133,7 @@ Routine Sponge::InteractionWater() {
 
   if (ParticleEffect* drip = effect_WaterDrip.get()) drip->Stop();
   if (SkinnedMesh* mesh = _skinnedMeshRenderer.get()) mesh->SetBlendShapeWeight(kSqueezeShape, 0.f);
-  pour::StopCue(DataManager::audio_Sponge);
+  cue::Stop(world(), DataManager::audio_Sponge);
   if (weight <= minWeight) HumidityChange(false);
   EndInteraction();
 }
@@ -168,14 +168,14 @@ Routine Sponge::InteractionAlcoholBurner() {
   }
   const bool wet = weight > minWeight;
   object().transform().SetPosition(target_AlcoholBurner->transform().position());
-  pour::Pulse();
+  cue::Vibrate(world());
   if (weight > minWeight) effect_Steam->Play();
-  pour::PlayCue(DataManager::audio_AlcoholBurner);
+  cue::Play(world(), DataManager::audio_AlcoholBurner);
 
   co_await Wait(wet ? kWetDryWait : kDryDryWait);
 
   if (ParticleEffect* steam = effect_Steam.get()) steam->Stop();
-  pour::StopCue(DataManager::audio_AlcoholBurner);
+  cue::Stop(world(), DataManager::audio_AlcoholBurner);
   WeightReduce(weightReduce_AlcoholBurner);
   if (weight <= minWeight) HumidityChange(false);
   EndInteraction();
@@ -205,7 +205,7 @@ Routine Sponge::InteractionWaterlogging() {
     else
       LogError("'" + object().name + "': the puddle '" + puddle->object().name + "' has no box collider");
   }
-  pour::PlayCue(DataManager::audio_RubWater);
+  cue::Play(world(), DataManager::audio_RubWater);
   world()
       .tweens()
       .MoveZ(self, self.position().z + kRubDistance, kRubSeconds)
@@ -215,7 +215,7 @@ Routine Sponge::InteractionWaterlogging() {
 }
 
 void Sponge::WipeDone() {
-  pour::StopCue(DataManager::audio_RubWater);
+  cue::Stop(world(), DataManager::audio_RubWater);
   WeightAdd(weightAdd_Waterlogging);
   HumidityChange(true);
   EndInteraction();

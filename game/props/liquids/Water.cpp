@@ -153,8 +153,8 @@ Routine Water::InteractionSponge() {
   tweens.Rotate(self, pose.rotation(), kWaterTiltSeconds).SetEase(Ease::Linear).OnComplete([this, n] {
     if (n <= 0) return;
     pour::SetShown(waterFlow.get(), true);
-    pour::PlayCue(DataManager::audio_PourWater);
-    pour::Pulse();
+    cue::Play(world(), DataManager::audio_PourWater);
+    cue::Vibrate(world());
     pour::SetLiquidLevel(*this, pour::kTiltedLevel);
   });
 
@@ -168,7 +168,7 @@ Routine Water::InteractionSponge() {
     SetLiquidHeight();
   }
   pour::SetShown(waterFlow.get(), false);
-  pour::StopCue(DataManager::audio_PourWater);
+  cue::Stop(world(), DataManager::audio_PourWater);
   pour::ShowLiquid(*this, true);
   EndInteraction();
 }
@@ -194,8 +194,8 @@ Routine Water::InteractionConcreteGrey() {
   tweens.Rotate(self, pose.rotation(), kConcreteTiltSeconds).SetEase(Ease::Linear).OnComplete([this] {
     if (weight <= minWeight) return;
     pour::SetShown(waterFlow_ConcreteGrey.get(), true);
-    pour::PlayCue(DataManager::audio_PourWater);
-    pour::Pulse();
+    cue::Play(world(), DataManager::audio_PourWater);
+    cue::Vibrate(world());
     pour::SetLiquidLevel(*this, pour::kTiltedLevel);
   });
 
@@ -206,12 +206,12 @@ Routine Water::InteractionConcreteGrey() {
     SetLiquidHeight();
   }
   if (ParticleEffect* burst = effect_Compound.get()) burst->Play();
-  pour::PlayCue(DataManager::audio_Compound);
+  cue::Play(world(), DataManager::audio_Compound);
   pour::SetShown(concreteGrey, false);
   pour::SetShown(concreteBlock.get(), true);
 
   pour::SetShown(waterFlow_ConcreteGrey.get(), false);
-  pour::StopCue(DataManager::audio_PourWater);
+  cue::Stop(world(), DataManager::audio_PourWater);
   pour::ShowLiquid(*this, true);
   EndInteraction();
 }
@@ -230,10 +230,10 @@ TARE_FREE_COROUTINE Routine BoilOnBurner(Prop& glass, BurnerLink link) {
   // glass held liquid before this boiling.
   glass.WeightReduce(link.weightReduce);
   glass.object().transform().SetPosition(link.target->transform().position());
-  pour::Pulse();
+  cue::Vibrate(glass.world());
   pour::SetShown(link.fire.get(), false);
   if (pour::LiquidLevel(glass) > 0.f) {
-    pour::PlayCue(DataManager::audio_BoilWater);
+    cue::Play(glass.world(), DataManager::audio_BoilWater);
     link.steam->Play();
   }
 
@@ -242,7 +242,7 @@ TARE_FREE_COROUTINE Routine BoilOnBurner(Prop& glass, BurnerLink link) {
   glass.SetLiquidHeight();
   pour::SetShown(link.fire.get(), true);
   if (ParticleEffect* steam = link.steam.get()) steam->Stop();
-  pour::StopCue(DataManager::audio_BoilWater);
+  cue::Stop(glass.world(), DataManager::audio_BoilWater);
   EndOf(glass);
 }
 
