@@ -14,6 +14,7 @@
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
+#include "game/ui/Language.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/SettingPanel.h"
 #include "game/ui/Tutor.h"
@@ -149,6 +150,14 @@ GameHooks MakeGameHooks() {
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level,
                       std::string(DataManager::playerPrefabs_Stars) + "*",
                       std::string(Tutor::kTaughtPrefix) + "*"};
+  // The string tables are read once the scene is there; a window follows the
+  // system's language, a headless run speaks English unless asked.
+  hooks.afterLoad = [](World& world, const LaunchOptions& options) {
+    Language* language = Language::Instance(world).get();
+    if (!language) return;
+    language->LoadTables(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
+    language->Start(options.language, !options.headless);
+  };
   hooks.screenResized = [](World& world) {
     if (GameManager* gm = GameManager::Instance(world).get()) gm->ScreenResized();
   };

@@ -17,6 +17,8 @@
 #include "game/play/Prop.h"
 #include "game/ui/BasePanel.h"
 #include "game/ui/HintView.h"
+#include "game/ui/Language.h"
+#include "game/ui/LanguageSwitch.h"
 #include "game/ui/LoadingPanel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
@@ -87,6 +89,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<Map>();
   r.Add<OverManager>();
   r.Add<UIManager>();
+  r.Add<Language>();
+  r.Add<LanguageSwitch>();
   r.Add<HintView>();
   r.Add<AudioManager>();
   r.Add<MusicPlayer>();

@@ -41,13 +41,16 @@ $(WEB)/tare.js: $(OBJECTS) $(CONTENT) $(WEB)/font.ttf apps/web/web.mk
 	@echo "link $@"
 	@$(EMXX) $(OBJECTS) $(LDFLAGS) -o $@
 
-# The UI font cut down to Latin-1 and common punctuation (the renderer draws
-# each glyph as it is first needed; others show the replacement mark): a
-# tenth of the download.
+# The UI font cut down to Latin-1, common punctuation and every character of
+# the string tables (the renderer draws each glyph as it is first needed;
+# others show the replacement mark): a small part of the download.
 GLYPHS := U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2022,U+2026,U+20AC,U+2190-2193,U+2713,U+FFFD
-$(WEB)/font.ttf: $(FONT)
+STRINGS := $(wildcard content/strings/*.json)
+$(WEB)/font.ttf: $(FONT) $(STRINGS) apps/web/web.mk
 	@mkdir -p $(WEB)
-	@pyftsubset $< --unicodes='$(GLYPHS)' --layout-features=kern --output-file=$@ 2>/dev/null
+	@python3 -c 'import json,sys; print("".join(sorted({c for f in sys.argv[1:] for c in json.dumps(json.load(open(f)), ensure_ascii=False)})))' \
+	  $(STRINGS) > $(WEB)/glyphs.txt
+	@pyftsubset $< --unicodes='$(GLYPHS)' --text-file=$(WEB)/glyphs.txt --layout-features=kern --output-file=$@ 2>/dev/null
 
 $(WEB)/index.html: apps/web/index.html
 	@cp $< $@

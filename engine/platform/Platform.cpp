@@ -65,7 +65,7 @@ void SetUpAudio(World& world, const LaunchOptions& options) {
 
 std::string UsageText() {
   return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] "
-         "[--mute] [--no-gl]\n"
+         "[--lang CODE] [--mute] [--no-gl]\n"
          "       tare --check [DIR]\n"
          "       tare --solve [DIR] [--level FILE] [--json]\n";
 }
@@ -96,6 +96,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* 
       if (i + 1 < argc && argv[i + 1][0] != '-') o.checkDir = argv[++i];
     } else if (a == "--data-dir") {
       if (!value(&o.dataDir)) return false;
+    } else if (a == "--lang") {
+      if (!value(&o.language)) return false;
     } else if (a == "--content") {
       if (!value(&o.contentDir)) return false;
     } else if (a == "--size") {

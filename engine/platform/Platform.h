@@ -33,6 +33,8 @@ struct LaunchOptions {
   int map = -1;            // >= 0: store "Map" = map before launch
   bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
   bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
+  std::string
+      language;  // --lang CODE: the language to speak (a string table's code); empty: the game decides
 };
 
 // Parses the command line; false with a message on a bad argument.
@@ -42,6 +44,10 @@ std::string UsageText();
 // game's share/tare beside its bin/, the source tree's content/ (compiled
 // in), or ./content.
 std::string DefaultContentDir();
+// The languages the system prefers, best first, as it names them
+// ("de_DE.UTF-8", "pt-BR"): LANGUAGE's list, then LC_ALL, LC_MESSAGES and
+// LANG on the desktop; navigator.languages in the browser.
+std::vector<std::string> SystemLanguages();
 
 struct GameHooks {
   std::function<void(ComponentRegistry&)> registerComponents;

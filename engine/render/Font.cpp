@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/Render.h"
 #include "engine/render/RenderLocal.h"
 
 #define STBTT_STATIC
@@ -128,6 +129,10 @@ const GlyphInfo& FontAtlas::Glyph(uint32_t codepoint) const {
   return it != glyphs_.end() ? it->second : missing_;
 }
 
+bool FontAtlas::Has(uint32_t codepoint) const {
+  return impl_ && stbtt_FindGlyphIndex(&impl_->info, int(codepoint)) != 0;
+}
+
 float FontAtlas::Kern(uint32_t a, uint32_t b) const {
   if (!impl_) return 0.f;
   const uint64_t key = PairKey(a, b);
@@ -213,3 +218,41 @@ void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, floa
 }
 
 }  // namespace tare::render
+
+namespace tare {
+
+TextMeasure::TextMeasure() = default;
+TextMeasure::~TextMeasure() = default;
+
+bool TextMeasure::Load(const std::string& fontPath, std::string* error) {
+  auto font = std::make_unique<render::FontAtlas>();
+  if (!font->Load(fontPath, error)) return false;
+  font_ = std::move(font);
+  return true;
+}
+
+float TextMeasure::Width(const std::string& text, float pixelSize) {
+  if (!font_) return 0.f;
+  font_->Prepare(text);
+  float widest = 0.f;
+  std::vector<uint32_t> line;
+  for (uint32_t cp : render::DecodeUtf8(text + "\n")) {
+    if (cp != '\n') {
+      if (cp != '\r') line.push_back(cp);
+      continue;
+    }
+    widest = std::max(widest, render::LineWidth(*font_, line));
+    line.clear();
+  }
+  return widest * pixelSize / render::FontAtlas::kBakePixels;
+}
+
+std::vector<uint32_t> TextMeasure::Missing(const std::string& text) const {
+  std::vector<uint32_t> out;
+  if (!font_) return out;
+  for (uint32_t cp : render::DecodeUtf8(text))
+    if (cp >= 32 && !font_->Has(cp) && std::find(out.begin(), out.end(), cp) == out.end()) out.push_back(cp);
+  return out;
+}
+
+}  // namespace tare

@@ -264,6 +264,26 @@ std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std
 
 // An offscreen GL ES 3 context with no window and no display server (EGL
 // surfaceless), current on this thread while the object lives.
+namespace render {
+class FontAtlas;
+}
+
+// Texts measured as the UI lays them out in a font, for tools that check
+// that texts fit their boxes.
+class TextMeasure {
+ public:
+  TextMeasure();
+  ~TextMeasure();
+  bool Load(const std::string& fontPath, std::string* error);
+  // The width of the widest line of `text` at `pixelSize` per em.
+  float Width(const std::string& text, float pixelSize);
+  // The code points of `text` the font has no glyph for (drawn as '?').
+  std::vector<uint32_t> Missing(const std::string& text) const;
+
+ private:
+  std::unique_ptr<render::FontAtlas> font_;
+};
+
 class HeadlessGLContext {
  public:
   static std::unique_ptr<HeadlessGLContext> Create(std::string* error);

@@ -213,6 +213,7 @@ class FontAtlas {
   // A baked glyph, or the replacement glyph.
   const GlyphInfo& Glyph(uint32_t codepoint) const;
   float Kern(uint32_t a, uint32_t b) const;   // at the baked size
+  bool Has(uint32_t codepoint) const;         // the font draws it (not as the replacement)
   float ascent() const { return ascent_; }    // baked size, positive
   float descent() const { return descent_; }  // baked size, negative
   float lineGap() const { return lineGap_; }

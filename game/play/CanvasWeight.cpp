@@ -4,6 +4,7 @@
 
 #include "engine/tween/Tween.h"
 #include "game/play/Prop.h"
+#include "game/ui/Language.h"
 
 namespace tare {
 
@@ -77,7 +78,8 @@ void CanvasWeight::ShowReduceWeightUI(int32_t value) {
 }
 
 void CanvasWeight::SetWeightUI() {
-  if (Text* label = text_Weight.get()) label->text = std::to_string(_weight) + "G";
+  if (Text* label = text_Weight.get())
+    label->text = Language::Format(world(), "grams", {{"n", std::to_string(_weight)}});
 }
 
 // Shows the label, floats it up while it fades, then hides it and puts it

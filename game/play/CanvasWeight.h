@@ -23,6 +23,8 @@ class CanvasWeight : public Component {
   void ShowReduceWeightUI(int32_t value);
   void WeightUIAnima();
   int32_t shownWeight() const { return _weight; }
+  // Shows the counted weight again (in the language now spoken).
+  void ShowWeight() { SetWeightUI(); }
 
  private:
   void SetWeightUI();

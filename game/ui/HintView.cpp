@@ -10,6 +10,7 @@
 #include "game/core/MapManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/solver/LevelView.h"
+#include "game/ui/LocalizedText.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/UIManager.h"
 
@@ -18,8 +19,8 @@ namespace tare {
 namespace {
 
 constexpr const char* kHintEvent = "hint used";
-constexpr const char* kDeadEndLine = "NO WIN FROM HERE";
-constexpr const char* kOutOfReachLine = "NO HINT IN REACH";
+constexpr const char* kDeadEndLine = "no_win";
+constexpr const char* kOutOfReachLine = "no_hint";
 // The ghost hand shows the move this many times over, then goes.
 constexpr int kPasses = 3;
 constexpr float kCardSeconds = 4.f;
@@ -102,10 +103,10 @@ void HintView::ShowMove(Map& level) {
 }
 
 // The card grows in, and shrinks away when it goes.
-void HintView::ShowCard(const char* line, bool replay) {
+void HintView::ShowCard(const char* lineKey, bool replay) {
   Object* c = card.get();
   if (!c) return;
-  if (text_Hint) text_Hint->text = line;
+  Localize(text_Hint.get(), lineKey);
   if (btn_Replay) btn_Replay->object().SetActive(replay);
   world().tweens().Kill(*c);
   c->transform().SetLocalScale(Vec3(0.6f));

@@ -39,7 +39,7 @@ class HintView : public Component {
  private:
   void Count();
   void ShowMove(Map& level);
-  void ShowCard(const char* line, bool replay);
+  void ShowCard(const char* lineKey, bool replay);
 
   solver::Hint _last;
   int32_t _used = 0;

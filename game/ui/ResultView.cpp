@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MapManager.h"
 #include "game/play/ElectronicScale.h"
+#include "game/ui/LocalizedText.h"
 
 namespace tare {
 
@@ -24,8 +25,9 @@ void ResultView::OnEnable() {
   if (!map || !scale || !label) return;
   const int64_t total = scale->numNow();
   const int64_t target = map->passLevelCondition;
-  label->text = std::to_string(total) + " / " + std::to_string(target);
-  if (total > target) label->text += "   +" + std::to_string(total - target) + " over";
+  TextArgs args{{"total", std::to_string(total)}, {"target", std::to_string(target)}};
+  if (total > target) args.emplace_back("over", std::to_string(total - target));
+  Localize(label, total > target ? "total_over" : "total", std::move(args));
 }
 
 }  // namespace tare

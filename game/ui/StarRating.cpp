@@ -6,6 +6,7 @@
 #include "game/core/MapManager.h"
 #include "game/core/Stars.h"
 #include "game/play/PlayerOperation.h"
+#include "game/ui/LocalizedText.h"
 
 namespace tare {
 
@@ -30,8 +31,8 @@ void StarRating::OnEnable() {
   stars::Record(world().settings(), maps->currentIndex(), _stars);
   for (size_t i = 0; i < image_Stars.size(); ++i)
     if (Image* star = image_Stars[i].get()) star->color = static_cast<int32_t>(i) < _stars ? starOn : starOff;
-  if (Text* t = text_Moves.get())
-    t->text = std::to_string(moves) + (moves == 1 ? " move" : " moves") + "  \xC2\xB7  fewest " + std::to_string(shortest);
+  Localize(text_Moves.get(), "moves", {{"n", std::to_string(moves)}, {"fewest", std::to_string(shortest)}},
+           moves);
 }
 
 }  // namespace tare

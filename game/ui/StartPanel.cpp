@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
 #include "game/effects/BigScenery.h"
+#include "game/ui/LocalizedText.h"
 #include "game/ui/PanelLocal.h"
 
 namespace tare {
@@ -27,7 +28,7 @@ void StartPanel::OnShow() {
 void StartPanel::SetTextLevel() {
   UIManager* ui = UIManager::Instance(world()).get();
   if (!text_Level || !ui) return;
-  text_Level->text = "LEVEL  " + std::to_string(ui->GetLevel());
+  Localize(text_Level.get(), "level", {{"n", std::to_string(ui->GetLevel())}});
 }
 
 void StartPanel::Init() {

@@ -26,6 +26,7 @@
 #include "tools/checker/Checker.h"
 #include "tools/checker/CheckerLocal.h"
 #include "tools/checker/Framing.h"
+#include "tools/checker/Strings.h"
 #include "tools/solver/SolverReport.h"
 
 namespace tare {
@@ -173,6 +174,7 @@ void Checker::Run() {
   CheckAudio();
   CheckLevelList();
   CheckTags();
+  CheckStrings(world_, loader_, report_);
   if (!managers) return;
 
   // With every reference set the game can start: run its start-up frame and

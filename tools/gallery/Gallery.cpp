@@ -10,6 +10,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/render/Render.h"
+#include "tools/gallery/Languages.h"
 #include "tools/gallery/Sheet.h"
 
 namespace tare::gallery {
@@ -376,6 +377,7 @@ int WriteGallery(const GalleryOptions& options, const GameHooks& hooks) {
   int code = 0;
   if (options.levels) code |= WriteLevels(options, hooks, content, font);
   if (options.props) code |= WriteProps(options, hooks, content, font);
+  if (options.languages) code |= WriteLanguages(options, hooks, content, font);
   return code;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The gallery: contact sheets of every prop model and of every level's first
-// play view, drawn by the headless renderer (`make gallery`).
+// The gallery: contact sheets of every prop model, of every level's first
+// play view and of the panels in every language, drawn by the headless
+// renderer (`make gallery`).
 
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ namespace tare::gallery {
 struct GalleryOptions {
   std::string contentDir;  // empty: the default content folder
   std::string outDir = "docs/gallery";
-  bool props = true;   // props.png
-  bool levels = true;  // levels.png
+  bool props = true;      // props.png
+  bool levels = true;     // levels.png
+  bool languages = true;  // languages.png
   // Sheets of a few props only, drawn larger, for working on a model: the
   // prop names (empty: all) and the size over a phone's.
   std::vector<std::string> only;

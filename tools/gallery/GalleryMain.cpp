@@ -1,5 +1,6 @@
-// tare_gallery: writes docs/gallery/props.png and levels.png (`make gallery`).
-//   tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only]
+// tare_gallery: writes docs/gallery/props.png, levels.png and languages.png
+// (`make gallery`).
+//   tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only | --languages-only]
 //                [--only NAME,NAME...] [--zoom F]
 
 #include <algorithm>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         if (comma > at) options.only.push_back(names.substr(at, comma - at));
         at = comma + 1;
       }
-      options.levels = false;
+      options.levels = options.languages = false;
     } else if (!std::strcmp(argv[i], "--zoom") && more) {
       options.zoom = std::strtof(argv[++i], nullptr);
       if (!(options.zoom >= 0.5f && options.zoom <= 8.f)) {
@@ -33,13 +34,15 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (!std::strcmp(argv[i], "--props-only")) {
-      options.levels = false;
+      options.levels = options.languages = false;
     } else if (!std::strcmp(argv[i], "--levels-only")) {
-      options.props = false;
+      options.props = options.languages = false;
+    } else if (!std::strcmp(argv[i], "--languages-only")) {
+      options.props = options.levels = false;
     } else {
       std::fprintf(stderr,
-                   "usage: tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only] "
-                   "[--only NAME,NAME...] [--zoom F]\n");
+                   "usage: tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only | "
+                   "--languages-only] [--only NAME,NAME...] [--zoom F]\n");
       return 2;
     }
   }

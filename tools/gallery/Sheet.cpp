@@ -109,6 +109,31 @@ void FillRect(Picture& into, int x, int y, int w, int h, uint32_t colour) {
     for (int i = std::max(0, x); i < std::min(into.width, x + w); ++i) Put(into.At(i, j), colour);
 }
 
+namespace {
+
+// UTF-8 to code points for the labels (names in every language); a bad byte
+// stands for itself.
+std::vector<int> SheetCodepoints(const std::string& text) {
+  std::vector<int> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra <= 0 || i + size_t(extra) >= text.size()) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    int cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+    out.push_back(cp);
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool Lettering::Load(const std::string& path, std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -133,7 +158,7 @@ int Lettering::Width(const std::string& text, float pixels) const {
   stbtt_InitFont(&info, font_.data(), 0);
   const float scale = stbtt_ScaleForPixelHeight(&info, pixels);
   float x = 0;
-  for (unsigned char c : text) {
+  for (int c : SheetCodepoints(text)) {
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&info, c, &advance, &bearing);
     x += float(advance) * scale;
@@ -151,7 +176,7 @@ void Lettering::Draw(Picture& into, const std::string& text, int x, int y, float
   const int baseline = y + int(float(ascent) * scale);
   float pen = float(x);
   const uint8_t rgb[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
-  for (unsigned char c : text) {
+  for (int c : SheetCodepoints(text)) {
     int w = 0, h = 0, ox = 0, oy = 0;
     uint8_t* bitmap = stbtt_GetCodepointBitmap(&info, scale, scale, c, &w, &h, &ox, &oy);
     for (int j = 0; j < h; ++j)
