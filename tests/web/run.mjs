@@ -393,6 +393,26 @@ test("the sound switch flips by touch", async (browser) => {
   await context.close();
 });
 
+// The browser's languages choose the game's: a Polish browser gets the
+// Polish table, and the settings' language button steps on to the next.
+test("the game speaks the browser's language, and the language button changes it", async (browser) => {
+  const context = await browser.newContext({
+    viewport: { width: 360, height: 640 }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
+    serviceWorkers: "block", locale: "pl-PL",
+  });
+  const page = await context.newPage();
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  const text = async (name) => (await driver(page, "inspect " + name)).text;
+  check((await text("StartPanel/btn_ClickStart/Label")) === "GRAJ", "the start button is not Polish");
+  await touchTap(page, "StartPanel/btn_Setting");
+  await until("the setting panel", async () => (await driver(page, "inspect SettingPanel/btn_Language")).active, 3000);
+  check((await text("SettingPanel/btn_Language/text_Language")) === "POLSKI", "the language button does not name Polish");
+  await touchTap(page, "SettingPanel/btn_Language");
+  await until("the next language", async () => (await text("SettingPanel/Title")) === "AJUSTES", 3000);
+  await context.close();
+});
+
 test("a mouse plays on a landscape desktop page (letterboxed portrait)", async (browser) => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 },
                                              serviceWorkers: "block" });
