@@ -27,6 +27,14 @@ function(tare_install_rules)
   # The menu entry starts the binary by its full path, known only once the
   # prefix is (`--prefix` may change it at install time).
   set(TARE_BINARY_PATH "@TARE_EXEC@")
+  # The languages the game speaks: one string table each.
+  file(GLOB tables CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/content/strings/*.json")
+  set(TARE_LANGUAGES_XML "")
+  foreach(table ${tables})
+    get_filename_component(code "${table}" NAME_WE)
+    string(REPLACE "-" "_" code "${code}")
+    string(APPEND TARE_LANGUAGES_XML "\n    <lang>${code}</lang>")
+  endforeach()
   configure_file("${src}/tare.desktop.in" "${gen}/${TARE_APP_ID}.desktop" @ONLY)
   configure_file("${src}/tare.metainfo.xml.in" "${gen}/${TARE_APP_ID}.metainfo.xml" @ONLY)
   set(entry "${CMAKE_INSTALL_DATADIR}/applications/${TARE_APP_ID}.desktop")
