@@ -52,8 +52,10 @@ $(WEB)/font.ttf: $(FONT) $(STRINGS) apps/web/web.mk
 	  $(STRINGS) > $(WEB)/glyphs.txt
 	@pyftsubset $< --unicodes='$(GLYPHS)' --text-file=$(WEB)/glyphs.txt --layout-features=kern --output-file=$@ 2>/dev/null
 
-$(WEB)/index.html: apps/web/index.html
-	@cp $< $@
+# The page's own texts come from the string tables' page_* keys.
+$(WEB)/index.html: apps/web/index.html apps/web/page_texts.py $(STRINGS)
+	@mkdir -p $(WEB)
+	@python3 apps/web/page_texts.py $< content/strings $@
 
 $(WEB)/manifest.webmanifest: apps/web/manifest.webmanifest
 	@cp $< $@

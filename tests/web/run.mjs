@@ -405,6 +405,9 @@ test("the game speaks the browser's language, and the language button changes it
   await waitPanel(page, "StartPanel");
   const text = async (name) => (await driver(page, "inspect " + name)).text;
   check((await text("StartPanel/btn_ClickStart/Label")) === "GRAJ", "the start button is not Polish");
+  check((await page.evaluate(() => document.documentElement.lang)) === "pl", "the page is not marked Polish");
+  check((await page.evaluate(() => document.getElementById("notice").textContent)).startsWith("Ta przeglądarka"),
+    "the page's storage notice is not Polish");
   await touchTap(page, "StartPanel/btn_Setting");
   await until("the setting panel", async () => (await driver(page, "inspect SettingPanel/btn_Language")).active, 3000);
   check((await text("SettingPanel/btn_Language/text_Language")) === "POLSKI", "the language button does not name Polish");
