@@ -155,6 +155,23 @@ TEST_F(LanguageGame, TheSettingsButtonShowsTheNextLanguageEverywhere) {
   EXPECT_EQ(TextOf("MainPanel/TargetBadge/TargetLabel"), "ZIEL");
 }
 
+// Texts the game formatted (the level number, the weights) are shown anew in
+// the chosen language at once, without the game setting them again.
+TEST_F(LanguageGame, AChoiceShowsFormattedTextsAnewAtOnce) {
+  Boot("");
+  Send("wait 3.1");
+  const json state = Send("state");
+  ASSERT_FALSE(state["props"].empty());
+  const std::string badge = state["props"][0]["path"].get<std::string>() + "/CanvasWeight/text_Weight";
+  const std::string grams = std::to_string(state["props"][0]["weight"].get<int>());
+  EXPECT_EQ(TextOf(badge), grams + "G");
+  Language::Instance(app_->world())->Choose("ru");
+  EXPECT_EQ(TextOf("StartPanel/text_Level"), "УРОВЕНЬ  1");
+  EXPECT_EQ(TextOf(badge), grams + "\xD0\x93");  // Г
+  Language::Instance(app_->world())->Choose("en");
+  EXPECT_EQ(TextOf("StartPanel/text_Level"), "LEVEL  1");
+}
+
 TEST_F(LanguageGame, ALaunchLanguageReachesLabelsAndBadges) {
   Boot("ru");
   Send("wait 3.1");
