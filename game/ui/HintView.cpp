@@ -10,7 +10,7 @@
 #include "game/core/MapManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/solver/LevelView.h"
-#include "game/ui/LocalizedText.h"
+#include "game/ui/LocalizedLabel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/UIManager.h"
 

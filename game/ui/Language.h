@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/core/Singleton.h"
-#include "game/ui/LocalizedText.h"
+#include "game/ui/LocalizedLabel.h"
 #include "game/ui/StringTable.h"
 
 namespace tare {

@@ -5,7 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MapManager.h"
 #include "game/play/ElectronicScale.h"
-#include "game/ui/LocalizedText.h"
+#include "game/ui/LocalizedLabel.h"
 
 namespace tare {
 

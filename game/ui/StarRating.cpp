@@ -6,7 +6,7 @@
 #include "game/core/MapManager.h"
 #include "game/core/Stars.h"
 #include "game/play/PlayerOperation.h"
-#include "game/ui/LocalizedText.h"
+#include "game/ui/LocalizedLabel.h"
 
 namespace tare {
 

@@ -6,7 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
 #include "game/effects/BigScenery.h"
-#include "game/ui/LocalizedText.h"
+#include "game/ui/LocalizedLabel.h"
 #include "game/ui/PanelLocal.h"
 
 namespace tare {

@@ -26,8 +26,8 @@ using TextArgs = std::vector<std::pair<std::string, std::string>>;
 // The plural rules the tables may name, and their categories in order.
 // "one-other": 1 is one (English, German, Spanish, Italian, Turkish);
 // "one-upto-1": 0 and 1 are one (French, Brazilian Portuguese);
-// "one-few-many": 1, 2-4 and the rest, by the last digits (Polish: 21 is many;
-// Russian: 21 is one) — see PluralCategory.
+// "one-few-many-pl", "one-few-many-ru": one, then 2-4 by the last digits
+// (not 12-14), then many; 21 is many in Polish and one in Russian.
 const std::vector<std::string>* PluralCategories(const std::string& rule);
 // The category of `count` under `rule` ("one", "few", "many", "other").
 std::string PluralCategory(const std::string& rule, long long count);
