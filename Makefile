@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc
+.PHONY: play test build deps install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc mechanics-doc
 
 deps:
 	@bash scripts/deps
@@ -91,6 +91,10 @@ gallery: build
 
 check: build
 	./$(BUILD)/tare --check content
+
+# docs/mechanics.md, from the mechanic list and the props' dispatch tables.
+mechanics-doc: build
+	@./$(BUILD)/tare --mechanics > docs/mechanics.md
 
 # docs/levels.md and its plot, from what the solver proves about the play list.
 levels-doc: build

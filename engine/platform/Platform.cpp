@@ -67,7 +67,8 @@ std::string UsageText() {
   return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] "
          "[--lang CODE] [--mute] [--no-gl]\n"
          "       tare --check [DIR]\n"
-         "       tare --solve [DIR] [--level FILE] [--json]\n";
+         "       tare --solve [DIR] [--level FILE] [--json]\n"
+         "       tare --mechanics\n";
 }
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* error) {

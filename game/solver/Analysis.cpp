@@ -139,6 +139,12 @@ LevelAnalysis Analysis::Of(const Graph& g) {
   }
   for (const std::string& k : a.kinds)
     if (WinWithout(g, k).empty()) a.needs.push_back(k);
+  for (int ei : path)
+    if (const Mechanic m = EdgeAt(g, ei).mechanic;
+        std::find(a.mechanics.begin(), a.mechanics.end(), m) == a.mechanics.end())
+      a.mechanics.push_back(m);
+  for (Mechanic m : a.mechanics)
+    if (m != Mechanic::Scale && WinWithout(g, m).empty()) a.mechanicNeeds.push_back(m);
   const int length = static_cast<int>(path.size());
   const std::vector<uint64_t> ways = Ways(g);
   for (const Edge& e : g.edges) {
@@ -157,6 +163,10 @@ LevelAnalysis Analysis::Of(const Graph& g) {
 
 std::vector<int> Analysis::WinWithout(const Graph& g, const std::string& kind) {
   return ShortestWin(g, [&](const Edge& e) { return e.kind != kind; });
+}
+
+std::vector<int> Analysis::WinWithout(const Graph& g, Mechanic mechanic) {
+  return ShortestWin(g, [&](const Edge& e) { return e.mechanic != mechanic; });
 }
 
 // Length first; each interaction is a step to think through; a level whose

@@ -25,7 +25,9 @@ struct LevelAnalysis {
   std::vector<std::string> kinds;   // its interaction kinds, in order of first use
   int interactionMoves = 0;         // its moves that are not scale moves
   std::vector<std::string> needs;   // of those kinds, the ones that every win uses
-  uint64_t shortestCount = 0;       // distinct shortest solutions (move sequences)
+  std::vector<Mechanic> mechanics;  // the shortest solution's mechanics, in order of first use (scale first)
+  std::vector<Mechanic> mechanicNeeds;  // of its interaction mechanics, the ones that every win uses
+  uint64_t shortestCount = 0;           // distinct shortest solutions (move sequences)
   std::vector<Temptation> temptations;
   bool plainOnly = false;  // a solution with scale moves only exists
   double difficulty = 0.0;
@@ -36,6 +38,7 @@ class Analysis {
   static LevelAnalysis Of(const Graph& graph);
   // The edges of a shortest win that never uses `kind`; empty when there is none.
   static std::vector<int> WinWithout(const Graph& graph, const std::string& kind);
+  static std::vector<int> WinWithout(const Graph& graph, Mechanic mechanic);
   // The figure of LevelAnalysis::difficulty (docs/solver.md explains it).
   static double Difficulty(const LevelAnalysis& a);
 };

@@ -29,6 +29,7 @@ struct Explorer::Kept {
   std::vector<PropState> props;
   std::vector<Move> partners;
   std::vector<std::string> kinds;  // one per partner move
+  std::vector<Mechanic> mechanics;
 };
 
 namespace {
@@ -140,7 +141,10 @@ struct Explorer::Search {
       k.props.push_back(std::move(ps));
     }
     k.partners = view.PartnerMoves();
-    for (const Move& m : k.partners) k.kinds.push_back(view.KindOf(m));
+    for (const Move& m : k.partners) {
+      k.kinds.push_back(view.KindOf(m));
+      k.mechanics.push_back(view.MechanicOf(m));
+    }
     return k;
   }
 
@@ -254,6 +258,7 @@ void Explorer::Search::Expand(int n) {
   }
   const std::vector<Move> partners = at(n).partners;
   const std::vector<std::string> kinds = at(n).kinds;
+  const std::vector<Mechanic> mechanics = at(n).mechanics;
   for (size_t i = 0; i < partners.size() && graph.complete; ++i) {
     const Move& m = partners[i];
     if (at(n).props[static_cast<size_t>(m.partner)].onScale) continue;
@@ -261,6 +266,7 @@ void Explorer::Search::Expand(int n) {
     e.from = n;
     e.move = m;
     e.kind = kinds[i];
+    e.mechanic = mechanics[i];
     e.held = at(n).props[static_cast<size_t>(m.held)].name;
     e.partner = at(n).props[static_cast<size_t>(m.partner)].name;
     std::vector<bool> flags = Flags(n);
@@ -396,6 +402,7 @@ ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>&
     }
     int32_t total = 0;
     result.kinds.push_back(view.KindOf(m));
+    result.mechanics.push_back(view.MechanicOf(m));
     result.outcomes.push_back(Play(copy, m, &total));
     if (result.outcomes.back() != Outcome::Quiet && result.outcomes.back() != Outcome::Refused) break;
   }

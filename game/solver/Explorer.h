@@ -47,9 +47,10 @@ struct SearchOptions {
 using NamedMove = std::pair<std::string, std::string>;
 
 struct ReplayResult {
-  std::vector<Outcome> outcomes;   // one per move played
-  std::vector<std::string> kinds;  // the interaction kind of each, or "scale"
-  std::string error;               // the move that could not be played, and why
+  std::vector<Outcome> outcomes;    // one per move played
+  std::vector<std::string> kinds;   // the interaction kind of each, or "scale"
+  std::vector<Mechanic> mechanics;  // the mechanic of each, as the state before it had it
+  std::string error;                // the move that could not be played, and why
   bool won() const { return !outcomes.empty() && outcomes.back() == Outcome::Win; }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/Mechanic.h"
 #include "game/solver/Move.h"
 
 namespace tare::solver {
@@ -19,6 +20,7 @@ struct Edge {
   std::string held;     // driver names: the held prop, and the partner, "scale", or the
   std::string partner;  // held prop again for a lift off the scale ("drag X X")
   std::string kind;     // the interaction kind, or "scale"
+  Mechanic mechanic = Mechanic::Scale;
 };
 
 struct Node {

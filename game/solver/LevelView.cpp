@@ -119,6 +119,12 @@ std::string LevelView::KindOf(const Move& move) const {
   return entry ? InteractionKindName(entry->kind) : std::string();
 }
 
+Mechanic LevelView::MechanicOf(const Move& move) const {
+  if (move.type != Move::Type::OntoPartner) return Mechanic::Scale;
+  return tare::MechanicOf(prop(move.held), *props_[static_cast<size_t>(move.partner)])
+      .value_or(Mechanic::Scale);
+}
+
 std::string LevelView::PathOf(int i) const {
   std::vector<std::string> segments;
   for (const Object* p = props_[static_cast<size_t>(i)]; p && p != &root_; p = p->parent())

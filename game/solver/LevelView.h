@@ -8,6 +8,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/core/Map.h"
+#include "game/play/Mechanic.h"
 #include "game/play/Prop.h"
 #include "game/solver/Move.h"
 
@@ -40,6 +41,8 @@ class LevelView {
   int32_t ScaleTotal() const;
   // The interaction kind of a move ("pour" ...), or kScaleKind.
   std::string KindOf(const Move& move) const;
+  // The mechanic a move plays from this state (Mechanic::Scale for scale moves).
+  Mechanic MechanicOf(const Move& move) const;
 
   // Below the root, as "A/B#2".
   std::string PathOf(int i) const;

@@ -20,6 +20,7 @@
 #include "game/core/MapManager.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
+#include "game/play/Mechanic.h"
 #include "game/play/PlayerOperation.h"
 #include "game/solver/Analysis.h"
 #include "game/solver/Explorer.h"
@@ -125,6 +126,24 @@ TEST_F(SolverTest, KnowsTheAnswersOfSmallLevels) {
     EXPECT_EQ(a.plainOnly, k.plainOnly);
     EXPECT_EQ(a.needs, k.needs);
   }
+}
+
+// One contact, two mechanics: the stick drills the unlit wood and catches fire
+// from the burning one. Both the search and a replay tell them apart by the
+// wood's state before the move, and a win needs both.
+TEST_F(SolverTest, NamesTheMechanicsOfEachMoveByTheStateItStartsFrom) {
+  const LevelAnalysis a = Analysis::Of(Search("fire_window"));
+  EXPECT_EQ(a.mechanics, (std::vector<Mechanic>{Mechanic::Drill, Mechanic::CatchFire, Mechanic::Scale}));
+  EXPECT_EQ(a.mechanicNeeds, (std::vector<Mechanic>{Mechanic::Drill, Mechanic::CatchFire}));
+  EXPECT_EQ(a.needs, (std::vector<std::string>{"drill"}));
+  Sandbox sandbox;
+  Explorer explorer(sandbox);
+  const solver::ReplayResult r = explorer.Replay(
+      Level("fire_window"), {{"Stick", "Wood"}, {"Stick", "Wood"}, {"Stick", "scale"}, {"Wood", "scale"}});
+  EXPECT_TRUE(r.won());
+  EXPECT_EQ(r.mechanics,
+            (std::vector<Mechanic>{Mechanic::Drill, Mechanic::CatchFire, Mechanic::Scale, Mechanic::Scale}));
+  EXPECT_EQ(Analysis::Of(Search("pour")).mechanics, (std::vector<Mechanic>{Mechanic::Pour, Mechanic::Scale}));
 }
 
 TEST_F(SolverTest, NamesTheOverloadsOnTheWayToAWin) {

@@ -23,6 +23,12 @@ std::string Join(const std::vector<std::string>& parts, const char* sep) {
   return out;
 }
 
+std::vector<std::string> Names(const std::vector<Mechanic>& mechanics) {
+  std::vector<std::string> out;
+  for (Mechanic m : mechanics) out.push_back(MechanicName(m));
+  return out;
+}
+
 std::string Figure(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -78,6 +84,8 @@ std::string ReportText(const std::vector<LevelResult>& results) {
     out += "  interactions: " + (a.kinds.empty() ? std::string("none") : Join(a.kinds, ", ")) +
            "; every win needs: " + (a.needs.empty() ? std::string("none") : Join(a.needs, ", ")) +
            "; plain scale only: " + (a.plainOnly ? "yes" : "no") + "\n";
+    out += "  mechanics: " + Join(Names(a.mechanics), ", ") + "; every win needs: " +
+           (a.mechanicNeeds.empty() ? std::string("none") : Join(Names(a.mechanicNeeds), ", ")) + "\n";
     std::vector<std::string> traps;
     for (const solver::Temptation& t : a.temptations)
       traps.push_back(MoveText(t.move) + " (" + std::to_string(t.total) + ")");
@@ -103,6 +111,8 @@ json ReportJson(const std::vector<LevelResult>& results) {
     j["complete"] = a.complete;
     j["interactions"] = a.kinds;
     j["needs"] = a.needs;
+    j["mechanics"] = Names(a.mechanics);
+    j["mechanicNeeds"] = Names(a.mechanicNeeds);
     j["shortestLength"] = a.shortest.size();
     j["shortest"] = moves;
     j["shortestCount"] = a.shortestCount;
