@@ -11,6 +11,7 @@
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
 #include "game/core/OverManager.h"
+#include "game/core/Stars.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
@@ -145,11 +146,12 @@ GameHooks MakeGameHooks() {
   hooks.fillState = FillState;
   hooks.addMaterials = AddGameMaterials;
   hooks.aliases = {{"scale", "ElectronicScale"}};
-  // Progress is never among the keys a crowded file loses: the best stars of
-  // every level and every kind of move taught.
-  hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level,
-                      std::string(DataManager::playerPrefabs_Stars) + "*",
-                      std::string(Tutor::kTaughtPrefix) + "*"};
+  // The settings hold the level index and the level counter only; the rest
+  // of what the game keeps is progress, of which the best stars of every
+  // level and every kind of move taught are never among the keys a crowded
+  // store loses.
+  hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
+  hooks.progressKeys = {std::string(stars::kKeyPrefix) + "*", std::string(Tutor::kTaughtPrefix) + "*"};
   // The string tables are read once the scene is there; a window follows the
   // system's language, a headless run speaks English unless asked.
   hooks.afterLoad = [](World& world, const LaunchOptions& options) {

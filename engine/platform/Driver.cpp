@@ -103,19 +103,15 @@ json Driver::Run(const DriverCommand& c) {
     StepFrames(c.frames);
     return json{{"ok", true}, {"frame", w.frameCount()}, {"time", w.clock().time}};
   }
-  if (cmd == "wait") {
-    if (w.clock().timeScale <= 0.f) return Error("game time is stopped (time scale 0)");
-    const double end = w.clock().time + c.seconds - 1e-9;
-    while (w.clock().time < end) StepFrames(1);
-    return json{{"ok", true}, {"frame", w.frameCount()}, {"time", w.clock().time}};
-  }
+  if (cmd == "wait") return Wait(c.seconds);
   if (cmd == "press" || cmd == "move") {
     w.input().Queue(
         Pointer(cmd == "press" ? InputEvent::Type::PointerDown : InputEvent::Type::PointerMove, c.point));
     return Ok();
   }
-  if (cmd == "release") {
-    w.input().Queue(Pointer(InputEvent::Type::PointerUp, w.input().pointerPosition()));
+  if (cmd == "release" || cmd == "cancel") {
+    const auto type = cmd == "release" ? InputEvent::Type::PointerUp : InputEvent::Type::PointerCancel;
+    w.input().Queue(Pointer(type, w.input().pointerPosition()));
     return Ok();
   }
   if (cmd == "drag") return Drag(c);
@@ -141,6 +137,32 @@ json Driver::Run(const DriverCommand& c) {
   TARE_ASSERT(cmd == "quit", "ParseDriverLine passed an unknown command: " + cmd);
   quit_ = true;
   return Ok();
+}
+
+// Steps until the time has passed. Time that stops (or all but stops)
+// during the wait, as while a developer key holds it, ends the wait with an
+// error answer instead of stepping for ever.
+json Driver::Wait(double seconds) {
+  World& w = app_.world();
+  const double end = w.clock().time + seconds - 1e-9;
+  const double start = w.clock().time;
+  const auto atMost = static_cast<uint64_t>(std::ceil(seconds / kStep)) * 100 + 1;
+  for (uint64_t frames = 0; w.clock().time < end; ++frames) {
+    std::string why;
+    if (!(w.clock().timeScale > 0.f))
+      why = "game time is stopped (time scale 0)";
+    else if (frames >= atMost)
+      why = "game time runs at a time scale of " + std::to_string(w.clock().timeScale);
+    if (!why.empty()) {
+      json j = Error(why + " after " + std::to_string(frames) + " frames of the wait, " +
+                     std::to_string(w.clock().time - start) + " s of " + std::to_string(seconds) + " s");
+      j["frame"] = w.frameCount();
+      j["time"] = w.clock().time;
+      return j;
+    }
+    StepFrames(1);
+  }
+  return json{{"ok", true}, {"frame", w.frameCount()}, {"time", w.clock().time}};
 }
 
 json Driver::Screenshot(const std::string& file) {
@@ -245,7 +267,11 @@ json Driver::State() {
       analytics.push_back(ev);
     }
   j["analytics"] = analytics;
+  json events = json::array();
+  for (const LoggedEvent& e : w.services().log().events()) events.push_back({{"event", e.event}, {"params", e.params}});
+  j["events"] = events;
   j["prefs"] = w.settings().All();
+  j["progress"] = w.progress().All();
   if (Camera* cam = MainCamera(w))
     j["camera"] = {{"fov", cam->fieldOfView},
                    {"position", Vec(cam->object().transform().position())},

@@ -224,9 +224,9 @@ bool ParseArgs(const std::vector<std::string>& w, DriverCommand* c, std::string*
     c->keyDown = w[2] == "down";
     return true;
   }
-  if (cmd == "release" || cmd == "state" || cmd == "quit") return AtMost(w, 0, cmd, error);
+  if (cmd == "release" || cmd == "cancel" || cmd == "state" || cmd == "quit") return AtMost(w, 0, cmd, error);
   *error = "unknown command '" + cmd +
-           "' (step, wait, press, move, release, drag, tap, inspect, key, state, screenshot, quit)";
+           "' (step, wait, press, move, release, cancel, drag, tap, inspect, key, state, screenshot, quit)";
   return false;
 }
 

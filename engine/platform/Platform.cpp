@@ -154,23 +154,28 @@ std::string DefaultContentDir() {
   return "content";
 }
 
-App::App(LaunchOptions options, GameHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
+App::App(LaunchOptions options, GameHooks hooks, PlatformParts platform)
+    : options_(std::move(options)), hooks_(std::move(hooks)), platform_(std::move(platform)) {}
 App::~App() = default;
 
 bool App::Boot() {
   world_ = std::make_unique<World>();
   world_->screen() = Screen{options_.width, options_.height};
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-  // The settings say once when the folder is unusable or in use.
-  world_->SetSettings(std::make_unique<FileSettings>(dataDir, hooks_.storedKeys));
+  SetUpStores(dataDir);
   world_->SetDataPath(dataDir);
-  std::unique_ptr<VibratorBridge> vibrator;
-  if (options_.headless)
-    vibrator = std::make_unique<RecordingVibrator>();
-  else
-    vibrator = std::make_unique<NoVibrator>();
-  world_->SetServices(std::make_unique<Services>(std::make_unique<RecordingSdk>(dataDir + "/analytics.jsonl"),
-                                                 std::move(vibrator)));
+  if (platform_.services) {
+    world_->SetServices(platform_.services());
+  } else {
+    std::unique_ptr<VibratorBridge> vibrator;
+    if (options_.headless)
+      vibrator = std::make_unique<RecordingVibrator>();
+    else
+      vibrator = std::make_unique<NoVibrator>();
+    world_->SetServices(std::make_unique<Services>(std::make_unique<RecordingSdk>(dataDir + "/analytics.jsonl"),
+                                                   std::move(vibrator),
+                                                   std::make_unique<EventLog>(dataDir + "/events.jsonl")));
+  }
   if (options_.map >= 0) world_->settings().SetInt("Map", options_.map);
   SetUpAudio(*world_, options_);
   if (options_.headless) SetUpHeadlessRenderer();
@@ -202,7 +207,26 @@ bool App::Boot() {
   return true;
 }
 
+// Both stores in the data folder, which says once when it is unusable or in
+// use; then what earlier versions kept among the settings moves to the
+// progress store, before anything of the game reads either.
+void App::SetUpStores(const std::string& dataDir) {
+  std::shared_ptr<DataFolder> folder;
+  if (!platform_.settings || !platform_.progress) folder = std::make_shared<DataFolder>(dataDir);
+  world_->SetSettings(platform_.settings ? platform_.settings(hooks_)
+                                         : std::make_unique<FileSettings>(folder, hooks_.storedKeys));
+  world_->SetProgress(platform_.progress ? platform_.progress(hooks_)
+                                         : std::make_unique<FileProgress>(folder, hooks_.progressKeys));
+  if (!hooks_.storedKeys.empty()) MoveToProgress(world_->settings(), world_->progress(), hooks_.storedKeys);
+}
+
 void App::Frame(double dt) {
+  sinceStoreRetry_ += dt;
+  if (sinceStoreRetry_ >= kStoreRetrySeconds) {
+    sinceStoreRetry_ = 0;
+    world_->settings().Flush();
+    world_->progress().Flush();
+  }
   const Screen& screen = world_->screen();
   const bool resized = screen.width != framedScreen_.width || screen.height != framedScreen_.height;
   framedScreen_ = screen;

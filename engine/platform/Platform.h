@@ -18,7 +18,11 @@
 namespace tare {
 
 class ContentLoader;
+class EventLog;
 class HeadlessGLContext;
+class Progress;
+class Services;
+class Settings;
 
 struct LaunchOptions {
   bool headless = false;
@@ -61,9 +65,13 @@ struct GameHooks {
   std::function<void(World&, nlohmann::json&)> fillState;
   // Called once after the scene loaded, before the first frame.
   std::function<void(World&, const LaunchOptions&)> afterLoad;
-  // Stored settings keys that are kept whatever else a damaged or overfull
-  // settings file holds.
+  // The keys the stored settings hold. Any other key a settings file holds
+  // (what earlier versions kept there) is moved into the progress store at
+  // start; empty: the settings hold whatever the game sets.
   std::vector<std::string> storedKeys;
+  // Progress keys (names, or families "Prefix*") kept first when a damaged
+  // or overfull progress store is cut down to its bounds.
+  std::vector<std::string> progressKeys;
   // Adds the game's material kinds (MaterialKind) to every renderer the
   // world draws with.
   std::function<void(Renderer&)> addMaterials;
@@ -81,14 +89,25 @@ struct GameHooks {
 // each problem on standard error. Returns the process exit code (0 = clean).
 int RunContentCheck(const std::string& contentDir, const GameHooks& hooks);
 
+// What a platform puts in place of the desktop's files (the browser's
+// localStorage and DOM events); an empty one keeps the desktop's.
+struct PlatformParts {
+  std::function<std::unique_ptr<Settings>(const GameHooks&)> settings;
+  std::function<std::unique_ptr<Progress>(const GameHooks&)> progress;
+  std::function<std::unique_ptr<Services>()> services;
+};
+
 class App {
  public:
-  App(LaunchOptions options, GameHooks hooks);
+  App(LaunchOptions options, GameHooks hooks, PlatformParts platform = {});
   ~App();
   // Creates the world and its platform parts, loads the scene. False with
   // every content error printed on standard error.
   bool Boot();
+  // One frame; every kStoreRetrySeconds it also tries again to store what a
+  // failed write left unsaved.
   void Frame(double dt);
+  static constexpr double kStoreRetrySeconds = 2.0;
   // How long the platform may wait for input before the next frame, in
   // seconds of real time. 0 while the picture changes (the last frame was
   // drawn) or tweens run; otherwise until the next timed routine or delayed
@@ -106,9 +125,12 @@ class App {
 
  private:
   void SetUpHeadlessRenderer();
+  void SetUpStores(const std::string& dataDir);
 
   LaunchOptions options_;
   GameHooks hooks_;
+  PlatformParts platform_;
+  double sinceStoreRetry_ = 0;
   ComponentRegistry registry_;
   std::unique_ptr<World> world_;
   std::unique_ptr<ContentLoader> loader_;
@@ -154,6 +176,7 @@ class Driver {
 
  private:
   nlohmann::json Run(const DriverCommand& c);
+  nlohmann::json Wait(double seconds);
   nlohmann::json State();
   nlohmann::json Inspect(Object& o);
   nlohmann::json Drag(const DriverCommand& c);

@@ -1,10 +1,12 @@
 #include "engine/platform/Services.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -30,35 +32,76 @@ std::string EventLine(const AnalyticsEvent& e) {
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::string LoggedLine(const LoggedEvent& e) {
+  const nlohmann::json line = {{"event", e.event}, {"params", e.params}};
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Writes `text` at the end of the open log, whole or not at all: a short
+// write (a full disk, a file size limit) is cut back off, so no fragment is
+// left for the next line to run into. A line a killed run left unfinished
+// is ended first. The log is locked meanwhile where it can be, since
+// another game on the same folder appends to it too. 0, or the error.
+int AppendWhole(int fd, std::string text) {
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  char last = '\n';
+  if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') text.insert(0, 1, '\n');
+  size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (err != 0 && end >= 0) {
+    // When the cut fails too, the fragment stays, and the next line still
+    // starts on a line of its own.
+    const int cut = ::ftruncate(fd, end);
+    static_cast<void>(cut);
+  }
+  if (locked) ::flock(fd, LOCK_UN);
+  return err;
+}
+
 // Appends one line; the file is opened and closed each time so every event is
-// on disk even when the process is killed. Analytics never stop the game, so
-// a failed write is dropped. Only a regular file is written: a link at the
-// name is not followed (it could point out of the data folder) and a FIFO or
-// a device, which could block the game, is left alone. False when the name
-// holds such a thing (*what says which).
+// on disk even when the process is killed. Analytics never stop the game.
+// Only a regular file is written: a link at the name is not followed (it
+// could point out of the data folder) and a FIFO or a device, which could
+// block the game, is left alone. False when the line is not there, with
+// *what saying why (empty when the data folder itself is unusable, which
+// the stores have told).
 bool AppendLine(const std::string& path, const std::string& line, std::string* what) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   struct stat st;
   if (fd < 0) {
-    if (errno == ELOOP) *what = "a link";
-    if (errno == ENXIO || errno == EISDIR) *what = errno == EISDIR ? "a folder" : "a FIFO";
-    return what->empty();
+    const int err = errno;
+    if (err == ELOOP) *what = "a link";
+    if (err == ENXIO) *what = "a FIFO";
+    if (err == EISDIR) *what = "a folder";
+    return false;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     *what = "not a regular file";
     return false;
   }
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const int err = AppendWhole(fd, line);
+  if (err != 0) *what = std::string("not writable (") + std::strerror(err) + ")";
   ::close(fd);
-  return true;
+  return err == 0;
+}
+
+// Tells once that a log keeps its events in memory only.
+void TellRefusedLog(const std::string& path, const std::string& what, bool* told) {
+  if (*told || what.empty()) return;
+  LogWarning("the analytics log " + path + " is " + what + "; the events are not written there");
+  *told = true;
 }
 
 }  // namespace
@@ -77,17 +120,23 @@ void RecordingSdk::MissionFailed(const SdkParams& params) {
   Record({"mission failed", 0, params});
 }
 
-void RecordingSdk::Event(const std::string& event, const SdkParams& params) {
-  Record({event, 0, params});
-}
-
 void RecordingSdk::Record(AnalyticsEvent e) {
   std::string what;
-  if (!path_.empty() && !AppendLine(path_, EventLine(e), &what) && !toldRefused_) {
-    LogWarning("the analytics log " + path_ + " is " + what + "; the events are not written there");
-    toldRefused_ = true;
-  }
+  if (!path_.empty() && !AppendLine(path_, EventLine(e), &what)) TellRefusedLog(path_, what, &toldRefused_);
   events.push_back(std::move(e));
+}
+
+// ---------------------------------------------------------------- the game's own log
+
+EventLog::EventLog(std::string jsonlPath) : path_(std::move(jsonlPath)) {}
+
+void EventLog::Record(const std::string& event, nlohmann::json params) {
+  if (!params.is_object()) params = nlohmann::json::object();
+  LoggedEvent e{event, std::move(params)};
+  std::string what;
+  if (!path_.empty() && !AppendLine(path_, LoggedLine(e), &what)) TellRefusedLog(path_, what, &toldRefused_);
+  Send(e);
+  events_.push_back(std::move(e));
 }
 
 // ---------------------------------------------------------------- vibrator
@@ -124,7 +173,8 @@ int RecordingVibrator::pulses(int64_t milliseconds) const {
 
 Services::Services() : Services(std::make_unique<RecordingSdk>(), std::make_unique<RecordingVibrator>()) {}
 
-Services::Services(std::unique_ptr<PublishingSdk> sdk, std::unique_ptr<VibratorBridge> vibrator)
-    : sdk_(std::move(sdk)), vibrator_(std::move(vibrator)) {}
+Services::Services(std::unique_ptr<PublishingSdk> sdk, std::unique_ptr<VibratorBridge> vibrator,
+                   std::unique_ptr<EventLog> log)
+    : sdk_(std::move(sdk)), vibrator_(std::move(vibrator)), log_(log ? std::move(log) : std::make_unique<EventLog>()) {}
 
 }  // namespace tare

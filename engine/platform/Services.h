@@ -1,7 +1,10 @@
 #pragma once
-// Outside services: the publishing SDK (progression analytics) and the device
-// vibrator bridge. Desktop writes analytics as JSON lines to
-// DATA/analytics.jsonl and has no vibrator; headless runs record both.
+// Outside services: the publishing SDK (progression analytics), the device
+// vibrator bridge, and the game's own analytics log. The SDK carries the
+// three progression events only; every other event of the game goes to its
+// own log. Desktop writes the SDK's events as JSON lines to
+// DATA/analytics.jsonl and the game's to DATA/events.jsonl, and has no
+// vibrator; headless runs record all three.
 
 #include <cstdint>
 #include <map>
@@ -9,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tare {
 
 using SdkParams = std::map<std::string, std::string>;
 
 struct AnalyticsEvent {
-  std::string event;  // "mission started", "mission complete", "mission failed", or another event
+  std::string event;  // "mission started", "mission complete" or "mission failed"
   int mission = 0;    // mission started only
   SdkParams params;
 };
@@ -26,8 +31,6 @@ class PublishingSdk {
   virtual void MissionStarted(int mission, const SdkParams& params) = 0;
   virtual void MissionComplete(const SdkParams& params) = 0;
   virtual void MissionFailed(const SdkParams& params) = 0;
-  // Any other event the game reports (the hints a player asks for).
-  virtual void Event(const std::string& /*event*/, const SdkParams& /*params*/) {}
 };
 
 // Keeps every event in memory (headless runs, tests); optionally also appends
@@ -39,7 +42,6 @@ class RecordingSdk : public PublishingSdk {
   void MissionStarted(int mission, const SdkParams& params) override;
   void MissionComplete(const SdkParams& params) override;
   void MissionFailed(const SdkParams& params) override;
-  void Event(const std::string& event, const SdkParams& params) override;
 
   int setups = 0;
   std::vector<AnalyticsEvent> events;
@@ -48,6 +50,32 @@ class RecordingSdk : public PublishingSdk {
   void Record(AnalyticsEvent e);
   std::string path_;
   bool toldRefused_ = false;  // a refused log file is told once
+};
+
+// The game's own analytics: the events of its features (the hints asked
+// for, and what later features report), which never go through the SDK.
+// Kept in memory for the driver and, given a path, appended as JSON lines
+// ({"event":..., "params":{...}}); a platform may send them on as well.
+struct LoggedEvent {
+  std::string event;
+  nlohmann::json params;  // an object
+};
+
+class EventLog {
+ public:
+  explicit EventLog(std::string jsonlPath = "");
+  virtual ~EventLog() = default;
+  void Record(const std::string& event, nlohmann::json params);
+  const std::vector<LoggedEvent>& events() const { return events_; }
+
+ protected:
+  // Where a platform sends an event on (the browser: a DOM event).
+  virtual void Send(const LoggedEvent&) {}
+
+ private:
+  std::string path_;
+  bool toldRefused_ = false;
+  std::vector<LoggedEvent> events_;
 };
 
 // The device bridge, with the call names the vibrator service uses:
@@ -91,21 +119,26 @@ class RecordingVibrator : public VibratorBridge {
 #ifdef __EMSCRIPTEN__
 // The browser's bridges: the vibrator maps to navigator.vibrate (present when
 // the page has it); the SDK dispatches a "tare-analytics" DOM event on window
-// whose detail is {event, mission, params}.
+// whose detail is {event, mission, params}; the game's log a "tare-event"
+// DOM event whose detail is {event, params}.
 std::unique_ptr<VibratorBridge> CreateWebVibrator();
 std::unique_ptr<PublishingSdk> CreateWebSdk();
+std::unique_ptr<EventLog> CreateWebEventLog();
 #endif
 
 class Services {
  public:
-  Services();  // recording SDK and recording vibrator
-  Services(std::unique_ptr<PublishingSdk> sdk, std::unique_ptr<VibratorBridge> vibrator);
+  Services();  // recording SDK, recording vibrator, a log in memory
+  Services(std::unique_ptr<PublishingSdk> sdk, std::unique_ptr<VibratorBridge> vibrator,
+           std::unique_ptr<EventLog> log = nullptr);
   PublishingSdk& sdk() { return *sdk_; }
   VibratorBridge& vibrator() { return *vibrator_; }
+  EventLog& log() { return *log_; }
 
  private:
   std::unique_ptr<PublishingSdk> sdk_;
   std::unique_ptr<VibratorBridge> vibrator_;
+  std::unique_ptr<EventLog> log_;
 };
 
 }  // namespace tare

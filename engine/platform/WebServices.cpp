@@ -1,5 +1,6 @@
 // The browser's device bridges: navigator.vibrate for the vibrator, a DOM
-// event for the publishing SDK's progression events.
+// event for the publishing SDK's progression events, and another for the
+// game's own log.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
@@ -49,7 +50,6 @@ class WebSdk : public PublishingSdk {
   }
   void MissionComplete(const SdkParams& params) override { Send("mission complete", 0, params); }
   void MissionFailed(const SdkParams& params) override { Send("mission failed", 0, params); }
-  void Event(const std::string& event, const SdkParams& params) override { Send(event, 0, params); }
 
  private:
   static void Send(const std::string& event, int mission, const SdkParams& params) {
@@ -62,7 +62,23 @@ class WebSdk : public PublishingSdk {
   }
 };
 
+// Kept in memory for the driver, and dispatched as "tare-event" on window:
+// never on the SDK's channel.
+class WebEventLog : public EventLog {
+ protected:
+  void Send(const LoggedEvent& e) override {
+    const nlohmann::json detail = {{"event", e.event}, {"params", e.params}};
+    const std::string text = detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    EM_ASM({ window.dispatchEvent(new CustomEvent("tare-event", {detail : JSON.parse(UTF8ToString($0))})); },
+           text.c_str());
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<EventLog> CreateWebEventLog() {
+  return std::make_unique<WebEventLog>();
+}
 
 std::unique_ptr<VibratorBridge> CreateWebVibrator() {
   return std::make_unique<WebVibrator>();

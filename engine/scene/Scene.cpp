@@ -364,6 +364,7 @@ World::World()
       input_(std::make_unique<Input>()),
       screen_(std::make_unique<Screen>()),
       settings_(std::make_unique<MemorySettings>()),
+      progress_(std::make_unique<Progress>()),
       services_(std::make_unique<Services>()),
       audio_(std::make_unique<RecordingAudio>()) {}
 
@@ -389,6 +390,7 @@ WorldExtension& World::AddExtension(const void* key, std::unique_ptr<WorldExtens
 }
 
 void World::SetSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
+void World::SetProgress(std::unique_ptr<Progress> progress) { progress_ = std::move(progress); }
 void World::SetServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
 void World::SetAudio(std::unique_ptr<AudioSystem> audio) { audio_ = std::move(audio); }
 uint64_t World::frameCount() const { return clock_->frameCount; }

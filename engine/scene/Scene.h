@@ -39,6 +39,7 @@ class Tweens;
 class Physics;
 class Input;
 class Settings;
+class Progress;
 class Services;
 class AudioSystem;
 class Renderer;
@@ -538,12 +539,15 @@ class World {
   Input& input() { return *input_; }
   Screen& screen() { return *screen_; }
   Settings& settings() { return *settings_; }
+  // The game's own store beside the settings (everything it keeps beyond them).
+  Progress& progress() { return *progress_; }
   Services& services() { return *services_; }
   AudioSystem& audio() { return *audio_; }
   Renderer* renderer() { return renderer_; }
 
   // The platform replaces the default in-memory / recording parts.
   void SetSettings(std::unique_ptr<Settings> settings);
+  void SetProgress(std::unique_ptr<Progress> progress);
   void SetServices(std::unique_ptr<Services> services);
   void SetAudio(std::unique_ptr<AudioSystem> audio);
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
@@ -607,6 +611,7 @@ class World {
   std::unique_ptr<Input> input_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Progress> progress_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<AudioSystem> audio_;
   Renderer* renderer_ = nullptr;

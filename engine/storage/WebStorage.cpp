@@ -1,106 +1,148 @@
-// Stored settings in the browser's localStorage. Every access goes through a
+// The stores in the browser's localStorage: one key per store, its backup
+// under KEY.bak and damaged values under KEY.damaged-N, by the same rules
+// as the files of the desktop (StoredText). Every access goes through a
 // try/catch on the JavaScript side: private windows, a full quota or a
 // blocked origin make localStorage throw, and the game must not stop for it.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Log.h"
-#include "engine/storage/Storage.h"
+#include "engine/storage/StorageLocal.h"
 
 namespace tare {
 
 namespace {
 
-// The stored text under `key` (malloc'd, the caller frees), "" when missing,
-// or null when reading throws.
-EM_JS(char*, TareReadItem, (const char* key), {
+// A malloc'd answer (the caller frees): a status letter, then its text.
+// Read: "G" and the value, "M" missing, "L" larger than maxBytes (as
+// UTF-8), "E" and the browser's error.
+EM_JS(char*, TareStoreRead, (const char* key, double maxBytes), {
+  var answer;
   try {
     var v = window.localStorage.getItem(UTF8ToString(key));
-    var text = v == null ? "" : v;
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
+    if (v == null) answer = "M";
+    else if (v.length > maxBytes || lengthBytesUTF8(v) > maxBytes) answer = "L";
+    else answer = "G" + v;
   } catch (e) {
-    return 0;
+    answer = "E" + (e && e.name ? e.name : String(e));
   }
+  var size = lengthBytesUTF8(answer) + 1;
+  var out = _malloc(size);
+  stringToUTF8(answer, out, size);
+  return out;
 });
 
-// 1 when the write succeeded and reads back, 0 when the store refused it.
-EM_JS(int, TareWriteItem, (const char* key, const char* value), {
+// Write: "" when the value went in and reads back, else the error.
+EM_JS(char*, TareStoreWrite, (const char* key, const char* value), {
+  var answer = "";
   try {
     var k = UTF8ToString(key);
     var v = UTF8ToString(value);
     window.localStorage.setItem(k, v);
-    return window.localStorage.getItem(k) == v ? 1 : 0;
+    if (window.localStorage.getItem(k) !== v) answer = "the value did not read back";
+  } catch (e) {
+    answer = (e && e.name ? e.name : String(e));
+  }
+  var size = lengthBytesUTF8(answer) + 1;
+  var out = _malloc(size);
+  stringToUTF8(answer, out, size);
+  return out;
+});
+
+// Set aside: "G" and the new key once the value is copied there and gone
+// from `key`, else "E" and the error (`key` is then left as it was).
+EM_JS(char*, TareStoreSetAside, (const char* key), {
+  var answer;
+  try {
+    var k = UTF8ToString(key);
+    var v = window.localStorage.getItem(k);
+    var n = 1;
+    while (window.localStorage.getItem(k + ".damaged-" + n) != null) ++n;
+    var aside = k + ".damaged-" + n;
+    window.localStorage.setItem(aside, v == null ? "" : v);
+    window.localStorage.removeItem(k);
+    answer = "G" + aside;
+  } catch (e) {
+    answer = "E" + (e && e.name ? e.name : String(e));
+  }
+  var size = lengthBytesUTF8(answer) + 1;
+  var out = _malloc(size);
+  stringToUTF8(answer, out, size);
+  return out;
+});
+
+// 1 when localStorage can be reached at all.
+EM_JS(int, TareStoreReachable, (), {
+  try {
+    window.localStorage.getItem("tare.probe");
+    return 1;
   } catch (e) {
     return 0;
   }
 });
 
-class WebSettings : public MemorySettings {
+std::string TakeWebAnswer(char* answer) {
+  std::string text = answer ? answer : "E";
+  std::free(answer);
+  return text;
+}
+
+class WebMedium : public storage::Medium {
  public:
-  explicit WebSettings(std::string key) : key_(std::move(key)) {
-    char* text = TareReadItem(key_.c_str());
-    if (!text) {
-      Refuse("the browser refuses to read stored settings");
-      return;
+  explicit WebMedium(const std::string& key) : usable_(TareStoreReachable() != 0) {
+    if (!usable_)
+      std::fprintf(stderr,
+                   "tare: warning: the browser refuses its stored data; play goes on, but %s is not kept\n",
+                   key.c_str());
+  }
+  // A store that cannot be read is never written: that could replace
+  // values the game did not see.
+  bool readable() const override { return usable_; }
+  bool writable() const override { return usable_; }
+  storage::ReadResult Read(const std::string& name, size_t maxBytes, std::string* text,
+                           std::string* reason) override {
+    const std::string answer = TakeWebAnswer(TareStoreRead(name.c_str(), double(maxBytes)));
+    switch (answer[0]) {
+      case 'G':
+        *text = answer.substr(1);
+        return storage::ReadResult::Good;
+      case 'M':
+        return storage::ReadResult::Missing;
+      case 'L':
+        *reason = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
+        return storage::ReadResult::Damaged;
+      default:
+        *reason = "cannot be read: " + answer.substr(1);
+        return storage::ReadResult::Damaged;
     }
-    Parse(text);
-    std::free(text);
-    // A write at start-up finds a full quota or a read-only store before the
-    // player makes progress, so the start screen can say so.
-    Write();
   }
-
-  // Written at once, or at the end of a batch (one setItem for all of it).
-  void SetInt(const std::string& key, int32_t value) override {
-    MemorySettings::SetInt(key, value);
-    Changed();
+  bool Write(const std::string& name, const std::string& text, std::string* error) override {
+    *error = TakeWebAnswer(TareStoreWrite(name.c_str(), text.c_str()));
+    return error->empty();
   }
-  bool persistent() const override { return writable_; }
-  void Flush() override { Write(); }
-
- protected:
-  void Commit() override { Write(); }
+  std::string SetAside(const std::string& name, std::string* error) override {
+    const std::string answer = TakeWebAnswer(TareStoreSetAside(name.c_str()));
+    if (answer[0] == 'G') return answer.substr(1);
+    *error = answer.substr(1);
+    return {};
+  }
+  std::string Shown(const std::string& name) const override { return "localStorage[\"" + name + "\"]"; }
 
  private:
-  void Parse(const char* text) {
-    if (!*text) return;
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) {
-      LogWarning("stored settings were damaged; starting from defaults");
-      return;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (it->is_number_integer()) values_[it.key()] = it->get<int32_t>();
-  }
-
-  void Write() {
-    if (!writable_) return;
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : values_) j[k] = v;
-    if (!TareWriteItem(key_.c_str(), j.dump().c_str())) Refuse("the browser refuses to store settings");
-  }
-
-  void Refuse(const std::string& why) {
-    writable_ = false;
-    LogWarning(why + "; play goes on, but progress will not be kept");
-  }
-
-  std::string key_;
-  bool writable_ = true;
+  bool usable_;
 };
 
 }  // namespace
 
-std::unique_ptr<Settings> CreateWebSettings(const std::string& key) {
-  return std::make_unique<WebSettings>(key);
+std::unique_ptr<Settings> CreateWebSettings(const std::string& key, std::vector<std::string> knownKeys) {
+  return std::make_unique<StoredSettings>(std::make_unique<WebMedium>(key), key, std::move(knownKeys));
+}
+
+std::unique_ptr<Progress> CreateWebProgress(const std::string& key, std::vector<std::string> knownKeys) {
+  return std::make_unique<StoredProgress>(std::make_unique<WebMedium>(key), key, std::move(knownKeys));
 }
 
 }  // namespace tare

@@ -10,8 +10,6 @@ class DataManager {
   static constexpr const char* tag_Prop = "Prop";
   static constexpr const char* playerPrefabs_Map = "Map";
   static constexpr const char* playerPrefabs_Level = "Level";
-  // Prefix of the stored best stars per level template: "Stars" + its index.
-  static constexpr const char* playerPrefabs_Stars = "Stars";
 
   static constexpr const char* name_SaltPile = "SaltPile";
   static constexpr const char* name_AlcoholBurner = "AlcoholBurner";

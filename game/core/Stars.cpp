@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "game/core/DataManager.h"
-
 namespace tare::stars {
 
 int32_t For(int32_t moves, int32_t shortest) {
@@ -12,18 +10,18 @@ int32_t For(int32_t moves, int32_t shortest) {
   return 1;
 }
 
-std::string Key(int32_t mapIndex) { return DataManager::playerPrefabs_Stars + std::to_string(mapIndex); }
+std::string Key(int32_t mapIndex) { return kKeyPrefix + std::to_string(mapIndex); }
 
-int32_t Best(const Settings& settings, int32_t mapIndex) {
-  return std::clamp(settings.GetInt(Key(mapIndex)), 0, kMost);
+int32_t Best(const Progress& progress, int32_t mapIndex) {
+  return std::clamp(progress.GetInt(Key(mapIndex)), 0, kMost);
 }
 
 // Written only when it improves, so a replay never lowers the record and an
 // equal win costs no write.
-int32_t Record(Settings& settings, int32_t mapIndex, int32_t earned) {
-  const int32_t best = Best(settings, mapIndex);
+int32_t Record(Progress& progress, int32_t mapIndex, int32_t earned) {
+  const int32_t best = Best(progress, mapIndex);
   if (mapIndex < 0 || earned <= best) return best;
-  settings.SetInt(Key(mapIndex), std::min(earned, kMost));
+  progress.SetInt(Key(mapIndex), std::min(earned, kMost));
   return std::min(earned, kMost);
 }
 

@@ -81,7 +81,7 @@ void HintView::Count() {
   if (number != _levelNumber) _used = 0;
   _levelNumber = number;
   ++_used;
-  world().services().sdk().Event(
+  world().services().log().Record(
       kHintEvent, {{"Current Level", std::to_string(number)}, {"Hints Used", std::to_string(_used)}});
 }
 

@@ -60,7 +60,7 @@ void OverPanel::NextLevelDelay() {
   panel::ChangeTo(world(), &UIManager::mainPanel);
   GameManager* game = GameManager::Instance(world()).get();
   if (game) game->MissionComplete();
-  SettingsBatch progress(world().settings());
+  StoreBatch progress(world().settings());
   if (UIManager* ui = UIManager::Instance(world()).get()) ui->AddLevel();
   if (game) game->Init(true);
 }

@@ -28,7 +28,7 @@ void StarRating::OnEnable() {
   const int32_t moves = player->moves();
   const auto shortest = static_cast<int32_t>(map->solution.size());
   _stars = stars::For(moves, shortest);
-  stars::Record(world().settings(), maps->currentIndex(), _stars);
+  stars::Record(world().progress(), maps->currentIndex(), _stars);
   for (size_t i = 0; i < image_Stars.size(); ++i)
     if (Image* star = image_Stars[i].get()) star->color = static_cast<int32_t>(i) < _stars ? starOn : starOff;
   Localize(text_Moves.get(), "moves", {{"n", std::to_string(moves)}, {"fewest", std::to_string(shortest)}},

@@ -42,11 +42,11 @@ void Tutor::Declare(Fields& f) {
 }
 
 bool Tutor::Taught(const std::string& kind) const {
-  return world().settings().GetInt(kTaughtPrefix + kind) != 0;
+  return world().progress().GetInt(kTaughtPrefix + kind) != 0;
 }
 
 void Tutor::Performed(const std::string& kind) {
-  if (!Taught(kind)) world().settings().SetInt(kTaughtPrefix + kind, 1);
+  if (!Taught(kind)) world().progress().SetInt(kTaughtPrefix + kind, 1);
   Progress();
 }
 

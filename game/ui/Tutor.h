@@ -6,7 +6,7 @@
 // released (or offered under the tap-to-start overlay, which a drag passes
 // through) until the player picks something up; it comes back after
 // `idleSeconds` of play without progress. Doing a move of the kind anywhere
-// stores it as done (settings key "Taught_<kind>"), so later levels of the
+// stores it as done (progress key "Taught_<kind>"), so later levels of the
 // kind show no hand, across restarts too.
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include <limits>
+
 #include "engine/storage/Storage.h"
 #include "game/core/DataManager.h"
 #include "game/ui/LoadingPanel.h"
@@ -78,10 +80,11 @@ Object& UIManager::GetSingleObject(Object& panelObject) {
 
 int32_t UIManager::GetLevel() {
   const int32_t stored = world().settings().GetInt(DataManager::playerPrefabs_Level);
-  if (stored >= 0 && stored <= kMaxLevel) return stored + 1;
+  constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+  if (stored >= 0) return stored < kLast ? stored + 1 : kLast;
   if (!_levelDamageTold)
     LogWarning("the stored \"" + std::string(DataManager::playerPrefabs_Level) + "\" " + std::to_string(stored) +
-               " is damaged (expected 0 to " + std::to_string(kMaxLevel) + "); counting from level 1");
+               " is damaged (expected 0 or more); counting from level 1");
   _levelDamageTold = true;
   return 1;
 }

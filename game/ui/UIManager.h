@@ -33,11 +33,12 @@ class UIManager : public Singleton<UIManager> {
   void Pop(bool isAllPop);
   void ChangeUIPanel(Object& panelObject);
   Object& GetSingleObject(Object& panelObject);
-  // The stored count of levels won plus one. A stored count outside
-  // 0..kMaxLevel is damaged: it reads as 0 (level 1), with one message.
+  // The stored count of levels won plus one, for every count the game can
+  // store (0 up to the int range's end, where counting stops: the number
+  // stays at its largest). A negative count is damaged: it reads as 0
+  // (level 1), with one message.
   int32_t GetLevel();
   void AddLevel();
-  static constexpr int32_t kMaxLevel = 999999;
 
   // The visible panel, or null.
   BasePanel* Top() const;

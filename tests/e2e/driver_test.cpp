@@ -209,7 +209,7 @@ TEST_F(DriverTest, StateAndInspectCarryTheDocumentedKeys) {
   const json s = game->State();
   ASSERT_TRUE(Ok(s));
   for (const char* key : {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio",
-                          "vibrations", "analytics", "prefs", "switches", "views", "camera"})
+                          "vibrations", "analytics", "events", "prefs", "progress", "switches", "views", "camera"})
     EXPECT_TRUE(s.contains(key)) << key;
   for (const char* key : {"number", "map", "count", "target", "solution"})
     EXPECT_TRUE(s["level"].contains(key)) << key;
@@ -297,6 +297,11 @@ TEST_F(DriverTest, WinsTheFirstLevelAndKeepsProgressAcrossRestarts) {
     ReleasePlay(*game);
     EXPECT_EQ(game->Quit(), 0);
   }
+  // The settings hold the level index and the counter alone; the stars and
+  // the kind of move done are the game's own progress.
+  EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/settings.json")), json::parse(R"({"Level":1,"Map":1})"));
+  EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/progress.json")),
+            json::parse(R"({"Stars0":3,"Taught_scale":1})"));
   auto game = Launch();
   ASSERT_TRUE(Ok(game->Send("wait 3.1")));
   const json label = game->Inspect("StartPanel/text_Level");
@@ -304,6 +309,41 @@ TEST_F(DriverTest, WinsTheFirstLevelAndKeepsProgressAcrossRestarts) {
   const json s = game->State();
   EXPECT_EQ(s["level"]["map"], 1);
   EXPECT_EQ(s["level"]["number"], 2);
+  EXPECT_EQ(s["prefs"], json::parse(R"({"Level":1,"Map":1})"));
+  EXPECT_EQ(s["progress"]["Stars0"], 3);
+}
+
+// A hint asked goes to the game's own log (its file and the driver's
+// `events`); the publishing SDK gets the three progression events only.
+TEST_F(DriverTest, HintsGoToTheGamesOwnLogNeverThroughTheSdk) {
+  {
+    auto game = Launch();
+    StartPlaying(*game);
+    ReleasePlay(*game);
+    ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Hint")));
+    ASSERT_TRUE(Ok(game->Send("wait 0.5")));
+    PlaySolution(*game);
+    ASSERT_TRUE(Ok(game->Send("wait 1")));
+    ASSERT_TRUE(Ok(game->Send("tap btn_NextLevel")));
+    ASSERT_TRUE(Ok(game->Send("wait 0.3")));
+    const json s = game->State();
+    ASSERT_EQ(s["events"].size(), 1u) << s["events"].dump();
+    EXPECT_EQ(s["events"][0], json::parse(R"({"event":"hint used","params":{"Current Level":"1","Hints Used":"1"}})"));
+    std::vector<std::string> sdk;
+    for (const json& e : s["analytics"]) sdk.push_back(e["event"]);
+    EXPECT_EQ(sdk, (std::vector<std::string>{"mission started", "mission complete", "mission started"}));
+    EXPECT_EQ(game->Quit(), 0);
+  }
+  std::ifstream sdkLog(data_.path() + "/analytics.jsonl");
+  for (std::string line; std::getline(sdkLog, line);) {
+    const std::string event = json::parse(line)["event"];
+    EXPECT_TRUE(event == "mission started" || event == "mission complete" || event == "mission failed") << line;
+  }
+  std::ifstream ownLog(data_.path() + "/events.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(ownLog, line));
+  EXPECT_EQ(json::parse(line)["event"], "hint used");
+  EXPECT_FALSE(std::getline(ownLog, line)) << line;
 }
 
 // Right after the start transition play is already released while the
@@ -490,17 +530,17 @@ TEST_F(DriverTest, TheWinViewsStarsRateTheMovesAndTheBestIsKept) {
 
   longWin();
   EXPECT_EQ(shown(), 1);
-  EXPECT_EQ(game->State()["prefs"]["Stars3"], 1);
+  EXPECT_EQ(game->State()["progress"]["Stars3"], 1);
   EXPECT_EQ(game->Inspect("text_Moves")["text"].get<std::string>().rfind(moves, 0), 0u);
   replay();
   PlaySolution(*game);
   ASSERT_TRUE(Ok(game->Send("wait 1")));
   EXPECT_EQ(shown(), 3);
-  EXPECT_EQ(game->State()["prefs"]["Stars3"], 3);
+  EXPECT_EQ(game->State()["progress"]["Stars3"], 3);
   replay();
   longWin();
   EXPECT_EQ(shown(), 1);
-  EXPECT_EQ(game->State()["prefs"]["Stars3"], 3);
+  EXPECT_EQ(game->State()["progress"]["Stars3"], 3);
 }
 
 // The main panel's back button returns to the menu mid-level; starting again
@@ -569,25 +609,45 @@ TEST_F(DriverTest, AWeightTheCheckerRejectsIsClampedAndThePourRuns) {
   EXPECT_NE(err.find("weight -2147483648 lies outside"), std::string::npos) << err;
 }
 
-// A stored level count out of range is damaged: it reads as level 1 with one
-// message, computed without overflow (the sanitizer build stops on one).
-TEST_F(DriverTest, AStoredLevelOutOfRangeReadsAsLevelOne) {
-  for (const char* stored : {"2147483647", "-5"}) {
-    SCOPED_TRACE(stored);
+// Every count of levels won that the game can store is read back: a
+// million shows level 1000001, and at the end of the int range counting
+// stops (winning there keeps the largest number, computed without overflow,
+// which the sanitizer build would stop on). Only a negative count is
+// damaged: it reads as level 1 with one message.
+TEST_F(DriverTest, EveryStoredLevelCountReadsBackAndCountingStopsAtTheEnd) {
+  const struct {
+    const char* stored;
+    const char* shown;
+    int after;  // the stored count after a win and next
+  } cases[] = {{"1000000", "1000001", 1000001}, {"2147483646", "2147483647", 2147483647},
+               {"2147483647", "2147483647", 2147483647}, {"-5", "1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
     TempDir data;
-    std::ofstream(data.path() + "/settings.json") << "{\"Level\": " << stored << ", \"Map\": 0}";
+    std::ofstream(data.path() + "/settings.json") << "{\"Level\": " << c.stored << ", \"Map\": 0}";
     {
       Game game(data.path());
-      ASSERT_TRUE(Ok(game.Send("wait 3.1")));
-      EXPECT_EQ(game.Inspect("StartPanel/text_Level")["text"], "LEVEL  1");
-      const json s = game.State();
-      EXPECT_EQ(s["level"]["number"], 1);
-      EXPECT_EQ(s["analytics"][0]["params"]["Current Level"], "1");
+      StartPlaying(game);
+      EXPECT_EQ(game.Inspect("StartPanel/text_Level")["text"], std::string("LEVEL  ") + c.shown);
+      json s = game.State();
+      EXPECT_EQ(std::to_string(s["level"]["number"].get<int64_t>()), c.shown);
+      EXPECT_EQ(s["analytics"][0]["params"]["Current Level"], c.shown);
+      PlaySolution(game);
+      ASSERT_TRUE(Ok(game.Send("wait 1")));
+      ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
+      ASSERT_TRUE(Ok(game.Send("wait 0.3")));
+      s = game.State();
+      EXPECT_EQ(s["prefs"]["Level"], c.after);
+      EXPECT_EQ(s["analytics"][1]["params"]["Current Level Complete"], c.shown);
       EXPECT_EQ(game.Quit(), 0);
     }
     std::ifstream log(data.path() + "/stderr.log");
     const std::string err((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    const std::string says = std::string("the stored \"Level\" ") + stored + " is damaged";
+    const std::string says = std::string("the stored \"Level\" ") + c.stored + " is damaged";
+    if (c.stored[0] != '-') {
+      EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+      continue;
+    }
     EXPECT_NE(err.find(says), std::string::npos) << err;
     EXPECT_EQ(err.find(says, err.find(says) + 1), std::string::npos) << "said twice: " << err;
   }

@@ -88,8 +88,8 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
     json s = game.State();
     ASSERT_EQ(s["level"]["map"], drill);
     ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
-    EXPECT_EQ(s["prefs"].value("Taught_scale", 0), 1);
-    EXPECT_FALSE(s["prefs"].contains("Taught_drill"));
+    EXPECT_EQ(s["progress"].value("Taught_scale", 0), 1);
+    EXPECT_FALSE(s["progress"].contains("Taught_drill"));
     ASSERT_TRUE(game.Inspect("MainPanel/btn_ClickStart")["active"].get<bool>());
     EXPECT_EQ(Watch(game, 2.0).seen, 0.0);
     ASSERT_TRUE(Ok(game.Send("tap MainPanel/btn_ClickStart")));
@@ -109,7 +109,7 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
     EXPECT_GT(Watch(game, 2.5).seen, 0.5);
 
     PlaySolution(game);
-    EXPECT_EQ(game.State()["prefs"].value("Taught_drill", 0), 1);
+    EXPECT_EQ(game.State()["progress"].value("Taught_drill", 0), 1);
     ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
     ASSERT_TRUE(Ok(game.Send("wait 0.2")));
     s = game.State();
@@ -121,7 +121,7 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
   Game game(data.path(), {"--map", map});
   ASSERT_TRUE(game.running());
   StartPlaying(game);
-  EXPECT_EQ(game.State()["prefs"].value("Taught_drill", 0), 1);
+  EXPECT_EQ(game.State()["progress"].value("Taught_drill", 0), 1);
   EXPECT_EQ(Watch(game, 3.0).seen, 0.0);
 }
 
@@ -139,7 +139,7 @@ TEST_F(TutorTest, TheFirstLevelShowsTheDragOntoTheScale) {
   EXPECT_LT(w.nearFrom, 20.0);
   EXPECT_LT(w.nearTo, 20.0);
   ASSERT_TRUE(Ok(game.Send("drag " + first + " scale")));
-  EXPECT_EQ(game.State()["prefs"].value("Taught_scale", 0), 1);
+  EXPECT_EQ(game.State()["progress"].value("Taught_scale", 0), 1);
 }
 
 }  // namespace

@@ -211,24 +211,20 @@ TEST_F(StorageTest, ABatchStoresItsChangesInOneWrite) {
   s.SetInt("Level", 4);
   s.SetInt("Map", 4);
   {
-    SettingsBatch outer(s);
+    StoreBatch outer(s);
     s.SetInt("Level", 5);
     {
-      SettingsBatch inner(s);
+      StoreBatch inner(s);
       s.SetInt("Map", 5);
     }
     EXPECT_EQ(s.GetInt("Map"), 5);
-    EXPECT_NE(Read("settings.json").find("\"Level\": 4"), std::string::npos)
-        << "written before the batch ended";
-    EXPECT_NE(Read("settings.json").find("\"Map\": 4"), std::string::npos);
+    EXPECT_EQ(Read("settings.json"), "{\"Level\":4,\"Map\":4}\n") << "written before the batch ended";
   }
-  const std::string now = Read("settings.json"), backup = Read("settings.json.bak");
-  EXPECT_NE(now.find("\"Level\": 5"), std::string::npos) << now;
-  EXPECT_NE(now.find("\"Map\": 5"), std::string::npos) << now;
-  EXPECT_NE(backup.find("\"Level\": 4"), std::string::npos) << backup;
-  EXPECT_NE(backup.find("\"Map\": 4"), std::string::npos) << backup;
+  EXPECT_EQ(Read("settings.json"), "{\"Level\":5,\"Map\":5}\n");
+  const std::string backup = Read("settings.json.bak");
+  EXPECT_EQ(backup, "{\"Level\":4,\"Map\":4}\n");
   {
-    SettingsBatch unchanged(s);  // nothing set: nothing written
+    StoreBatch unchanged(s);  // nothing set: nothing written
     s.SetInt("Map", 5);
   }
   EXPECT_EQ(Read("settings.json.bak"), backup);
@@ -368,8 +364,8 @@ TEST_F(StorageTest, AMissingFileIsRestoredFromAGoodBackup) {
 }
 
 // A file over the size limit is damaged; of a file with too many keys the
-// known ones and the first kMaxOtherKeys others are kept, and the whole
-// file is set aside.
+// known ones and then the first others in key order are kept, up to
+// kMaxKeys, and the whole file is set aside.
 TEST_F(StorageTest, OversizedAndOverfullFilesAreBounded) {
   Put("settings.json", "{\"Map\": 1," + std::string(FileSettings::kMaxFileBytes, ' ') + "}");
   Put("settings.json.bak", "{\"Map\": 2}");
@@ -386,20 +382,22 @@ TEST_F(StorageTest, OversizedAndOverfullFilesAreBounded) {
   fs::remove_all(dir_);
   fs::create_directory(dir_);
   std::string text = "{\"zKnown\": 7";
-  const size_t others = FileSettings::kMaxOtherKeys + 500;
+  const size_t others = FileSettings::kMaxKeys + 499;
   for (size_t i = 0; i < others; ++i) text += ", \"k" + std::to_string(10000 + i) + "\": 1";
   Put("settings.json", text + "}");
   testing::internal::CaptureStderr();
   FileSettings s(dir_, {"zKnown"});
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("held 500 keys more than the " + std::to_string(FileSettings::kMaxOtherKeys) +
-                     " kept; the whole file was moved to " + File("settings.json.damaged-1")),
+  EXPECT_NE(err.find("held 500 keys more than the bounds keep; the whole file was moved to " +
+                     File("settings.json.damaged-1")),
             std::string::npos)
       << err;
-  EXPECT_EQ(s.All().size(), FileSettings::kMaxOtherKeys + 1);
+  EXPECT_EQ(s.All().size(), FileSettings::kMaxKeys);
   EXPECT_EQ(s.GetInt("zKnown"), 7);
+  EXPECT_EQ(s.GetInt("k10000"), 1);
+  EXPECT_FALSE(s.HasKey("k" + std::to_string(10000 + others - 1)));
   EXPECT_EQ(Read("settings.json.damaged-1"), text + "}");
-  EXPECT_EQ(FileSettings(dir_, {"zKnown"}).All().size(), FileSettings::kMaxOtherKeys + 1);
+  EXPECT_EQ(FileSettings(dir_, {"zKnown"}).All().size(), FileSettings::kMaxKeys);
 }
 
 // A data folder that cannot be one gets a single message, whatever is set.

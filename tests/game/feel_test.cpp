@@ -315,15 +315,16 @@ TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
   CuttingProbe& there = elsewhere.CreateObject("Probe").Add<CuttingProbe>();
   s.player->prop = &there;
   there.OnContact(partnerThere);
-  EXPECT_FALSE(s.world.settings().HasKey(key));
-  EXPECT_FALSE(elsewhere.settings().HasKey(key));
+  EXPECT_FALSE(s.world.progress().Has(key));
+  EXPECT_FALSE(elsewhere.progress().Has(key));
 
   CuttingProbe& here = s.AddProp<CuttingProbe>("Probe", Vec3(7.f, 5.f, 12.f), 10);
   Prop& partner = s.AddProp("Partner", Vec3(12.f, 5.f, 12.f), 10);
   Step(s.world);
   s.player->prop = &here;
   here.OnContact(partner.object());
-  EXPECT_EQ(s.world.settings().GetInt(key), 1);
+  EXPECT_EQ(s.world.progress().GetInt(key), 1);
+  EXPECT_TRUE(s.world.settings().All().empty());
   EXPECT_TRUE(tutor.Taught("cut"));
 }
 

@@ -1,6 +1,6 @@
 // The hint in the shipped scene, on fixture levels put in play: asked after a
 // wrong move it leads to a win; at a dead end it says so and offers the
-// replay; every hint asked goes to the analytics.
+// replay; every hint asked goes to the game's own analytics log.
 
 #include <stdlib.h>
 
@@ -111,9 +111,12 @@ class HintTest : public ::testing::Test {
     return {b < 0 ? Move::Type::OntoScale : Move::Type::OntoPartner, a, b};
   }
 
-  std::vector<AnalyticsEvent> HintEvents() const {
-    std::vector<AnalyticsEvent> out;
+  // The hints go to the game's own log, never through the publishing SDK.
+  std::vector<LoggedEvent> HintEvents() const {
     for (const AnalyticsEvent& e : dynamic_cast<RecordingSdk&>(world_->services().sdk()).events)
+      EXPECT_NE(e.event, "hint used");
+    std::vector<LoggedEvent> out;
+    for (const LoggedEvent& e : world_->services().log().events())
       if (e.event == "hint used") out.push_back(e);
     return out;
   }
@@ -173,7 +176,7 @@ TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
   Step(1);
   EXPECT_FALSE(view.ghost->showing());  // the player acts: the hand goes
   panel.Hint();
-  const std::vector<AnalyticsEvent> events = HintEvents();
+  const std::vector<LoggedEvent> events = HintEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].params.at("Current Level"), "1");
   EXPECT_EQ(events[0].params.at("Hints Used"), "1");

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "engine/platform/Platform.h"
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/core/Stars.h"
@@ -97,52 +98,93 @@ TEST_F(StarsTest, ThreeForTheShortestTwoWithinTwoMoreOneOtherwise) {
 // The best per level template is kept: a worse win never lowers it, and each
 // template has its own.
 TEST_F(StarsTest, TheBestPerLevelIsKept) {
-  MemorySettings settings;
-  EXPECT_EQ(stars::Best(settings, 4), 0);
-  EXPECT_EQ(stars::Record(settings, 4, 2), 2);
-  EXPECT_EQ(stars::Record(settings, 4, 1), 2);
-  EXPECT_EQ(stars::Record(settings, 4, 3), 3);
-  EXPECT_EQ(settings.GetInt("Stars4"), 3);
-  EXPECT_EQ(stars::Best(settings, 5), 0);
-  settings.SetInt("Stars5", 99);  // a hand-edited file cannot show more than three
-  EXPECT_EQ(stars::Best(settings, 5), 3);
+  Progress progress;
+  EXPECT_EQ(stars::Best(progress, 4), 0);
+  EXPECT_EQ(stars::Record(progress, 4, 2), 2);
+  EXPECT_EQ(stars::Record(progress, 4, 1), 2);
+  EXPECT_EQ(stars::Record(progress, 4, 3), 3);
+  EXPECT_EQ(progress.GetInt("Stars4"), 3);
+  EXPECT_EQ(stars::Best(progress, 5), 0);
+  progress.SetInt("Stars5", 99);  // a hand-edited file cannot show more than three
+  EXPECT_EQ(stars::Best(progress, 5), 3);
 }
 
-// A settings file crowded with keys that sort before every progress key
-// still gives back the best stars of every level and every kind taught: the
-// game's stored keys cover both families, whatever the number of levels.
-TEST(StoredProgress, EveryStarAndTaughtKeySurvivesACrowdedFile) {
-  namespace fs = std::filesystem;
-  std::string dir = (fs::temp_directory_path() / "tare-progress-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  const std::vector<std::string> known = MakeGameHooks().storedKeys;
-  std::map<std::string, int32_t> progress;
-  {
-    FileSettings settings(dir, known);
-    SettingsBatch batch(settings);
-    for (int32_t level = 0; level < 80; ++level) stars::Record(settings, level, 1 + level % 3);
-    for (int k = 0; k < kInteractionKinds; ++k)
-      settings.SetInt(std::string(Tutor::kTaughtPrefix) + InteractionKindName(InteractionKind(k)), 1);
-    settings.SetInt(std::string(Tutor::kTaughtPrefix) + Tutor::kScaleKind, 1);
-    settings.SetInt("Map", 79);
-    settings.SetInt("Level", 200);
-    progress = settings.All();
+class StoredProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = (std::filesystem::temp_directory_path() / "tare-progress-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
   }
-  ASSERT_EQ(progress.size(), 80u + kInteractionKinds + 1 + 2);
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  auto doc = nlohmann::json::parse(std::ifstream(dir + "/settings.json"));
-  for (size_t i = 0; i <= FileSettings::kMaxOtherKeys; ++i) doc["A" + std::to_string(100000 + i)] = 1;
-  std::ofstream(dir + "/settings.json", std::ios::trunc) << doc.dump();
+  // The best stars of 80 levels and every kind of move taught.
+  static std::map<std::string, int32_t> Played(Progress& progress) {
+    StoreBatch batch(progress);
+    for (int32_t level = 0; level < 80; ++level) stars::Record(progress, level, 1 + level % 3);
+    for (int k = 0; k < kInteractionKinds; ++k)
+      progress.SetInt(std::string(Tutor::kTaughtPrefix) + InteractionKindName(InteractionKind(k)), 1);
+    progress.SetInt(std::string(Tutor::kTaughtPrefix) + Tutor::kScaleKind, 1);
+    std::map<std::string, int32_t> out;
+    const nlohmann::json all = progress.All();
+    for (const auto& [key, value] : all.items()) out[key] = value;
+    return out;
+  }
+
+  std::string dir_;
+};
+
+// A progress file crowded with keys that sort before every star and taught
+// key still gives back all of them: the game's progress keys cover both
+// families, whatever the number of levels.
+TEST_F(StoredProgressTest, EveryStarAndTaughtKeySurvivesACrowdedFile) {
+  const GameHooks hooks = MakeGameHooks();
+  std::map<std::string, int32_t> played;
+  {
+    FileProgress progress(std::make_shared<DataFolder>(dir_), hooks.progressKeys);
+    played = Played(progress);
+  }
+  ASSERT_EQ(played.size(), 80u + kInteractionKinds + 1);
+  auto doc = nlohmann::json::parse(std::ifstream(dir_ + "/progress.json"));
+  for (size_t i = 0; i < Progress::kMaxKeys; ++i) doc["A" + std::to_string(100000 + i)] = 1;
+  std::ofstream(dir_ + "/progress.json", std::ios::trunc) << doc.dump();
 
   testing::internal::CaptureStderr();
-  FileSettings settings(dir, known);
+  FileProgress progress(std::make_shared<DataFolder>(dir_), hooks.progressKeys);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("held 1 keys more than the " + std::to_string(FileSettings::kMaxOtherKeys) + " kept"),
+  EXPECT_NE(err.find("held " + std::to_string(played.size()) + " keys more than the bounds keep"),
             std::string::npos)
       << err;
-  for (const auto& [key, value] : progress) EXPECT_EQ(settings.GetInt(key), value) << key;
-  EXPECT_EQ(settings.All().size(), progress.size() + FileSettings::kMaxOtherKeys);
-  fs::remove_all(dir);
+  for (const auto& [key, value] : played) EXPECT_EQ(progress.GetInt(key), value) << key;
+  EXPECT_EQ(progress.Keys().size(), Progress::kMaxKeys);
+}
+
+// The settings file of an earlier version held the stars and the kinds
+// taught: at the first start they move to the progress store, and the
+// settings keep the level index and the counter alone.
+TEST_F(StoredProgressTest, AnEarlierVersionsSettingsMoveToTheProgressStore) {
+  const GameHooks hooks = MakeGameHooks();
+  std::map<std::string, int32_t> played;
+  {
+    auto folder = std::make_shared<DataFolder>(dir_);
+    FileSettings old(folder);
+    Progress memory;
+    played = Played(memory);
+    StoreBatch batch(old);
+    for (const auto& [key, value] : played) old.SetInt(key, value);
+    old.SetInt("Map", 7);
+    old.SetInt("Level", 1000000);
+  }
+  {
+    auto folder = std::make_shared<DataFolder>(dir_);
+    FileSettings settings(folder, hooks.storedKeys);
+    FileProgress progress(folder, hooks.progressKeys);
+    EXPECT_EQ(MoveToProgress(settings, progress, hooks.storedKeys), played.size());
+  }
+  const auto settings = nlohmann::json::parse(std::ifstream(dir_ + "/settings.json"));
+  EXPECT_EQ(settings, nlohmann::json::parse(R"({"Level":1000000,"Map":7})"));
+  const auto progress = nlohmann::json::parse(std::ifstream(dir_ + "/progress.json"));
+  EXPECT_EQ(progress.size(), played.size());
+  for (const auto& [key, value] : played) EXPECT_EQ(progress.value(key, 0), value) << key;
 }
 
 }  // namespace
