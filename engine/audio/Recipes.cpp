@@ -4,16 +4,27 @@
 // spread over the frames after the first or at a cue's first play.
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Files.h"
 
 namespace tare {
 
 namespace {
+
+// The recipe and score files are content: only a regular file of a bounded
+// size is read (a FIFO or /dev/zero would hang the start or fill memory).
+constexpr size_t kSoundFileBytes = 4 * 1024 * 1024;
+
+bool ReadSoundFile(const std::string& file, std::string* text, std::string* why) {
+  std::string reason;
+  const FileRead read = ReadRegularFile(file, kSoundFileBytes, text, &reason);
+  if (read == FileRead::Good) return true;
+  *why = read == FileRead::Missing ? "there is no file" : reason;
+  return false;
+}
 
 // A recipe's problem, or "" when it is usable.
 std::string RecipeProblem(const nlohmann::json& recipe) {
@@ -37,11 +48,9 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
     if (error) *error = file + ": " + message;
     return false;
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot read the cue recipes");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  std::string text, why;
+  if (!ReadSoundFile(file, &text, &why)) return fail("cannot read the cue recipes (" + why + ")");
+  const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) return fail("not valid JSON");
   if (!root.is_object()) return fail("expected an object of cue name -> recipe");
   std::string firstProblem;
@@ -75,11 +84,9 @@ bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* er
     if (error) *error = file + ": " + message;
     return false;
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot read the music's score");
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto score = std::make_shared<nlohmann::json>(nlohmann::json::parse(text.str(), nullptr, false));
+  std::string text, why;
+  if (!ReadSoundFile(file, &text, &why)) return fail("cannot read the music's score (" + why + ")");
+  auto score = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
   if (score->is_discarded()) return fail("not valid JSON");
   std::string problem;
   if (!MusicStream::Create(*score, &problem)) {

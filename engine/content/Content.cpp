@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
 #include "engine/content/ContentLocal.h"
+#include "engine/core/Files.h"
 
 namespace tare {
 
@@ -274,29 +273,32 @@ bool ContentLoader::Builder::ReadJsonAt(const std::string& file, json* out, cons
                                         const std::string* refPointer, bool* unreadable) {
   *unreadable = true;
   const std::string full = l_.root_.empty() ? file : l_.root_ + "/" + file;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) {
+  std::string text, reason;
+  const FileRead read = ReadRegularFile(full, content::kMaxFileBytes, &text, &reason);
+  if (read != FileRead::Good) {
+    const std::string why = read == FileRead::Missing ? "there is none" : reason;
     if (refFile)
       Error(*refFile, *refPointer,
-            "expected a readable file under the content root; cannot read '" + file + "'");
+            "expected a regular file of at most " + ByteBoundText(content::kMaxFileBytes) +
+                " under the content root; '" + file + "': " + why);
     else
-      Error(file, "/", "expected a readable file; cannot read '" + full + "'");
+      Error(file, "/",
+            "expected a regular file of at most " + ByteBoundText(content::kMaxFileBytes) + "; '" + full +
+                "': " + why);
     return false;
   }
   *unreadable = false;
-  std::stringstream text;
-  text << in.rdbuf();
   DepthSax depth;
-  json::sax_parse(text.str(), &depth);
+  json::sax_parse(text, &depth);
   if (!depth.tooDeepAt.empty()) {
     Error(file, depth.tooDeepAt,
           "expected at most " + std::to_string(content::kMaxNesting) +
               " levels of nested arrays and objects; the file nests deeper here");
     return false;
   }
-  *out = json::parse(text.str(), nullptr, false);
+  *out = json::parse(text, nullptr, false);
   if (!out->is_discarded()) return true;
-  Error(file, "/", "expected valid JSON; " + ParseProblem(text.str()));
+  Error(file, "/", "expected valid JSON; " + ParseProblem(text));
   return false;
 }
 

@@ -58,6 +58,10 @@ void AssignFields(Component& c, const json& fields, const std::string& pointer, 
 inline constexpr size_t kMaxNesting = 64;
 // Templates made of templates (prefabs inside prefabs), files deep.
 inline constexpr size_t kMaxTemplateChain = 16;
+// A content file is a regular file of at most this size (the scene, the
+// largest, holds about 60 KB): a FIFO, a device or a link to one is refused
+// unread, so it can neither hang the loader nor fill its memory.
+inline constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 
 // JSON pointer helpers: "/a~1b" for key "a/b".
 std::string PointerTo(const std::string& base, const std::string& key);

@@ -11,7 +11,9 @@ namespace tare {
 
 namespace {
 
-// Every .json file under dir, relative to root, sorted.
+// Every .json file under dir, relative to root, sorted. A link to a folder
+// is not followed (a loop of links would never end); whatever a .json name
+// is, the loader decides whether it can be read.
 void ListJson(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
   const std::string dir = rel.empty() ? root : root + "/" + rel;
   DIR* d = ::opendir(dir.c_str());
@@ -21,7 +23,7 @@ void ListJson(const std::string& root, const std::string& rel, std::vector<std::
     if (name == "." || name == "..") continue;
     const std::string relPath = rel.empty() ? name : rel + "/" + name;
     struct stat st {};
-    if (::stat((root + "/" + relPath).c_str(), &st) != 0) continue;
+    if (::lstat((root + "/" + relPath).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))
       ListJson(root, relPath, out);
     else if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace tare {
@@ -77,7 +78,7 @@ int AppendWhole(int fd, std::string text) {
 // the stores have told).
 bool AppendLine(const std::string& path, const std::string& line, std::string* what) {
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   struct stat st;
   if (fd < 0) {
     const int err = errno;
@@ -88,7 +89,7 @@ bool AppendLine(const std::string& path, const std::string& line, std::string* w
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    *what = "not a regular file";
+    *what = FileKindName(st.st_mode);
     return false;
   }
   const int err = AppendWhole(fd, line);

@@ -8,7 +8,7 @@ namespace tare {
 
 namespace {
 
-constexpr size_t kProgressRefusalsTold = 8;
+constexpr size_t kProgressRefusalsTold = 32;
 
 std::string ProgressKeyProblem(const std::string& key) {
   if (key.empty()) return "an empty key";

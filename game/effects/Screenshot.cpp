@@ -27,11 +27,16 @@ int CountFiles(const std::string& folder) {
 
 }  // namespace
 
-std::string Screenshot::Folder(const std::string& dataPath, const std::string& size) {
-  const std::string replacement = std::string("/") + kProductName + "_Screenshot/" + size;
+Screenshot::Place Screenshot::PlaceFor(const std::string& dataPath, const std::string& size) {
+  const std::string folder = std::string(kProductName) + "_Screenshot/" + size;
   const size_t at = dataPath.find("/Assets");
-  if (at != std::string::npos) return dataPath.substr(0, at) + replacement + dataPath.substr(at + 7);
-  return dataPath + replacement;
+  if (at != std::string::npos) return {dataPath.substr(0, at), folder + dataPath.substr(at + 7)};
+  return {dataPath, folder};
+}
+
+std::string Screenshot::Folder(const std::string& dataPath, const std::string& size) {
+  const Place place = PlaceFor(dataPath, size);
+  return place.base + "/" + place.relative;
 }
 
 std::string Screenshot::NewGuid() {
@@ -63,11 +68,17 @@ void Screenshot::OnFrame() {
 void Screenshot::Capture() {
   const Screen& screen = world().screen();
   const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
-  const std::string folder = Folder(world().dataPath(), size);
+  const Place place = PlaceFor(world().dataPath(), size);
   const std::string file = size + "_" + NewGuid() + ".png";
-  EnsureDir(folder);
-  const int n = CountFiles(folder);
+  // Made level by level and never through a link, so no picture lands
+  // outside the folder (the picture itself replaces whatever is at its name).
   std::string error;
+  const std::string folder = EnsureFolderInside(place.base, place.relative, &error);
+  if (folder.empty()) {
+    LogWarning("screenshot not written: " + error);
+    return;
+  }
+  const int n = CountFiles(folder);
   Renderer* renderer = world().renderer();
   if (!renderer || !renderer->Capture(folder + "/" + file, &error)) {
     LogWarning("screenshot not written: " + (renderer ? error : std::string("no renderer")));

@@ -13,8 +13,13 @@ class Screenshot : public Component {
   static constexpr const char* kProductName = "Tare";
 
   void OnFrame() override;
-  // The folder for this screen size: DATA/Tare_Screenshot/WxH (a data path
-  // ending in "/Assets" has that part replaced instead).
+  // Where the pictures of one screen size go: `relative` under `base`,
+  // DATA and Tare_Screenshot/WxH (a data path holding "/Assets" has that
+  // part replaced instead, so the folder lies beside it).
+  struct Place {
+    std::string base, relative;
+  };
+  static Place PlaceFor(const std::string& dataPath, const std::string& size);
   static std::string Folder(const std::string& dataPath, const std::string& size);
   static std::string NewGuid();
   // The last capture's log line (for tests and the driver).

@@ -192,6 +192,30 @@ TEST_F(DriverTest, AnOverlongLineIsRefusedAndTheNextOneAnswers) {
   EXPECT_EQ(game->Quit(), 0);
 }
 
+// The developer screenshot key stops game time while it is held: a wait that
+// meets the stop answers at once with an error saying so (and where the
+// clock stands), and time runs again once the key is up.
+TEST_F(DriverTest, AWaitThatGameTimeStopsForAnswers) {
+  auto game = Launch();
+  ASSERT_TRUE(Ok(game->Send("wait 3.1")));
+  ASSERT_TRUE(Ok(game->Send("key M down")));
+  json j = game->Send("wait 1.5");
+  EXPECT_FALSE(Ok(j));
+  EXPECT_NE(j.value("error", "").find("game time is stopped (time scale 0) after 1 frames of the wait"),
+            std::string::npos)
+      << j.dump();
+  const double stopped = game->Time();
+  j = game->Send("wait 0.5");
+  EXPECT_FALSE(Ok(j));
+  EXPECT_EQ(game->Time(), stopped);
+  ASSERT_TRUE(Ok(game->Send("key M up")));
+  ASSERT_TRUE(Ok(game->Send("step 1")));
+  j = game->Send("wait 0.5");
+  ASSERT_TRUE(Ok(j)) << j.dump();
+  EXPECT_NEAR(game->Time() - stopped, 0.5, 0.0101);
+  EXPECT_EQ(game->Quit(), 0);
+}
+
 TEST_F(DriverTest, StepAndWaitAdvanceTheFixedClock) {
   auto game = Launch();
   const json a = game->Send("step 5");

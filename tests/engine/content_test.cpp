@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "engine/content/Content.h"
 #include "engine/scene/Scene.h"
@@ -194,7 +200,7 @@ const ErrorCase kErrorCases[] = {
     {"errors/missing_prefab.json",
      {{"errors/missing_prefab.json",
        "/objects/0/children/0/prefab",
-       {"readable file", "'prefabs/nope.json'"}}}},
+       {"regular file", "'prefabs/nope.json'"}}}},
     {"errors/invalid.json", {{"errors/invalid.json", "/", {"valid JSON", "line 2"}}}},
     {"errors/bad_prefab.json",
      {{"prefabs/bad_field.json", "/objects/0/components/0/txt", {"unknown field 'txt' of Label", "text"}}}},
@@ -327,6 +333,51 @@ TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
     EXPECT_NE(it->message.find(want.says), std::string::npos) << it->ToString();
   }
   EXPECT_TRUE(w.templateRoots().empty());
+  fs::remove_all(root);
+}
+
+// Only a regular file of a bounded size is read: a FIFO in place of a level
+// (which would hang the start and the tools) and a link to /dev/zero (which
+// would fill the memory) are refused at once, each with its file and why,
+// and so is a file past the bound. A link to a good file is followed.
+TEST_F(ContentLoad, OnlyRegularFilesOfABoundedSizeAreRead) {
+  namespace fs = std::filesystem;
+  std::string root = (fs::temp_directory_path() / "tare-content-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  fs::create_directory(root + "/levels");
+  ASSERT_EQ(::mkfifo((root + "/levels/fifo.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root + "/levels/zero.json");
+  std::ofstream(root + "/levels/good.json") << "{\"objects\": [{\"name\": \"Good\"}]}";
+  fs::create_symlink(root + "/levels/good.json", root + "/levels/linked.json");
+  std::ofstream(root + "/levels/big.json") << "{\"objects\": [{\"name\": \"" << std::string(5 << 20, 'x') << "\"}]}";
+
+  World w;
+  ContentLoader l(w, registry, root);
+  auto loading = std::async(std::launch::async, [&] {
+    return l.LoadTemplate("levels/fifo.json") == nullptr && l.LoadTemplate("levels/zero.json") == nullptr &&
+           l.LoadTemplate("levels/big.json") == nullptr && l.LoadTemplate("levels/linked.json") != nullptr;
+  });
+  if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ::close(::open((root + "/levels/fifo.json").c_str(), O_WRONLY | O_NONBLOCK));  // let it go
+    FAIL() << "the loader waited on a FIFO";
+  }
+  EXPECT_TRUE(loading.get());
+  const struct {
+    const char* file;
+    const char* says;
+  } expected[] = {{"levels/fifo.json", "is a FIFO, not a regular file"},
+                  {"levels/zero.json", "is a character device, not a regular file"},
+                  {"levels/big.json", "larger than 4 MiB"}};
+  for (const auto& want : expected) {
+    SCOPED_TRACE(want.file);
+    const auto it = std::find_if(l.errors().begin(), l.errors().end(),
+                                 [&](const ContentError& e) { return e.file == want.file; });
+    ASSERT_NE(it, l.errors().end());
+    EXPECT_EQ(it->path, "/");
+    EXPECT_NE(it->message.find("expected a regular file of at most 4 MiB"), std::string::npos) << it->message;
+    EXPECT_NE(it->message.find(want.says), std::string::npos) << it->message;
+  }
+  EXPECT_EQ(l.errors().size(), 3u);
   fs::remove_all(root);
 }
 

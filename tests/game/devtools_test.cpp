@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/input/Input.h"
@@ -81,6 +82,41 @@ TEST(ScreenshotTool, MFreezesTimeAndCountsCapturesOfOneSize) {
   EXPECT_NE(renderer.files[0], renderer.files[1]);
   EXPECT_EQ(tool.lastLog().rfind("***截图成功:540x960_", 0), 0u);
   for (const std::string& f : renderer.files) std::remove(f.c_str());
+}
+
+// A link at the screenshot folder or at its size folder is never followed
+// out of the data folder: the picture is not written, one warning says why,
+// and M still stops game time.
+TEST(ScreenshotTool, ALinkAtAFolderItWritesIsRefused) {
+  namespace fs = std::filesystem;
+  for (const char* linked : {"Tare_Screenshot", "Tare_Screenshot/540x960"}) {
+    SCOPED_TRACE(linked);
+    char dir[] = "/tmp/tare-shot-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string data = std::string(dir) + "/data", outside = std::string(dir) + "/outside";
+    fs::create_directories(data + "/Tare_Screenshot");
+    fs::create_directory(outside);
+    if (std::string(linked) == "Tare_Screenshot") fs::remove(data + "/Tare_Screenshot");
+    fs::create_directory_symlink(outside, data + "/" + linked);
+    World w;
+    FileRenderer renderer;
+    w.SetRenderer(&renderer);
+    w.SetDataPath(data);
+    w.screen() = {540, 960};
+    w.CreateObject("Dev").Add<Screenshot>();
+    test::Step(w);
+    w.input().Queue(Key(InputEvent::Type::KeyDown));
+    testing::internal::CaptureStderr();
+    test::Step(w);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("screenshot not written: " + data + "/" + linked + " is a link, not a folder"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(w.clock().timeScale, 0.f);
+    EXPECT_TRUE(renderer.files.empty());
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(dir);
+  }
 }
 
 // One measuring window of `frames` frames lasting `seconds` (steps that are
