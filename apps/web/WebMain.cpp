@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kSettingsKey = "tare.settings";
+constexpr const char* kProgressKey = "tare.progress";
 constexpr double kMaxStep = 0.1;         // a stall never becomes one huge step
 constexpr double kMinInterval = 0.0095;  // frames at most 100 per second
 
@@ -214,7 +215,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   if (g.hidden) {
     CancelPointer();
     SuspendAudio();
-    if (g.app) g.app->world().settings().Flush();
+    if (g.app) {
+      g.app->world().settings().Flush();
+      g.app->world().progress().Flush();
+    }
   } else {
     ResumeAudio();
     g.idleUntil = 0;
@@ -274,19 +278,24 @@ bool FitCanvas() {
   return true;
 }
 
-// The start panel carries a line saying progress will not be kept while the
-// stored settings cannot be written; the page draws it over the canvas.
+// The page draws a line over the canvas while progress is not kept: on the
+// start panel when the browser keeps no stored data at all (1), and on
+// every panel while a write is refused and what changed is not saved yet
+// (2: a full quota; the write is tried again and the line goes once it
+// went through).
 void UpdateNotice() {
   WebGame& g = Game();
-  const bool show =
-      !g.app->world().settings().persistent() && g.startPanel && g.startPanel->activeInHierarchy();
-  if (int(show) == g.noticeShown) return;
-  g.noticeShown = show;
+  World& world = g.app->world();
+  const bool refused = world.settings().refusing() || world.progress().refusing();
+  const bool notKept = !world.settings().persistent() || !world.progress().persistent();
+  const int notice = refused ? 2 : notKept && g.startPanel && g.startPanel->activeInHierarchy() ? 1 : 0;
+  if (notice == g.noticeShown) return;
+  g.noticeShown = notice;
   EM_ASM(
       {
-        if (Module.onStorageNotice) Module.onStorageNotice($0 != 0);
+        if (Module.onStorageNotice) Module.onStorageNotice($0);
       },
-      show);
+      notice);
 }
 
 // Counts distinct colours, and pure black points, on a grid over the drawn
@@ -394,7 +403,7 @@ int Start() {
   WebGame& g = Game();
   LaunchOptions options;
   options.contentDir = "/content";
-  options.dataDir = "/tmp/tare";  // only the file settings the platform replaces below
+  options.dataDir = "/tmp/tare";  // the developer screenshots' folder; the stores are the browser's
   g.gl = CreateContext();
   if (g.gl <= 0) {
     EM_ASM({
@@ -404,22 +413,19 @@ int Start() {
   }
   emscripten_webgl_make_context_current(g.gl);
   GameHooks hooks = MakeGameHooks();
-  // The platform's parts are swapped in before the scene loads (the scene
-  // reads stored settings as it starts): registerComponents runs after the
-  // world exists and before the first content is read.
-  auto registerGame = hooks.registerComponents;
-  hooks.registerComponents = [registerGame](ComponentRegistry& registry) {
-    World& world = Game().app->world();
-    world.SetSettings(CreateWebSettings(kSettingsKey));
-    world.SetServices(std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator()));
-    if (registerGame) registerGame(registry);
+  // The browser's stores and services in place of the desktop's files.
+  PlatformParts platform;
+  platform.settings = [](const GameHooks& h) { return CreateWebSettings(kSettingsKey, h.storedKeys); };
+  platform.progress = [](const GameHooks& h) { return CreateWebProgress(kProgressKey, h.progressKeys); };
+  platform.services = [] {
+    return std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator(), CreateWebEventLog());
   };
   // The world starts at the canvas's real size, so the game manager picks the
   // field of view for this screen's aspect when the scene is created.
   const Screen canvas = CanvasPixels();
   options.width = canvas.width;
   options.height = canvas.height;
-  g.app = std::make_unique<App>(options, hooks);
+  g.app = std::make_unique<App>(options, hooks, std::move(platform));
   if (!g.app->Boot()) {
     EM_ASM({
       if (Module.onFatal) Module.onFatal("The game's content did not load.");

@@ -168,6 +168,7 @@ StoredProgress::StoredProgress(std::unique_ptr<storage::Medium> medium, const st
 StoredProgress::~StoredProgress() = default;
 
 bool StoredProgress::persistent() const { return store_->text.persistent(); }
+bool StoredProgress::refusing() const { return store_->text.refusing(); }
 void StoredProgress::Flush() { store_->text.Retry(values()); }
 void StoredProgress::Commit() { store_->text.Write(values()); }
 const std::string& StoredProgress::path() const { return store_->path; }

@@ -122,6 +122,7 @@ void StoredSettings::Remove(const std::string& key) {
 }
 
 bool StoredSettings::persistent() const { return store_->text.persistent(); }
+bool StoredSettings::refusing() const { return store_->text.refusing(); }
 void StoredSettings::Flush() { store_->text.Retry(SettingsAsValues(values_)); }
 void StoredSettings::Commit() { store_->text.Write(SettingsAsValues(values_)); }
 const std::string& StoredSettings::path() const { return store_->path; }

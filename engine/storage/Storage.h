@@ -64,6 +64,10 @@ class Batched {
   // False while what the game changed is not stored (a write failed, or
   // the store cannot write at all): play goes on from memory.
   virtual bool persistent() const { return false; }
+  // A write was refused (a full disk or quota) and what changed since is not
+  // stored yet; false for a store that never writes (in memory, or a folder
+  // in use).
+  virtual bool refusing() const { return false; }
   // Tries again to store what a failed write left unsaved.
   virtual void Flush() {}
 
@@ -156,6 +160,7 @@ class StoredSettings : public MemorySettings {
   void SetInt(const std::string& key, int32_t value) override;
   void Remove(const std::string& key) override;
   bool persistent() const override;
+  bool refusing() const override;
   void Flush() override;
   // Where the settings are kept (a path, a localStorage key).
   const std::string& path() const;
@@ -247,6 +252,7 @@ class StoredProgress : public Progress {
                  std::vector<std::string> knownKeys);
   ~StoredProgress() override;
   bool persistent() const override;
+  bool refusing() const override;
   void Flush() override;
   const std::string& path() const;
   const std::string& setAside() const;

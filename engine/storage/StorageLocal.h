@@ -88,6 +88,7 @@ class StoredText {
   // Writes again what a failed write left unsaved.
   void Retry(const Values& values);
   bool persistent() const { return medium_.writable() && !blocked_ && !unsaved_; }
+  bool refusing() const { return unsaved_ && failTold_; }
   const std::string& setAside() const { return setAside_; }
   std::string shown() const { return medium_.Shown(name_); }
   const Rules& rules() const { return rules_; }

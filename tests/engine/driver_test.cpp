@@ -44,6 +44,7 @@ TEST(DriverLine, ReadsWordsQuotesAndDecimalNumbers) {
       {"tap caf\xC3\xA9", "tap", {"caf\xC3\xA9"}, 1, 0, {}},
       {"key M down", "key", {"M"}, 1, 0, {}},
       {"release", "release", {}, 1, 0, {}},
+      {"cancel", "cancel", {}, 1, 0, {}},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.line);

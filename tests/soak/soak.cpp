@@ -6,7 +6,11 @@
 //   - a prop still held a second after the finger lifted;
 //   - a weight below 0;
 //   - Pause lasting over 10 s in play (the main panel up);
-//   - resident memory growing after the first round over the levels.
+//   - resident memory growing after the first round over the levels;
+//   - a store that loses anything from one boot to the next: every progress
+//     key comes back at least as high (stars and kinds taught only grow),
+//     the level counter never falls, the settings hold "Map" and "Level"
+//     only, and neither store is ever set aside as damaged.
 // Crashes and memory errors are the sanitizer build's to catch.
 //
 //   tare_soak [--frames N | --rounds N] [--frames-per-level N] [--seed N] [--content DIR]
@@ -31,6 +35,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
 #include "game/Game.h"
 #include "game/core/GameManager.h"
@@ -319,6 +324,35 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return o->frames >= 0 && o->rounds > 0 && o->framesPerLevel > 0;
 }
 
+// What the stores held when the last visit ended, and whether the new boot
+// gave all of it back.
+struct Kept {
+  json progress = json::object();
+  int32_t level = 0;
+
+  void Take(World& w) {
+    progress = w.progress().All();
+    level = w.settings().GetInt("Level");
+  }
+  std::string Lost(World& w) const {
+    for (const auto& [key, value] : w.settings().All())
+      if (key != "Map" && key != "Level") return "the settings hold \"" + key + "\"";
+    if (w.settings().GetInt("Level") < level)
+      return "the level counter fell from " + std::to_string(level) + " to " +
+             std::to_string(w.settings().GetInt("Level"));
+    for (const auto& [key, value] : progress.items()) {
+      const json now = w.progress().Get(key);
+      if (now.is_null() || (value.is_number_integer() && now.get<int64_t>() < value.get<int64_t>()))
+        return "the progress lost \"" + key + "\" (" + value.dump() + ", now " + now.dump() + ")";
+    }
+    auto* settings = dynamic_cast<StoredSettings*>(&w.settings());
+    auto* stored = dynamic_cast<StoredProgress*>(&w.progress());
+    if (settings && !settings->setAside().empty()) return "the settings were set aside as damaged";
+    if (stored && !stored->setAside().empty()) return "the progress was set aside as damaged";
+    return {};
+  }
+};
+
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
@@ -336,6 +370,7 @@ int Main(int argc, char** argv) {
   int levels = 0;
   long firstRoundKiB = 0, peakKiB = 0;
   std::string failure;
+  Kept kept;
   long frames = options.frames;  // known once the first boot tells the number of levels
   for (int visit = 0; (frames == 0 || counts.frames < frames) && failure.empty(); ++visit) {
     LaunchOptions launch;
@@ -351,10 +386,13 @@ int Main(int argc, char** argv) {
       break;
     }
     if (levels == 0) levels = json::parse(Driver(app).Handle("state"))["level"]["count"].get<int>();
+    failure = kept.Lost(app.world());
+    if (!failure.empty()) break;
     if (frames == 0) frames = long(options.rounds) * levels * options.framesPerLevel;
     const long left = frames - counts.frames;
     Monkey monkey(app, random, counts);
     monkey.Run(int(std::min<long>(left, options.framesPerLevel)), &failure);
+    kept.Take(app.world());
     ++counts.levels;
     const long kib = ResidentKiB();
     if (visit < levels) firstRoundKiB = std::max(firstRoundKiB, kib);

@@ -264,7 +264,7 @@ test("a second finger changes nothing and a cancelled touch puts the prop back",
   await context.close();
 });
 
-test("storage that throws keeps the game playable and says so", async (browser) => {
+test("storage that throws keeps the game playable and says so on the start panel", async (browser) => {
   const { context, page } = await newPhone(browser, () => {
     const refuse = () => { throw new DOMException("blocked", "SecurityError"); };
     Storage.prototype.getItem = refuse;
@@ -277,6 +277,114 @@ test("storage that throws keeps the game playable and says so", async (browser) 
   check(!(await noticeShown(page)), "the notice stays after the start panel closed");
   const before = await dragSolutionMove(page);
   await until("the scale display to change", async () => (await state(page)).scale.display !== before, 3000);
+  await context.close();
+});
+
+// What the game cannot read is set aside under a key of its own with one
+// message, as the desktop does with its files, and play starts from
+// defaults; an oversized store is set aside whole.
+test("stored values the game cannot read are set aside, not replaced", async (browser) => {
+  const big = JSON.stringify({ Map: 2, junk: "x".repeat(300 * 1024) });
+  const cases = [
+    ["tare.settings", "{\"Map\": 3", "not valid JSON"],
+    ["tare.settings", "[1, 2]", "not a JSON object"],
+    ["tare.settings", "\"Map\"", "not a JSON object"],
+    ["tare.settings", "{\"Map\": \"3\", \"Level\": 4}", "value of \"Map\" is not an integer"],
+    ["tare.settings", "{\"Map\": 1, \"Level\": 4294967297}", "value of \"Level\" is out of range"],
+    ["tare.settings", big, "larger than 256 KiB"],
+    ["tare.progress", "{\"Stars0\": 2.5}", "value of \"Stars0\" is not an integer, a text or a document"],
+  ];
+  for (const [key, garbage, reason] of cases) {
+    const { context, page } = await newPhone(browser);
+    const warnings = [];
+    page.on("console", (m) => { if (/damaged/.test(m.text())) warnings.push(m.text()); });
+    await page.addInitScript(([k, v]) => {
+      if (!sessionStorage.getItem("seeded")) {
+        localStorage.setItem(k, v);
+        sessionStorage.setItem("seeded", "1");
+      }
+    }, [key, garbage]);
+    await open(page, url);  // the stores are read before the first frame, and the level index written in it
+    const stored = await page.evaluate((k) => ({ aside: localStorage.getItem(k + ".damaged-1"),
+                                                now: localStorage.getItem(k) }), key);
+    check(stored.aside === garbage, `${reason}: ${key}.damaged-1 holds ${String(stored.aside).slice(0, 80)}`);
+    check(warnings.length === 1 && warnings[0].includes(reason), `${reason}: told ${JSON.stringify(warnings)}`);
+    const s = await state(page);
+    check(s.level.number === 1, `${reason}: level ${s.level.number}, not the default`);
+    if (key === "tare.settings")
+      check(JSON.stringify(JSON.parse(stored.now)) === JSON.stringify(s.prefs), `${reason}: stored ${stored.now}`);
+    await context.close();
+  }
+});
+
+// A full quota refuses the win's saves: the player is told on screen while
+// nothing is saved, the game plays on, and once space is free the saves go
+// through on their own (the notice goes) and survive a reload.
+test("a full quota that later frees: told while not saved, saved once it frees", async (browser) => {
+  const { context, page } = await newPhone(browser, () => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) {
+      if (window.quotaFull) throw new DOMException("full", "QuotaExceededError");
+      return setItem.call(this, k, v);
+    };
+  });
+  await open(page, url);
+  await startPlaying(page);
+  check(!(await noticeShown(page)), "the notice shows while storage works");
+  await page.evaluate(() => { window.quotaFull = true; });
+  await dragSolutionMove(page);
+  await until("the win view", async () => (await state(page)).views.win, 5000);
+  await touchTap(page, "btn_NextLevel");
+  await until("level 2 in play", async () => (await state(page)).level.number === 2, 5000);
+  await until("the notice while saves are refused", () => noticeShown(page), 3000);
+  const text = await page.evaluate(() => document.getElementById("notice").textContent);
+  check(/not being saved/.test(text), "the notice says " + text);
+  const held = await page.evaluate(() => [localStorage.getItem("tare.settings"), localStorage.getItem("tare.progress")]);
+  check(!held[1] || !JSON.parse(held[1]).Stars0, "the refused stars are stored: " + held[1]);
+  await page.evaluate(() => { window.quotaFull = false; });
+  await until("the notice to go once the saves went through", async () => !(await noticeShown(page)), 6000);
+  const saved = await page.evaluate(() => [localStorage.getItem("tare.settings"), localStorage.getItem("tare.progress")]);
+  check(JSON.parse(saved[0]).Level === 1 && JSON.parse(saved[1]).Stars0 === 3, "stored after the quota freed: " + saved);
+  await page.reload();
+  await firstFrameDrawn(page);
+  await waitPanel(page, "StartPanel");
+  check((await state(page)).level.number === 2, "after the reload: level " + (await state(page)).level.number);
+  await context.close();
+});
+
+// A reload at any moment around the next level's save leaves the pair from
+// before the win or after it, never one of each, and nothing damaged.
+test("a reload during the save loses nothing and damages nothing", async (browser) => {
+  const { context, page } = await newPhone(browser);
+  const damaged = [];
+  page.on("console", (m) => { if (/damaged|missing/.test(m.text())) damaged.push(m.text()); });
+  await open(page, url);
+  for (const [round, delay] of [0, 200, 400].entries()) {
+    // Each round wins the first level again, with the count where it stands.
+    await page.evaluate((won) => localStorage.setItem("tare.settings", JSON.stringify({ Map: 0, Level: won })), round);
+    await page.reload();
+    await firstFrameDrawn(page);
+    await startPlaying(page);
+    const before = await state(page);
+    await dragSolutionMove(page);
+    await until("the win view", async () => (await state(page)).views.win, 5000);
+    await touchTap(page, "btn_NextLevel");
+    await new Promise((r) => setTimeout(r, delay));
+    await page.reload();
+    await firstFrameDrawn(page);
+    await waitPanel(page, "StartPanel");
+    const s = await state(page);
+    const pair = [s.prefs.Map, s.prefs.Level || 0];
+    const old = [0, round];
+    const next = [old[0] + 1, old[1] + 1];
+    check(JSON.stringify(pair) === JSON.stringify(old) || JSON.stringify(pair) === JSON.stringify(next),
+          `reload ${delay} ms after the tap: stored ${pair}, expected ${old} or ${next}`);
+    check(s.progress["Stars" + old[0]] === 3, `reload ${delay} ms after the tap: progress ${JSON.stringify(s.progress)}`);
+  }
+  check(damaged.length === 0, "told: " + damaged.join(" | "));
+  const keys = await page.evaluate(() => Object.keys(localStorage).sort());
+  check(JSON.stringify(keys) === JSON.stringify(["tare.progress", "tare.progress.bak", "tare.settings", "tare.settings.bak"]),
+        "stored keys " + keys);
   await context.close();
 });
 
