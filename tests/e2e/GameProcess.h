@@ -145,7 +145,8 @@ class Game {
   double Time() { return State()["time"].get<double>(); }
 
  private:
-  static json Broken(const std::string& why) { return json{{"ok", false}, {"error", why}}; }
+  // Not the game's answer: it gave none (`broken` tells it from an error answer).
+  static json Broken(const std::string& why) { return json{{"ok", false}, {"error", why}, {"broken", true}}; }
 
   bool ReadLine(std::string* line) {
     while (true) {

@@ -1,0 +1,262 @@
+// The game booting a mutated scene or prefab and playing its recorded
+// solution: each case copies the content, changes one to three values of
+// scene.json or of one prefab (a number made extreme, negative or huge, a
+// text emptied or swapped, a flag flipped, an array emptied or cut, a key
+// removed or added, a value of another type, a FIFO or a link to /dev/zero
+// in place of the file), then starts the game on a level that uses what was
+// changed, plays the level's recorded solution through the driver and
+// checks the content with `tare --check`.
+//
+// Sound behaviour: the game either refuses to start with content errors
+// (exit 1, every error naming a file) or plays, answering every line with
+// one JSON answer in time, and quits with 0; `--check` ends, with 0 or 1;
+// nothing crashes, hangs or shows a sanitizer report. A failing case keeps
+// its changed file as mutated_content-SEED-NAME.json, with a line saying
+// what was changed.
+//
+// Usage: see tests/harness/Harness.h.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/harness/Harness.h"
+
+namespace tare::harness {
+namespace {
+
+using e2e::Game;
+using e2e::json;
+using e2e::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int kAnswerTimeoutSeconds = 60;
+
+class Mutator {
+ public:
+  explicit Mutator(unsigned seed) : random_(seed) {}
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+  // Changes one value somewhere in `doc`; says what and where.
+  std::string Mutate(json& doc) {
+    std::vector<std::pair<json*, std::string>> nodes;
+    Collect(doc, "", &nodes);
+    auto& [node, pointer] = nodes[size_t(Int(0, int(nodes.size()) - 1))];
+    const std::string before = node->dump().substr(0, 60);
+    Change(*node);
+    return pointer + ": " + before + " -> " + node->dump().substr(0, 60);
+  }
+
+ private:
+  static void Collect(json& j, const std::string& at, std::vector<std::pair<json*, std::string>>* out) {
+    out->push_back({&j, at});
+    if (j.is_object())
+      for (auto& [key, value] : j.items()) Collect(value, at + "/" + key, out);
+    if (j.is_array())
+      for (size_t i = 0; i < j.size(); ++i) Collect(j[i], at + "/" + std::to_string(i), out);
+  }
+
+  void Change(json& j) {
+    if (j.is_number()) {
+      static const double kNumbers[] = {0, -1, 1e9, -1e9, 2147483647, -2147483648.0, 4294967296.0, 1e30, -1e30,
+                                        1e-30, 0.5, 1e308};
+      const double was = j.get<double>();
+      const int how = Int(0, 3);
+      if (how == 0) j = was * 1000;
+      else if (how == 1) j = -was;
+      else j = kNumbers[Int(0, int(std::size(kNumbers)) - 1)];
+      if (Int(0, 1) == 0 && j.get<double>() == std::floor(j.get<double>()) && std::fabs(j.get<double>()) < 9e18)
+        j = int64_t(j.get<double>());
+      return;
+    }
+    if (j.is_string()) {
+      static const char* kTexts[] = {"", "Water", "scale", "/Nope", "@levels/nope.json", "prefabs/scale.json", "x"};
+      j = kTexts[Int(0, int(std::size(kTexts)) - 1)];
+      return;
+    }
+    if (j.is_boolean()) {
+      j = !j.get<bool>();
+      return;
+    }
+    if (j.is_array() && !j.empty()) {
+      const int how = Int(0, 3);
+      if (how == 0) j = json::array();
+      else if (how == 1) j.erase(j.begin() + Int(0, int(j.size()) - 1));
+      else if (how == 2) j.push_back(j[size_t(Int(0, int(j.size()) - 1))]);
+      else j = json::array({j[0], j[0], j[0]});
+      return;
+    }
+    if (j.is_object() && !j.empty()) {
+      const int how = Int(0, 2);
+      auto it = j.begin();
+      std::advance(it, Int(0, int(j.size()) - 1));
+      if (how == 0) j.erase(it);
+      else if (how == 1) j["unknownField"] = 1;
+      else *it = nullptr;
+      return;
+    }
+    j = Int(0, 1) == 0 ? json(nullptr) : json("text");
+  }
+
+  std::mt19937 random_;
+};
+
+// The level files that name `file` ("prefabs/water.json"); every level for the scene.
+std::vector<int> LevelsUsing(const std::string& content, const std::string& file, const json& maps) {
+  std::vector<int> out;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    const std::string level = maps[i].get<std::string>().substr(1);  // "@levels/x.json"
+    if (file == "scene.json" || ReadAll(content + "/" + level).find(file) != std::string::npos)
+      out.push_back(int(i));
+  }
+  return out;
+}
+
+// Runs `tare --check DIR` with a time limit: its exit code, -1 when it did
+// not end in time, -2 - signal when it died.
+int RunCheck(const std::string& dir, std::string* err) {
+  const std::string log = dir + "/../check.log";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::alarm(kAnswerTimeoutSeconds);
+    ::execl(TARE_BINARY, TARE_BINARY, "--check", dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  *err = ReadAll(log);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return -1;
+  return -2 - (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Plays the level's recorded solution; the failure, or empty.
+std::string Play(Game& game) {
+  for (const char* line : {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 1.1", "tap MainPanel/btn_ClickStart"})
+    if (!Answered(game.Send(line))) return std::string("no answer to '") + line + "'";
+  const json state = game.Send("state");
+  if (!Answered(state)) return "no answer to 'state'";
+  const json solution = state.value("level", json::object()).value("solution", json::array());
+  for (const json& move : solution) {
+    if (!move.is_array() || move.size() < 2 || !move[0].is_string() || !move[1].is_string()) continue;
+    if (move.size() > 2 && !Answered(game.Send("wait " + move[2].dump()))) return "no answer to a wait";
+    const std::string line = "drag \"" + move[0].get<std::string>() + "\" \"" + move[1].get<std::string>() + "\"";
+    if (!Answered(game.Send(line))) return "no answer to '" + line + "'";
+  }
+  for (const char* line : {"wait 3", "state", "tap btn_NextLevel", "wait 0.5", "state"})
+    if (!Answered(game.Send(line))) return std::string("no answer to '") + line + "'";
+  const json bye = game.Send("quit");
+  return e2e::Ok(bye) ? std::string() : "quit answered " + bye.dump();
+}
+
+struct Case {
+  std::string file;     // relative to the content folder
+  std::string changes;  // what was changed, one per line
+  std::string text;     // the changed file ("" for a FIFO or a link)
+};
+
+// What went wrong with the game on the changed content, or empty.
+std::string Judge(const std::string& content, int map) {
+  TempDir data;
+  std::string failure;
+  bool refused = false;
+  {
+    Game game(data.path(), {"--content", content, "--map", std::to_string(map), "--mute"});
+    if (!game.running()) return "the game did not start";
+    const json first = game.Send("step 1");
+    refused = !Answered(first);  // exited: content errors at boot
+    if (!refused) failure = Play(game);
+  }
+  const std::string err = ReadAll(data.path() + "/stderr.log");
+  if (SanitizerReported(err)) return "the game reported:\n" + err.substr(0, 4000);
+  if (refused && err.find("the game cannot start") == std::string::npos)
+    return "the game ended without a word on its content:\n" + err.substr(0, 2000);
+  if (!failure.empty()) return failure + "\n" + err.substr(0, 2000);
+  std::string checkErr;
+  const int check = RunCheck(content, &checkErr);
+  if (check == -1) return "tare --check did not end in " + std::to_string(kAnswerTimeoutSeconds) + " s";
+  if ((check != 0 && check != 1) || SanitizerReported(checkErr))
+    return "tare --check ended with " + std::to_string(check) + ":\n" + checkErr.substr(0, 4000);
+  return {};
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr, "usage: tare_mutated_content [--seconds N] [--seed N] [--artifacts DIR]\n");
+    return 2;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  TempDir work;
+  const std::string content = work.path() + "/content";
+  fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
+  std::vector<std::string> files = {"scene.json"};
+  for (const auto& e : fs::directory_iterator(content + "/prefabs"))
+    if (e.path().extension() == ".json") files.push_back("prefabs/" + e.path().filename().string());
+  const json scene = json::parse(ReadAll(content + "/scene.json"));
+  json maps;
+  std::function<void(const json&)> find = [&](const json& j) {
+    if (j.is_object() && j.contains("maps")) maps = j["maps"];
+    if (j.is_structured())
+      for (const json& v : j) find(v);
+  };
+  find(scene);
+
+  const Deadline deadline(options.seconds);
+  int cases = 0;
+  for (unsigned seed = options.seed; !deadline.over(); ++seed, ++cases) {
+    Mutator m(seed);
+    Case c;
+    c.file = files[size_t(m.Int(0, int(files.size()) - 1))];
+    const std::string path = content + "/" + c.file;
+    const std::string original = ReadAll(path);
+    const std::vector<int> levels = LevelsUsing(content, c.file, maps);
+    const int map = levels.empty() ? 0 : levels[size_t(m.Int(0, int(levels.size()) - 1))];
+    fs::remove(path);
+    const int kind = m.Int(0, 39);
+    if (kind == 0) {
+      ::mkfifo(path.c_str(), 0644);
+      c.changes = "a FIFO in place of the file";
+    } else if (kind == 1) {
+      fs::create_symlink("/dev/zero", path);
+      c.changes = "a link to /dev/zero in place of the file";
+    } else {
+      json doc = json::parse(original);
+      for (int n = m.Int(1, 3); n > 0; --n) c.changes += m.Mutate(doc) + "\n";
+      c.text = doc.dump(2);
+      std::ofstream(path) << c.text;
+    }
+    const std::string failure = Judge(content, map);
+    fs::remove(path);
+    std::ofstream(path) << original;
+    if (failure.empty()) continue;
+    std::string name = c.file;
+    for (char& ch : name)
+      if (ch == '/') ch = '-';
+    const std::string kept = KeepArtifact(options, "mutated_content-" + std::to_string(seed) + "-" + name,
+                                          "// " + c.file + ", level " + std::to_string(map) + ":\n// " +
+                                              c.changes + "\n" + c.text);
+    std::fprintf(stderr, "mutated content %u FAILED (%s, level %d):\n%s\n%s\n  kept: %s\n", seed, c.file.c_str(), map,
+                 c.changes.c_str(), failure.c_str(), kept.c_str());
+    return 1;
+  }
+  std::printf("mutated content: %d cases from seed %u, each refused with its errors or played, and checked\n", cases,
+              options.seed);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tare::harness
+
+int main(int argc, char** argv) { return tare::harness::Main(argc, argv); }
