@@ -24,11 +24,14 @@ test: build
 	@JOBS=$(JOBS) bash scripts/fuzz 20 --ci
 	@$(MAKE) --no-print-directory test-web
 
-# The libFuzzer harnesses (tests/fuzz), each for FUZZ_SECONDS; their finds
-# stay in build-fuzz/corpus for the next run.
+# The libFuzzer harnesses (tests/fuzz) and the random harnesses against the
+# real game (tests/harness, from the sanitizer build), each for FUZZ_SECONDS;
+# their finds stay in build-fuzz/corpus and build-fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARE_SANITIZE=ON > /dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tare tare_driver_stream tare_mutated_content
+	@JOBS=$(JOBS) ASAN_BUILD=$(ASAN_BUILD) bash scripts/fuzz $(FUZZ_SECONDS)
 
 # The long monkey soak over every level in the sanitizer build, then the
 # crash-consistency loop with SOAK_KILLS kills (the plain build: a round

@@ -3,13 +3,14 @@
 // line, the clock they run to, what a run that went wrong leaves behind
 // (its input, to replay by hand), and the signs of a sanitizer's report.
 //
-//   HARNESS [--seconds N] [--seed N] [--artifacts DIR]
+//   HARNESS [--seconds N] [--seed N] [--artifacts DIR] [--check-every N]
 //
 // A harness runs cases until N seconds have passed (default 10), each from
 // its own seed (the first is --seed, default from the clock), and stops at
 // the first failure: it prints the seed and what was wrong, writes the
 // failing input into DIR (default build-fuzz/artifacts under the source
-// tree) and exits 1.
+// tree) and exits 1. --check-every is the mutated content's: `tare --check`
+// on one case in N (default 8; 0: never).
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@ struct Options {
   double seconds = 10;
   unsigned seed = 0;
   std::string artifacts = std::string(TARE_SOURCE_DIR) + "/build-fuzz/artifacts";
+  int checkEvery = 8;
 };
 
 inline bool ParseOptions(int argc, char** argv, Options* o) {
@@ -38,6 +40,8 @@ inline bool ParseOptions(int argc, char** argv, Options* o) {
       o->seed = unsigned(std::strtoul(v.c_str(), nullptr, 10));
     else if (a == "--artifacts")
       o->artifacts = v;
+    else if (a == "--check-every")
+      o->checkEvery = std::atoi(v.c_str());
     else
       return false;
   }

@@ -4,8 +4,9 @@
 // text emptied or swapped, a flag flipped, an array emptied or cut, a key
 // removed or added, a value of another type, a FIFO or a link to /dev/zero
 // in place of the file), then starts the game on a level that uses what was
-// changed, plays the level's recorded solution through the driver and
-// checks the content with `tare --check`.
+// changed and plays the level's recorded solution through the driver; one
+// case in --check-every also checks the content with `tare --check` (which
+// plays every level: the slow part, most of a minute under the sanitizers).
 //
 // Sound behaviour: the game either refuses to start with content errors
 // (exit 1, every error naming a file) or plays, answering every line with
@@ -166,8 +167,9 @@ struct Case {
   std::string text;     // the changed file ("" for a FIFO or a link)
 };
 
-// What went wrong with the game on the changed content, or empty.
-std::string Judge(const std::string& content, int map) {
+// What went wrong with the game on the changed content, or empty;
+// *refused tells whether the game refused to start.
+std::string Judge(const std::string& content, int map, bool check, bool* refusedOut) {
   TempDir data;
   std::string failure;
   bool refused = false;
@@ -178,16 +180,18 @@ std::string Judge(const std::string& content, int map) {
     refused = !Answered(first);  // exited: content errors at boot
     if (!refused) failure = Play(game);
   }
+  *refusedOut = refused;
   const std::string err = ReadAll(data.path() + "/stderr.log");
   if (SanitizerReported(err)) return "the game reported:\n" + err.substr(0, 4000);
   if (refused && err.find("the game cannot start") == std::string::npos)
     return "the game ended without a word on its content:\n" + err.substr(0, 2000);
   if (!failure.empty()) return failure + "\n" + err.substr(0, 2000);
+  if (!check) return {};
   std::string checkErr;
-  const int check = RunCheck(content, &checkErr);
-  if (check == -1) return "tare --check did not end in " + std::to_string(kAnswerTimeoutSeconds) + " s";
-  if ((check != 0 && check != 1) || SanitizerReported(checkErr))
-    return "tare --check ended with " + std::to_string(check) + ":\n" + checkErr.substr(0, 4000);
+  const int code = RunCheck(content, &checkErr);
+  if (code == -1) return "tare --check did not end in " + std::to_string(kAnswerTimeoutSeconds) + " s";
+  if ((code != 0 && code != 1) || SanitizerReported(checkErr))
+    return "tare --check ended with " + std::to_string(code) + ":\n" + checkErr.substr(0, 4000);
   return {};
 }
 
@@ -214,7 +218,7 @@ int Main(int argc, char** argv) {
   find(scene);
 
   const Deadline deadline(options.seconds);
-  int cases = 0;
+  int cases = 0, refusals = 0;
   for (unsigned seed = options.seed; !deadline.over(); ++seed, ++cases) {
     Mutator m(seed);
     Case c;
@@ -237,7 +241,10 @@ int Main(int argc, char** argv) {
       c.text = doc.dump(2);
       std::ofstream(path) << c.text;
     }
-    const std::string failure = Judge(content, map);
+    bool refused = false;
+    const bool check = options.checkEvery > 0 && cases % options.checkEvery == options.checkEvery - 1;
+    const std::string failure = Judge(content, map, check, &refused);
+    refusals += refused ? 1 : 0;
     fs::remove(path);
     std::ofstream(path) << original;
     if (failure.empty()) continue;
@@ -251,8 +258,10 @@ int Main(int argc, char** argv) {
                  c.changes.c_str(), failure.c_str(), kept.c_str());
     return 1;
   }
-  std::printf("mutated content: %d cases from seed %u, each refused with its errors or played, and checked\n", cases,
-              options.seed);
+  std::printf(
+      "mutated content: %d cases from seed %u: %d refused at the start with their content errors, %d played "
+      "through their recorded solution\n",
+      cases, options.seed, refusals, cases - refusals);
   return 0;
 }
 
