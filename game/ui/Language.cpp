@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/storage/Storage.h"
 #include "game/play/CanvasWeight.h"
 #include "game/ui/LanguageSwitch.h"
 
@@ -136,15 +137,12 @@ std::string Language::Match(const std::vector<std::string>& preferred,
   return "";
 }
 
-// The choice lasts while the game runs; the game's progress store keeps it
-// across runs once it is there.
-std::string ChosenLanguage(World& world) {
-  const Language* language = Language::Instance(world).get();
-  return language ? language->chosen() : "";
-}
+namespace {
+constexpr const char* kLanguageKey = "language";
+}  // namespace
 
-void KeepChosenLanguage(World& world, const std::string& code) {
-  if (Language* language = Language::Instance(world).get()) language->KeepChoice(code);
-}
+std::string ChosenLanguage(World& world) { return world.progress().GetText(kLanguageKey); }
+
+void KeepChosenLanguage(World& world, const std::string& code) { world.progress().SetText(kLanguageKey, code); }
 
 }  // namespace tare

@@ -36,9 +36,6 @@ class Language : public Singleton<Language> {
   const std::vector<StringTable>& tables() const { return _tables; }
   const StringTable& current() const;
   const std::string& code() const { return current().code; }
-  // The player's choice while no progress store keeps it (ChosenLanguage).
-  const std::string& chosen() const { return _chosen; }
-  void KeepChoice(const std::string& code) { _chosen = code; }
 
   // The text of `key` in the current language (English when the world has
   // no Language or no tables: fixtures and the solver's sandboxes).
@@ -63,11 +60,10 @@ class Language : public Singleton<Language> {
   std::vector<StringTable> _tables;
   std::vector<Shown> _shown;  // per label
   size_t _current = 0;
-  std::string _chosen;
 };
 
-// The player's chosen language ("" when none was chosen). One place, so the
-// choice moves to the game's progress store with one edit.
+// The player's chosen language ("" when none was chosen), kept in the
+// game's progress store ("language"), so it lasts across runs.
 std::string ChosenLanguage(World& world);
 void KeepChosenLanguage(World& world, const std::string& code);
 

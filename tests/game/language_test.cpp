@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Platform.h"
+#include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/ui/Language.h"
 
@@ -146,13 +147,23 @@ TEST_F(LanguageGame, TheSettingsButtonShowsTheNextLanguageEverywhere) {
   Send("tap SettingPanel/btn_Language");
   EXPECT_EQ(TextOf("SettingPanel/btn_Language/text_Language"), "DEUTSCH");
   EXPECT_EQ(TextOf("SettingPanel/Title"), "EINSTELLUNGEN");
-  EXPECT_EQ(Language::Instance(app_->world())->chosen(), "de");
+  EXPECT_EQ(app_->world().progress().GetText("language"), "de");
   Send("tap SettingPanel/btn_Back");
   Send("wait 0.5");
   EXPECT_EQ(TextOf("StartPanel/btn_ClickStart/Label"), "START");
   Send("tap StartPanel/btn_ClickStart");
   Send("wait 1.5");
   EXPECT_EQ(TextOf("MainPanel/TargetBadge/TargetLabel"), "ZIEL");
+  // The choice is the game's own progress: the next start speaks it, and
+  // the settings keep the level alone.
+  driver_.reset();
+  app_.reset();
+  Boot("");
+  Send("wait 3.1");
+  EXPECT_EQ(Language::Instance(app_->world())->code(), "de");
+  const json state = Send("state");
+  EXPECT_EQ(state["progress"]["language"], "de");
+  for (const auto& [key, value] : state["prefs"].items()) EXPECT_TRUE(key == "Map" || key == "Level") << key;
 }
 
 // Texts the game formatted (the level number, the weights) are shown anew in
