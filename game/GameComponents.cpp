@@ -38,6 +38,9 @@
 #include "game/props/liquids/SaltBag.h"
 #include "game/effects/IceSurface.h"
 #include "game/effects/BadgeFront.h"
+#include "game/effects/CapacityGauge.h"
+#include "game/effects/FireTimer.h"
+#include "game/effects/MovePreview.h"
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
@@ -135,6 +138,9 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<PartnerHighlight>();
   r.Add<OutcomeJuice>();
   r.Add<BadgeFront>();
+  r.Add<CapacityGauge>();
+  r.Add<FireTimer>();
+  r.Add<MovePreview>();
   r.Add<PromptFade>();
   r.Add<ShowFade>();
   r.Add<CutCover>();

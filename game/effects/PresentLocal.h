@@ -4,6 +4,7 @@
 // write only drawn-only presentations.
 
 #include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
@@ -47,6 +48,18 @@ void ForEachLevelProp(World& world, Fn&& fn) {
     for (Object* child : o.children()) self(self, *child);
   };
   walk(walk, level->object());
+}
+
+// A drawn-only image made under `parent` (a badge's world canvas, a panel):
+// its rect transform as given, taking no touch.
+inline Image& NewImage(Object& parent, const char* name, const char* sprite, Color color) {
+  Object& o = parent.world().CreateObject(name, &parent);
+  o.Add<RectTransform>();
+  auto& image = o.Add<Image>();
+  image.sprite = sprite;
+  image.color = color;
+  image.raycastTarget = false;
+  return image;
 }
 
 // Moves `value` towards `target` by at most `step`.

@@ -63,6 +63,10 @@ class Explorer {
   // Plays recorded moves from the start of `level`, stopping at the first
   // that ends the level or cannot be played.
   ReplayResult Replay(const Object& level, const std::vector<NamedMove>& moves);
+  // Plays one move on `copy` (a level copy active in this explorer's
+  // sandbox) as the search plays it: an interaction until it has ended and
+  // its animations have run out. `total` receives the scale's total.
+  Outcome PlayMove(Object& copy, const Move& move, int32_t* total) { return Play(copy, move, total); }
 
   // Game time an interaction may take before the move counts as stuck.
   static constexpr double kMoveCap = 30.0;

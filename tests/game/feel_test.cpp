@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "engine/platform/Platform.h"
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
@@ -39,8 +38,9 @@
 #include "game/ui/GhostHand.h"
 #include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
-#include "tests/support/PlayList.h"
+#include "tests/support/GameSession.h"
 #include "tests/support/Picture.h"
+#include "tests/support/PlayList.h"
 
 namespace tare {
 namespace {
@@ -330,64 +330,7 @@ TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
 
 // ---------------------------------------------------------------- the real game
 
-// The real game in this process, under the driver, with or without its
-// presentation components. With `pictures`, drawn by the GL renderer as a
-// window draws (every frame, unchanged ones skipped) where EGL works.
-class Session {
- public:
-  // The stick and the wood: drops, a put-back, an interaction, a win and a burst.
-  Session(const std::string& dataDir, bool presentation, const char* level = "fire_01.json",
-          bool pictures = false) {
-    LaunchOptions o;
-    o.headless = o.driver = o.mute = true;
-    o.noGl = !pictures;
-    if (pictures) {  // what the pictures need, sooner
-      o.width = 540;
-      o.height = 960;
-      o.sizeGiven = true;
-    }
-    o.contentDir = std::string(TARE_SOURCE_DIR) + "/content";
-    o.dataDir = dataDir;
-    o.map = test::PlayListIndex(level);
-    GameHooks hooks = MakeGameHooks();
-    if (!presentation)
-      hooks.afterLoad = [](World& w, const LaunchOptions&) {
-        for (PropFeel* c : w.FindAll<PropFeel>()) c->SetEnabled(false);
-        for (PartnerHighlight* c : w.FindAll<PartnerHighlight>()) c->SetEnabled(false);
-        for (OutcomeJuice* c : w.FindAll<OutcomeJuice>()) c->SetEnabled(false);
-        for (BadgeFront* c : w.FindAll<BadgeFront>()) c->SetEnabled(false);
-        for (PromptFade* c : w.FindAll<PromptFade>()) c->SetEnabled(false);
-        for (ShowFade* c : w.FindAll<ShowFade>()) c->SetEnabled(false);
-        for (CutCover* c : w.FindAll<CutCover>()) c->SetEnabled(false);
-      };
-    app_ = std::make_unique<App>(o, hooks);
-    booted_ = app_->Boot();
-    driver_ = std::make_unique<Driver>(*app_);
-    // The headless renderer draws only for a screenshot: put a window's in
-    // its place, in the context the app made.
-    if (pictures && booted_ && !dynamic_cast<NullRenderer*>(app_->renderer())) {
-      std::string error;
-      if (auto r = CreateGLRenderer(GLRendererOptions{}, &error)) app_->AttachRenderer(std::move(r));
-    }
-  }
-  bool booted() const { return booted_; }
-  // Null without EGL.
-  Renderer* drawing() {
-    Renderer* r = app_->renderer();
-    return r && !dynamic_cast<NullRenderer*>(r) ? r : nullptr;
-  }
-  json Send(const std::string& line) {
-    const json answer = json::parse(driver_->Handle(line));
-    EXPECT_TRUE(answer.value("ok", false)) << line << " -> " << answer.dump();
-    return answer;
-  }
-  World& world() { return app_->world(); }
-
- private:
-  std::unique_ptr<App> app_;
-  std::unique_ptr<Driver> driver_;
-  bool booted_ = false;
-};
+using test::Session;
 
 struct Observed {
   std::vector<std::string> states;

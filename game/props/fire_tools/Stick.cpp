@@ -11,7 +11,6 @@ namespace tare {
 namespace {
 constexpr int32_t kIgniteWeight = 8;
 constexpr int32_t kDrillWeight = 2;  // taken from the stick and from the wood
-constexpr double kBurnSeconds = 2.0;
 constexpr double kCatchSeconds = 1.0;  // lying across the burning wood
 // The twirl: half a turn about the stick's own Z axis per swing, eight swings
 // alternately there and back (1 s), ending where it started.

@@ -32,6 +32,8 @@ class Stick : public Prop {
   ObjRef target_WoodVertical;
   ObjRef target_WoodHorizontal;
   Ref<Wood> wood;
+  // How long the stick burns once it has caught fire; it refuses the wood meanwhile.
+  static constexpr double kBurnSeconds = 2.0;
 
   void Declare(Fields& f) override;
   const InteractionTable& Interactions() const override;

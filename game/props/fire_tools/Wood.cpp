@@ -8,7 +8,6 @@ namespace tare {
 
 namespace {
 constexpr int32_t kWoodIgniteWeight = 10;
-constexpr double kWoodBurnSeconds = 5.0;
 }  // namespace
 
 void Wood::Declare(Fields& f) {
@@ -23,7 +22,7 @@ Routine Wood::Ignite() {
   burn::SetFlame(effect_Fire.get(), true);
   WeightReduce(kWoodIgniteWeight);
   cue::Play(world(), DataManager::audio_Ignite1);
-  co_await Wait(kWoodBurnSeconds);
+  co_await Wait(kBurnSeconds);
   Extinguish();
   cue::Stop(world(), DataManager::audio_Ignite1);
 }

@@ -21,6 +21,8 @@ class Wood : public Prop {
   TARE_COMPONENT(Wood)
   Ref<ParticleEffect> effect_Fire;
   bool isFire = false;
+  // How long the wood burns once lit: the window for the stick to catch fire.
+  static constexpr double kBurnSeconds = 5.0;
 
   void Declare(Fields& f) override;
   // Catches fire (weight -10, cue "Ignite_1"), burns for 5 s, goes out.
