@@ -12,6 +12,7 @@ void Map::Declare(Fields& f) {
   f("propsRotate", propsRotate);
   f("solution", solution);
   f("introduction", introduction);
+  f("breather", breather);
 }
 
 void Map::Init() {

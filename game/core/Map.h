@@ -18,6 +18,9 @@ class Map : public Component {
   // An introduction level teaches the drag itself: its answer may be every
   // prop on the scale, which the content checker refuses elsewhere.
   bool introduction = false;
+  // A breather is an easy level between harder ones: past the introduction,
+  // only a breather may be won by scale moves alone, and no two come in a row.
+  bool breather = false;
 
   void Declare(Fields& f) override;
   // Publishes the target to the main panel.

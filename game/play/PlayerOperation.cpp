@@ -89,17 +89,19 @@ void PlayerOperation::Drag() {
   prop->object().transform().SetPosition(GetPos() + _offset);
 }
 
-// The finger's world point at the held prop's distance from the camera,
-// slid along the camera's forward axis onto the plane y = moveHeight (not
-// along the pointer ray). A horizontal camera cannot slide onto the plane:
-// the point is then dropped straight onto it, which keeps the drag finite.
 Vec3 PlayerOperation::GetPos() const {
   const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
-  const Vec3 p = prop->object().transform().position();
+  return DragPoint(cam, world().input().pointerPosition(), prop->object().transform().position(), moveHeight);
+}
+
+// Slid along the camera's forward axis, not along the pointer ray. A
+// horizontal camera cannot slide onto the plane: the point is then dropped
+// straight onto it, which keeps the drag finite.
+Vec3 PlayerOperation::DragPoint(const Camera* cam, Vec2 pointer, Vec3 p, float moveHeight) {
   if (!cam) return Vec3(p.x, moveHeight, p.z);
   const Transform& ct = cam->object().transform();
   const float d = glm::length(ct.position() - p);
-  const Vec3 w = cam->ScreenToWorldPoint(Vec3(world().input().pointerPosition(), d));
+  const Vec3 w = cam->ScreenToWorldPoint(Vec3(pointer, d));
   const Vec3 f = ct.forward();
   if (std::fabs(f.y) < kMinForwardY) return Vec3(w.x, moveHeight, w.z);
   const float a = (moveHeight - w.y) / f.y;

@@ -29,6 +29,12 @@ class PlayerOperation : public Component {
   // without any contact is none. The scale and the contact protocol report
   // the ends; taking a prop off is seen here.
   void CountMove();
+  // The drag's world point for the finger at `pointer` (screen pixels) while
+  // the held prop stands at `propPos`: the finger's point at the prop's
+  // distance from the camera, slid along the camera's forward axis onto the
+  // plane y = `moveHeight`. The held prop keeps its offset from this point
+  // from the press on. The content checker walks drags by the same rule.
+  static Vec3 DragPoint(const Camera* camera, Vec2 pointer, Vec3 propPos, float moveHeight);
 
  private:
   Prop* GetObject() const;

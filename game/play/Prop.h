@@ -110,6 +110,10 @@ class Prop : public Component {
   const Interaction* InteractionWith(const std::string& partnerName) const;
   // The names the class answers, in table order.
   std::vector<std::string> PartnerNames() const;
+  // Whether a contact of the held prop with another tagged prop ends the
+  // drag: an interaction starts, or the prop pauses and snaps back. A plain
+  // prop passes over others.
+  bool AnswersContacts() const { return HandlesContacts(); }
   // The objects in the world now that a contact of this prop would start an
   // interaction with: active, tagged "Prop", with an enabled collider, named
   // in the table, and not this prop's own object. Scene order.

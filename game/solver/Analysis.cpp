@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <set>
 
 namespace tare::solver {
 
@@ -81,6 +82,15 @@ std::vector<uint64_t> Ways(const Graph& g) {
   return ways;
 }
 
+// Whether the edge is a move of some shortest solution: it leaves a state
+// that the solution reaches at its depth and brings the win one move nearer.
+bool OnAShortestWin(const Graph& g, const Edge& e, const std::vector<int>& dist, int length) {
+  const int depth = NodeAt(g, e.from).depth;
+  if (e.outcome == Outcome::Win) return depth == length - 1;
+  if (e.to < 0 || dist[static_cast<size_t>(e.from)] != length - depth) return false;
+  return NodeAt(g, e.to).depth == depth + 1 && dist[static_cast<size_t>(e.to)] == length - depth - 1;
+}
+
 NamedMove Named(const Edge& e) {
   return {e.held, e.partner};
 }
@@ -88,7 +98,7 @@ NamedMove Named(const Edge& e) {
 // A breadth-first search over the graph's edges that pass `keep`; the edges
 // of the shortest win found, or empty.
 template <class Keep>
-std::vector<int> ShortestWin(const Graph& g, Keep keep) {
+std::vector<int> SearchWin(const Graph& g, Keep keep) {
   if (g.nodes.empty()) return {};
   std::vector<int> via(g.nodes.size(), -2);
   via[0] = -1;
@@ -123,9 +133,9 @@ LevelAnalysis Analysis::Of(const Graph& g) {
   const std::vector<bool> open = Open(g);
   for (size_t n = 0; n < g.nodes.size(); ++n)
     if (dist[n] == kFar && !open[n]) ++a.deadEnds;
-  const std::vector<int> path = ShortestWin(g, [](const Edge&) { return true; });
+  const std::vector<int> path = ShortestWin(g);
   a.solvable = !path.empty();
-  a.plainOnly = !ShortestWin(g, [](const Edge& e) { return e.kind == kScaleKind; }).empty();
+  a.plainOnly = !ScaleOnlyWin(g).empty();
   if (!a.solvable) {
     a.difficulty = Difficulty(a);
     return a;
@@ -147,26 +157,41 @@ LevelAnalysis Analysis::Of(const Graph& g) {
     if (m != Mechanic::Scale && WinWithout(g, m).empty()) a.mechanicNeeds.push_back(m);
   const int length = static_cast<int>(path.size());
   const std::vector<uint64_t> ways = Ways(g);
+  std::set<size_t> ends;
+  std::set<std::string> used;
   for (const Edge& e : g.edges) {
     const Node& from = NodeAt(g, e.from);
+    if (OnAShortestWin(g, e, dist, length)) used.insert({e.held, e.partner});
     if (e.outcome == Outcome::Win && from.depth == length - 1) {
       a.shortestCount = std::max(a.shortestCount, a.shortestCount + ways[static_cast<size_t>(e.from)]);
+      ends.insert(e.end);
       continue;
     }
     const int toWin = dist[static_cast<size_t>(e.from)];
     const bool onTrack = toWin != kFar && from.depth + toWin == length;
     if (e.outcome == Outcome::Overload && onTrack) a.temptations.push_back({Named(e), e.total});
   }
+  a.shortestEnds = ends.size();
+  for (const std::string& p : g.startProps)
+    if (!used.count(p)) a.herrings.push_back(p);
   a.difficulty = Difficulty(a);
   return a;
 }
 
+std::vector<int> Analysis::ShortestWin(const Graph& g) {
+  return SearchWin(g, [](const Edge&) { return true; });
+}
+
 std::vector<int> Analysis::WinWithout(const Graph& g, const std::string& kind) {
-  return ShortestWin(g, [&](const Edge& e) { return e.kind != kind; });
+  return SearchWin(g, [&](const Edge& e) { return e.kind != kind; });
+}
+
+std::vector<int> Analysis::ScaleOnlyWin(const Graph& g) {
+  return SearchWin(g, [](const Edge& e) { return e.kind == kScaleKind; });
 }
 
 std::vector<int> Analysis::WinWithout(const Graph& g, Mechanic mechanic) {
-  return ShortestWin(g, [&](const Edge& e) { return e.mechanic != mechanic; });
+  return SearchWin(g, [&](const Edge& e) { return e.mechanic != mechanic; });
 }
 
 // Length first; each interaction is a step to think through; a level whose
@@ -177,7 +202,7 @@ double Analysis::Difficulty(const LevelAnalysis& a) {
   if (!a.solvable) return 0.0;
   const double length = static_cast<double>(a.shortest.size());
   const double interactions = static_cast<double>(a.interactionMoves);
-  const double deadShare = a.states ? static_cast<double>(a.deadEnds) / static_cast<double>(a.states) : 0.0;
+  const double deadShare = a.deadEndShare();
   const double traps = std::min<double>(static_cast<double>(a.temptations.size()), 4.0);
   const double ways = std::log2(static_cast<double>(std::max<uint64_t>(a.shortestCount, 1)));
   const double d =

@@ -28,17 +28,29 @@ struct LevelAnalysis {
   std::vector<Mechanic> mechanics;  // the shortest solution's mechanics, in order of first use (scale first)
   std::vector<Mechanic> mechanicNeeds;  // of its interaction mechanics, the ones that every win uses
   uint64_t shortestCount = 0;           // distinct shortest solutions (move sequences)
+  // Distinct states the shortest solutions end in: the answers apart from
+  // the order of their moves (1: the shortest answer is unique).
+  uint64_t shortestEnds = 0;
+  // Props shown at the start that no shortest solution takes up or reaches
+  // (red herrings), by driver name.
+  std::vector<std::string> herrings;
   std::vector<Temptation> temptations;
   bool plainOnly = false;  // a solution with scale moves only exists
+  double deadEndShare() const {
+    return states ? static_cast<double>(deadEnds) / static_cast<double>(states) : 0.0;
+  }
   double difficulty = 0.0;
 };
 
 class Analysis {
  public:
   static LevelAnalysis Of(const Graph& graph);
-  // The edges of a shortest win that never uses `kind`; empty when there is none.
+  // The edges of a shortest win; of a shortest one that never uses `kind` or
+  // `mechanic`; of a shortest one by scale moves alone. Empty when there is none.
+  static std::vector<int> ShortestWin(const Graph& graph);
   static std::vector<int> WinWithout(const Graph& graph, const std::string& kind);
   static std::vector<int> WinWithout(const Graph& graph, Mechanic mechanic);
+  static std::vector<int> ScaleOnlyWin(const Graph& graph);
   // The figure of LevelAnalysis::difficulty (docs/solver.md explains it).
   static double Difficulty(const LevelAnalysis& a);
 };

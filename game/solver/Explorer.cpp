@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "game/core/DataManager.h"
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
 
@@ -39,6 +40,18 @@ Outcome Recount(const LevelView& view, int32_t* total) {
   *total = view.ScaleTotal();
   if (*total < view.target()) return Outcome::Quiet;
   return *total == view.target() ? Outcome::Win : Outcome::Overload;
+}
+
+// The props a move can take up or reach: shown, and pickable or a touchable partner.
+std::vector<std::string> StartProps(const LevelView& view, const std::vector<std::string>& reserved) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < view.props().size(); ++i) {
+    Object& o = *view.props()[i];
+    const int p = static_cast<int>(i);
+    if (view.Shown(o) && (view.Pickable(p) || (o.tag == DataManager::tag_Prop && LevelView::Touchable(o))))
+      out.push_back(view.DriverName(p, reserved));
+  }
+  return out;
 }
 
 }  // namespace
@@ -185,17 +198,23 @@ struct Explorer::Search {
     return n;
   }
 
+  // The key of `like` with its props on the scale as `onScale` says.
+  std::string KeyWithScale(int like, const std::vector<bool>& onScale) const {
+    std::string key = graph.nodes[static_cast<size_t>(like)].key;
+    for (size_t i = 0; i < onScale.size(); ++i) key[at(like).props[i].flagAt] = onScale[i] ? 'o' : '-';
+    return key;
+  }
+
   // `like` with its props on the scale as `onScale` says: the same props,
   // rebuilt by `like`'s moves and the scale moves that set the flags.
   int AddWithScale(int like, const std::vector<bool>& onScale, int parent, int via) {
     const Kept& l = at(like);
-    std::string key = graph.nodes[static_cast<size_t>(like)].key;
+    std::string key = KeyWithScale(like, onScale);
     Kept k = l;
     k.parked = nullptr;
     k.anchor = l.anchor;
     for (size_t i = 0; i < k.props.size(); ++i) {
       Kept::PropState& p = k.props[i];
-      key[p.flagAt] = onScale[i] ? 'o' : '-';
       if (p.onScale == onScale[i]) continue;
       p.onScale = onScale[i];
       k.since.push_back({onScale[i] ? Move::Type::OntoScale : Move::Type::OffScale, static_cast<int>(i), -1});
@@ -249,6 +268,7 @@ void Explorer::Search::Expand(int n) {
     std::vector<bool> flags = Flags(n);
     flags[i] = !flags[i];
     e.outcome = Count(Total(flags, n), &e.total);
+    if (e.outcome == Outcome::Win) e.end = std::hash<std::string>()(KeyWithScale(n, flags));
     if (e.outcome == Outcome::Quiet) {
       e.to = AddWithScale(n, flags, n, static_cast<int>(graph.edges.size()));
       if (e.to < 0) graph.complete = false;
@@ -334,6 +354,7 @@ Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
   {
     Object& start = sandbox_.Start(level);
     s.AddPlayed(start, -1, -1, {});
+    if (options.names) s.graph.startProps = StartProps(LevelView(start), options.reserved);
     sandbox_.Drop(start);
   }
   bool won = false;

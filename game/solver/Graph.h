@@ -21,6 +21,8 @@ struct Edge {
   std::string partner;  // held prop again for a lift off the scale ("drag X X")
   std::string kind;     // the interaction kind, or "scale"
   Mechanic mechanic = Mechanic::Scale;
+  // For a win, a hash of the state it ends in: two orders of the same moves end alike.
+  size_t end = 0;
 };
 
 struct Node {
@@ -48,6 +50,9 @@ struct Graph {
   };
   BelowZero belowZero;
   int stuck = -1;  // the first edge whose interaction never ended
+  // Driver names of the props shown at the start that a move can take or
+  // reach (with SearchOptions::names).
+  std::vector<std::string> startProps;
 
   // The edges from the start to `node`, in order.
   std::vector<int> PathTo(int node) const {

@@ -147,11 +147,6 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
              json::parse(R"([["Brick", "scale"], ["Brick", "Brick"], ["Jar", "scale"], ["Pear", "scale"]])");
        },
        "the recorded solution takes 4 moves but 2 suffice (Jar->scale, Pear->scale)", true},
-      {"an introduction won without what it introduces", "levels/fire_01.json",
-       [](json& l) { PropOverride(l, 2)["weight"] = 80; },  // the apple alone makes the target
-       "levels/fire_01.json:/objects/0: the level introduces 'drill' (its first use in play order) but is won "
-       "without it (Apple->scale)",
-       true},
       {"every prop on the scale makes the target", "levels/level03.json",
        [](json& l) {
          MapOf(l)["passLevelCondition"] = 480;

@@ -181,7 +181,7 @@ TEST_F(FramingRulesTest, AResultCardOverTheDisplayIsTheScenes) {
 // whose right edge stands between the 19.5:9 limit and the 20:9 one is cut
 // off there and nowhere else.
 TEST_F(FramingRulesTest, APropOffScreenAtOneAspectClassIsReportedThereOnly) {
-  const float z = 13.3f, height = 0.6f, half = 0.01f;
+  const float z = 13.3f, height = 0.8f, half = 0.01f;  // tall enough to read (prop-size)
   const auto edgeAt = [&](const framing::View& view, float x) {
     return view.Project({x - half, 4.5f, z - half}, {x + half, 4.5f + height, z + half})->x1;
   };
@@ -212,8 +212,8 @@ TEST_F(FramingRulesTest, APropOffScreenAtOneAspectClassIsReportedThereOnly) {
   Edit("levels/level00.json", [&](json& l) {
     l["objects"][0]["children"].push_back(json::parse(R"({"name": "Pole", "tag": "Prop", "layer": 0,
         "components": [{"type": "Prop", "id": 0}],
-        "children": [{"name": "Mesh", "position": [0, 0.3, 0], "components": [
-          {"type": "MeshRenderer", "mesh": {"shape": "box", "size": [0.02, 0.6, 0.02]}}]}]})"));
+        "children": [{"name": "Mesh", "position": [0, 0.4, 0], "components": [
+          {"type": "MeshRenderer", "mesh": {"shape": "box", "size": [0.02, 0.8, 0.02]}}]}]})"));
     l["objects"][0]["children"].back()["position"] = {x, 4.5, z};
   });
   const std::vector<std::string> problems = Check({"levels/level00.json"});

@@ -13,6 +13,8 @@
 #include "engine/content/Content.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
+#include "game/play/Mechanic.h"
+#include "game/solver/Graph.h"
 
 namespace tare::checker {
 
@@ -91,21 +93,30 @@ BoxCollider* ColliderOf(Object& o);
 
 // ---------------------------------------------------------------- the solver's rules
 
+class DesignRules;
+
 // The rules that play a level: its recorded solution replayed, and (when
-// searched) every state it can reach. Levels come in play order, since the
-// first level to use an interaction kind is the one that introduces it.
+// searched) every state it can reach, with the design rules that need the
+// search (tools/checker/DesignRules.h). Levels come in play order.
 class SolverRules {
  public:
-  SolverRules(ContentLoader& loader, Report& report, std::vector<std::string> scenePaths);
+  SolverRules(ContentLoader& loader, Report& report, DesignRules& design,
+              std::vector<std::string> scenePaths);
   // `solutionNamed`: the recorded moves name objects of the level (else they
-  // are not replayed: their rule has already said why).
-  void Level(const std::string& file, const Object& level, bool search, bool solutionNamed);
+  // are not replayed: their rule has already said why). `pastIntroduction`:
+  // the level is neither one of the list's first templates, played once, nor
+  // marked as an introduction.
+  void Level(const std::string& file, const Object& level, bool search, bool solutionNamed,
+             bool pastIntroduction);
 
  private:
   ContentLoader& loader_;
   Report& report_;
+  void NeededMechanics(const std::string& file, const std::string& root, const solver::Graph& graph,
+                       const std::vector<Mechanic>& used);
+
+  DesignRules& design_;
   std::vector<std::string> scenePaths_;
-  std::vector<std::string> taught_;  // kinds used by an earlier level's recorded solution
 };
 
 }  // namespace tare::checker

@@ -25,6 +25,7 @@
 #include "game/ui/UIManager.h"
 #include "tools/checker/Checker.h"
 #include "tools/checker/CheckerLocal.h"
+#include "tools/checker/DesignRules.h"
 #include "tools/checker/Framing.h"
 #include "tools/checker/Strings.h"
 #include "tools/solver/SolverReport.h"
@@ -186,8 +187,15 @@ void Checker::Run() {
     if (Map* current = MapManager::Instance(world_)->currentMap.get()) current->object().SetActive(false);
     CheckResultCards(world_, loader_, report_);
   }
-  SolverRules solverRules(loader_, report_, ScenePaths(world_));
-  for (const Level& level : levels_) {
+  DesignRules design(loader_, report_);
+  const MapManager& maps = *MapManager::Instance(world_);
+  const size_t loopStart = static_cast<size_t>(std::max(0, maps.noJoinInCirc));
+  std::vector<std::pair<std::string, bool>> breathers;
+  for (const Level& level : levels_) breathers.push_back({level.file, level.map && level.map->breather});
+  design.List(breathers, loopStart);
+  SolverRules solverRules(loader_, report_, design, ScenePaths(world_));
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    const Level& level = levels_[i];
     if (!level.map) continue;
     if (!run) {
       CheckLevel(level, level.map->object());
@@ -196,11 +204,13 @@ void Checker::Run() {
     Object& copy = world_.Instantiate(level.map->object());
     world_.Frame(0.01);
     const bool named = CheckLevel(level, copy);
-    if (Framed(level.file)) CheckFraming(world_, loader_, report_, level.file, copy);
+    if (Framed(level.file)) CheckFraming(world_, loader_, report_, design, level.file, copy);
     world_.Destroy(copy);
     world_.Frame(0.01);
-    solverRules.Level(level.file, level.map->object(), Searched(level.file), named);
+    const bool past = i >= loopStart && !level.map->introduction;
+    solverRules.Level(level.file, level.map->object(), Searched(level.file), named, past);
   }
+  design.Finish();
 }
 
 bool Checker::CheckManagers() {

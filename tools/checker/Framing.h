@@ -14,7 +14,13 @@
 //   views' cards cover no label (nor, for the scene, the scale's display);
 // - every prop on the pick layer is picked by a touch anywhere in a square of
 //   44 CSS px about its centre, at rest, on a 360-px-wide phone (a 768-px-wide
-//   tablet at 4:3).
+//   tablet at 4:3);
+// - design rules: every prop, at rest and as the recorded solution shows it,
+//   is drawn at least 44 CSS px in its longer side on a 360-px-wide phone of
+//   each aspect class; the straight drag of each pickable prop to the scale
+//   and to each of its partners, at rest and at each move of the recorded
+//   solution, touches nothing on the way that would take it (the scale; for
+//   a prop that answers contacts, any other prop).
 //
 // Each miss is reported once per thing and situation, with the aspect classes
 // where it happens, the worst overshoot and how far to move what.
@@ -33,6 +39,10 @@ struct Site {
   // The JSON pointer of an entry of the level's Map field (propsPos/3).
   std::function<std::string(const char* field, size_t index)> mapField;
   std::function<void(const std::string& pointer, const std::string& message)> report;
+  // A design rule (tools/checker/DesignRules.h) measured on the level: broken
+  // with where and why, or held.
+  std::function<void(const char* rule, const std::string& pointer, const std::string& message)> broken;
+  std::function<void(const char* rule)> held;
 };
 
 // `level` is a live copy of the level template after its first frame, in a
@@ -50,7 +60,8 @@ void CheckResultCards(World& world, const std::function<std::string(Object&)>& p
 namespace tare::checker {
 
 // The rules above for the level copy `copy` of `file`, reported into `report`.
-void CheckFraming(World& world, ContentLoader& loader, Report& report, const std::string& file, Object& copy);
+void CheckFraming(World& world, ContentLoader& loader, Report& report, DesignRules& design,
+                  const std::string& file, Object& copy);
 void CheckResultCards(World& world, ContentLoader& loader, Report& report);
 
 }  // namespace tare::checker

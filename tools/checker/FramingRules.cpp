@@ -26,6 +26,8 @@
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/UIManager.h"
+#include "tools/checker/DesignRules.h"
+#include "tools/checker/DragPath.h"
 #include "tools/checker/Framing.h"
 #include "tools/checker/ViewGeometry.h"
 
@@ -102,6 +104,15 @@ class Misses {
       const Miss& m = misses_.at(key);
       site.report(m.pointer, m.lead + " at " + Join(m.aspects) + ": " + m.detail);
     }
+  }
+  // The misses of a design rule, each as that rule broken; the rule held when there are none.
+  void Report(const Site& site, const char* rule) const {
+    if (!site.broken || !site.held) return;
+    for (const std::string& key : order_) {
+      const Miss& m = misses_.at(key);
+      site.broken(rule, m.pointer, m.lead + " at " + Join(m.aspects) + ": " + m.detail);
+    }
+    if (order_.empty()) site.held(rule);
   }
 
  private:
@@ -320,11 +331,15 @@ class Rules {
       view_.Set(a);
       RestRules(rest);
       PickRule(rest);
+      DragRule(rest);
+      SizeRule(rest, "at rest");
     }
     Drop(rest);
     Interactions();
     Solution();
     misses_.Report(site_);
+    dragMisses_.Report(site_, checker::design::kDragPath);
+    sizeMisses_.Report(site_, checker::design::kPropSize);
     level_.SetActive(wasActive);
   }
 
@@ -491,6 +506,66 @@ class Rules {
     }
   }
 
+  // Every drag the level offers as it stands: each pickable prop to the
+  // scale and to each partner present (one on the plate is out of reach).
+  void DragRule(Object& root) {
+    for (Object* o : Props(root)) {
+      Prop& p = *o->Get<Prop>();
+      if (o->layer != kPickLayer || !p.isCanMove || !checker::ColliderOf(*o)) continue;
+      if (const BoxCollider* scale = checker::ScaleTrigger(world_)) DragTo(root, *o, *scale, "the scale", "");
+      for (Object* partner : p.PartnersPresent()) {
+        const BoxCollider* box = checker::ColliderOf(*partner);
+        if (box && !partner->Get<Prop>()->isOnScale && ShownBelow(*partner, root))
+          DragTo(root, *o, *box, Name(*partner), "");
+      }
+    }
+  }
+
+  // The drag of `held` to `target` touches nothing first that would take it:
+  // the scale takes any prop; a prop that answers contacts stops at the
+  // first tagged prop it touches.
+  void DragTo(Object& root, Object& held, const BoxCollider& target, const std::string& targetName,
+              const std::string& when) {
+    const GameManager* gm = GameManager::Instance(world_).get();
+    const PlayerOperation* player = gm ? gm->player.get() : nullptr;
+    if (!player) return;
+    const BoxCollider* scale = checker::ScaleTrigger(world_);
+    std::vector<const BoxCollider*> colliders = {&target};
+    if (scale && scale != &target) colliders.push_back(scale);
+    if (held.Get<Prop>()->AnswersContacts())
+      for (Object* o : Props(root))
+        if (const BoxCollider* c = checker::ColliderOf(*o);
+            c && c != &target && o->tag == DataManager::tag_Prop)
+          colliders.push_back(c);
+    const BoxCollider* first = FirstTouched(view_, held, target, colliders, player->moveHeight);
+    if (!first || first == &target) return;
+    const std::string crossed = first == scale ? std::string("the scale") : Name(first->object());
+    dragMisses_.Add(
+        "drag|" + Path(held) + "|" + targetName + "|" + when, PointerOf(held, root),
+        "the straight drag of " + Name(held) + " to " + targetName + when, view_.aspect().name, 1.f,
+        "it touches " + crossed + " first, which " + (first == scale ? "takes it" : "stops the drag") +
+            "; move " + crossed + " off the line from " + Name(held) + " to " + targetName +
+            ", or move one of them so that the line passes it by");
+  }
+
+  // Every prop shown reads at a glance: its drawing at least 44 CSS px in
+  // its longer side on a 360-px-wide phone of the aspect class (a
+  // 768-px-wide tablet at 4:3).
+  void SizeRule(Object& root, const std::string& situation) {
+    const float css = float(view_.aspect().cssWidth) / float(view_.aspect().width);
+    for (Object* o : Props(root)) {
+      const Thing t = Measure(view_, *o);
+      if (!t.drawn) continue;
+      const float longer = std::max(t.drawn->width(), t.drawn->height()) * css;
+      if (longer >= kPickCss) continue;
+      sizeMisses_.Add("size|" + Path(*o), PointerOf(*o, root), Name(*o) + " " + situation,
+                      view_.aspect().name, kPickCss - longer,
+                      "it is drawn " + Num(longer, "%.1f") + " CSS px in its longer side on a " +
+                          std::to_string(view_.aspect().cssWidth) + "-px-wide screen; expected at least " +
+                          Px(kPickCss) + " (scale it up by " + Num(kPickCss / std::max(1.f, longer)) + ")");
+    }
+  }
+
   // Every interaction the level's start offers, each played on a fresh copy.
   void Interactions() {
     Object& probe = Fresh();
@@ -598,6 +673,7 @@ class Rules {
         // Named like the same move from the level's start, so that the two gather in one report.
         const std::string move =
             Name(*held) + " -> " + (m[1] == "scale" ? std::string("the scale") : Name(*other));
+        SolutionDrag(copy, *held, *other, m[1] == "scale", i);
         if (player.Start(*held, *other) &&
             player.Finish(copy, [&](double) { SampleAll(copy, "during " + move, "move|" + move); }))
           SettledLabels(copy, "after " + move);
@@ -623,6 +699,19 @@ class Rules {
       }
     }
     Drop(copy);
+  }
+
+  // The recorded move's own drag, from the state the solution has reached,
+  // at every aspect class; and what the moves before it showed reads at a glance.
+  void SolutionDrag(Object& copy, Object& held, Object& other, bool toScale, size_t move) {
+    const BoxCollider* target = toScale ? checker::ScaleTrigger(world_) : checker::ColliderOf(other);
+    if (!target || held.Get<Prop>()->isOnScale || move == 1) return;  // the first move was walked at rest
+    const std::string when = " at move " + std::to_string(move) + " of the recorded solution";
+    for (const Aspect& a : Aspects()) {
+      view_.Set(a);
+      DragTo(copy, held, *target, toScale ? std::string("the scale") : Name(other), when);
+      SizeRule(copy, "as the recorded solution shows it before move " + std::to_string(move));
+    }
   }
 
   // An object of the copy as a recorded move names it: a path suffix, with
@@ -706,6 +795,8 @@ class Rules {
   const Site& site_;
   View view_;
   Misses misses_;
+  Misses dragMisses_;
+  Misses sizeMisses_;
   struct Authored {
     std::vector<std::string> segments;
     const Object* parent;
@@ -759,8 +850,8 @@ void CheckResultCards(World& world, ContentLoader& loader, Report& report) {
       });
 }
 
-void CheckFraming(World& world, ContentLoader& loader, Report& report, const std::string& file,
-                  Object& copy) {
+void CheckFraming(World& world, ContentLoader& loader, Report& report, DesignRules& design,
+                  const std::string& file, Object& copy) {
   const FileMap map(loader, file, true);
   framing::Site site;
   site.pointerAt = [&](const std::vector<std::string>& segments) { return map.ObjectAt(segments); };
@@ -770,6 +861,10 @@ void CheckFraming(World& world, ContentLoader& loader, Report& report, const std
   site.report = [&](const std::string& pointer, const std::string& message) {
     report.Add(file, pointer, message);
   };
+  site.broken = [&](const char* rule, const std::string& pointer, const std::string& message) {
+    design.Broken(rule, file, pointer, message);
+  };
+  site.held = [&](const char* rule) { design.Held(rule, file); };
   framing::CheckLevel(world, copy, site);
 }
 

@@ -13,6 +13,7 @@
 #include "game/solver/Explorer.h"
 #include "game/solver/Sandbox.h"
 #include "tools/checker/CheckerLocal.h"
+#include "tools/checker/DesignRules.h"
 #include "tools/solver/SolverReport.h"
 
 namespace tare::checker {
@@ -56,12 +57,23 @@ int64_t EveryPropOnTheScale(const Object& level) {
   return sum;
 }
 
+// The object names of the props shown at the start, which a puzzle is made of.
+std::vector<std::string> PropNames(const Object& level) {
+  std::vector<std::string> out;
+  Walk(const_cast<Object&>(level), [&](Object& o) {
+    if (o.Get<Prop>() && ActiveWithin(o, level)) out.push_back(o.name);
+  });
+  return out;
+}
+
 }  // namespace
 
-SolverRules::SolverRules(ContentLoader& loader, Report& report, std::vector<std::string> scenePaths)
-    : loader_(loader), report_(report), scenePaths_(std::move(scenePaths)) {}
+SolverRules::SolverRules(ContentLoader& loader, Report& report, DesignRules& design,
+                         std::vector<std::string> scenePaths)
+    : loader_(loader), report_(report), design_(design), scenePaths_(std::move(scenePaths)) {}
 
-void SolverRules::Level(const std::string& levelFile, const Object& level, bool search, bool solutionNamed) {
+void SolverRules::Level(const std::string& levelFile, const Object& level, bool search, bool solutionNamed,
+                        bool pastIntroduction) {
   const Map* map = level.Get<Map>();
   if (!map) return;
   const FileMap file(loader_, levelFile, true);
@@ -91,14 +103,10 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
                       std::to_string(replay.outcomes.size()) + " of " + std::to_string(recorded.size()) +
                       " moves played); expected it to end on the target");
   }
-  // The kinds this level is the first to use, in play order.
-  std::vector<std::string> introduced;
-  for (const std::string& k : replay.kinds)
-    if (k != solver::kScaleKind && !k.empty() &&
-        std::find(taught_.begin(), taught_.end(), k) == taught_.end() &&
-        std::find(introduced.begin(), introduced.end(), k) == introduced.end())
-      introduced.push_back(k);
-  taught_.insert(taught_.end(), introduced.begin(), introduced.end());
+  // The interaction mechanics of the recorded solution, in order of first use.
+  std::vector<Mechanic> used;
+  for (Mechanic m : replay.mechanics)
+    if (m != Mechanic::Scale && std::find(used.begin(), used.end(), m) == used.end()) used.push_back(m);
   if (!search) return;
 
   solver::SearchOptions options;
@@ -140,13 +148,39 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
                     std::to_string(a.shortest.size()) + " suffice (" + shortest +
                     "); expected one of the shortest");
   }
-  for (const std::string& k : introduced) {
-    const std::vector<int> without = solver::Analysis::WinWithout(graph, k);
-    if (without.empty()) continue;
-    report_.Add(levelFile, root,
-                "the level introduces '" + k + "' (its first use in play order) but is won without it (" +
-                    MovesText(graph, without) + "); expected every solution to need it");
+  if (replay.won()) NeededMechanics(levelFile, root, graph, used);
+  if (pastIntroduction && !map->breather) {
+    const std::vector<int> plain = solver::Analysis::ScaleOnlyWin(graph);
+    if (!plain.empty())
+      design_.Broken(
+          design::kBreather, levelFile, target,
+          "scale moves alone win it (" + MovesText(graph, plain) +
+              "); expected a target that needs an interaction, or a breather (\"breather\": true in "
+              "its Map, never two in a row)");
+    else
+      design_.Held(design::kBreather, levelFile);
   }
+  std::vector<std::string> shape;
+  for (int e : solver::Analysis::ShortestWin(graph))
+    shape.push_back(MechanicName(graph.edges[static_cast<size_t>(e)].mechanic));
+  design_.Puzzle(levelFile, PropNames(level), shape);
+}
+
+// A mechanic of the recorded solution that some win does without is no part
+// of the level's idea: the player may never meet it.
+void SolverRules::NeededMechanics(const std::string& levelFile, const std::string& root, const Graph& graph,
+                                  const std::vector<Mechanic>& used) {
+  bool held = true;
+  for (Mechanic m : used) {
+    const std::vector<int> without = solver::Analysis::WinWithout(graph, m);
+    if (without.empty()) continue;
+    held = false;
+    design_.Broken(design::kMechanicNeeded, levelFile, root,
+                   "the recorded solution uses '" + std::string(MechanicName(m)) +
+                       "' but the level is won without it (" + MovesText(graph, without) +
+                       "); expected every win to need each mechanic of the recorded solution");
+  }
+  if (held) design_.Held(design::kMechanicNeeded, levelFile);
 }
 
 }  // namespace tare::checker

@@ -1,5 +1,6 @@
 #include "tools/solver/SolverReport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -89,6 +90,10 @@ std::string ReportText(const std::vector<LevelResult>& results) {
     std::vector<std::string> traps;
     for (const solver::Temptation& t : a.temptations)
       traps.push_back(MoveText(t.move) + " (" + std::to_string(t.total) + ")");
+    out += "  shortest answers apart from move order: " + std::to_string(a.shortestEnds) +
+           (a.shortestEnds == 1 ? " (unique)" : "") +
+           "; herrings: " + (a.herrings.empty() ? std::string("none") : Join(a.herrings, ", ")) +
+           "; dead ends: " + Figure(100.0 * a.deadEndShare()) + " % of the states\n";
     out += "  tempting overloads: " + (traps.empty() ? std::string("none") : Join(traps, ", ")) + "\n";
   }
   return out;
@@ -118,6 +123,9 @@ json ReportJson(const std::vector<LevelResult>& results) {
     j["shortestCount"] = a.shortestCount;
     j["states"] = a.states;
     j["deadEnds"] = a.deadEnds;
+    j["deadEndShare"] = std::round(a.deadEndShare() * 1000.0) / 1000.0;
+    j["shortestEnds"] = a.shortestEnds;
+    j["herrings"] = a.herrings;
     j["temptingOverloads"] = traps;
     j["plainOnly"] = a.plainOnly;
     j["difficulty"] = a.difficulty;
