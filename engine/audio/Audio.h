@@ -185,6 +185,41 @@ class RecordingAudio : public AudioSystem {
   double now_ = 0.0;
 };
 
+// Mixes in software what the game plays, as a device would: every source's
+// clip at its volume and pitch, once or looping, and the music at its gain,
+// into one mono track at 44.1 kHz that grows with the clock (each Update
+// mixes up to its time). For offline tools and tests that measure what a
+// player hears; the same run always gives the same samples.
+class MixingAudio : public AudioSystem {
+ public:
+  void Play(AudioSource& s) override;
+  void Pause(AudioSource& s) override;
+  void Stop(AudioSource& s) override;
+  bool IsPlaying(const AudioSource& s) const override;
+  void Update(double unscaledTime) override;
+  void Release(AudioSource& s) override;
+  void SetMuted(bool muted) override { muted_ = muted; }
+
+  const std::vector<float>& mix() const { return mix_; }
+  // Seconds of the mix during which at least one source sounded.
+  double cueSeconds() const { return static_cast<double>(cueSamples_) / 44100.0; }
+
+ private:
+  struct Voice {
+    const AudioSource* source;
+    std::shared_ptr<const AudioClip> clip;
+    double position = 0.0;  // samples into the clip
+    bool paused = false;
+  };
+  void MixUntil(size_t end);
+  bool Sounding(const Voice& v) const;
+  std::vector<Voice> voices_;
+  std::vector<float> mix_;
+  std::vector<float> chunk_;
+  size_t cueSamples_ = 0;
+  bool muted_ = false;
+};
+
 class AudioSource : public Component {
   TARE_COMPONENT(AudioSource)
   std::shared_ptr<const AudioClip> clip;
@@ -209,18 +244,33 @@ class AudioSource : public Component {
 // its length).
 bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error);
 
+// One problem of a sound file: where in it (a JSON pointer; "" for the file
+// as a whole) and what is wrong.
+struct SoundProblem {
+  std::string pointer;
+  std::string message;
+};
+
+// Every problem of a cue recipe file, each recipe synthesised as the game
+// makes it (so a recipe whose layers add up to silence is one): what the
+// content check reports.
+std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file);
+
 // Synthesises one cue recipe (the format is in docs/architecture.md) into
 // out->samples: 44.1 kHz mono, peak about -3 dBFS, out->duration seconds
 // long. Deterministic: the same recipe always gives the same samples. False
 // with "/json/path: problem" when the recipe is malformed; out->name is kept.
 bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* error);
-// The same checks as SynthesizeClip, without making the samples.
+// Every check SynthesizeClip makes, that the sound is not silent included:
+// it synthesises the recipe and keeps nothing.
 bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error);
 
 // Reads the music's score and hands it to the audio system (nothing is
 // synthesised until the music plays). False with "file:/json/path: problem"
 // when the file cannot be read or the score is malformed.
 bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* error);
+// The problem of a score file, if any: the same reading the game does.
+std::vector<SoundProblem> CheckMusicScoreFile(const std::string& file);
 
 // The desktop and web backend: one AL source per audio source, one buffer per
 // clip. Null, with the reason in *error, when no audio device opens.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@ namespace {
 using nlohmann::json;
 using namespace synth;
 
-constexpr int kSteps = 16;  // steps of a bar: sixteenth notes in 4/4
+constexpr int kSteps = 16;            // steps of a bar: sixteenth notes in 4/4
+constexpr size_t kMusicVoices = 48;  // notes sounding at once, at most
 
 const char* const kPartNames[] = {"pad", "bass", "lead", "bell", "kick", "snare", "hat", "shaker"};
 constexpr int kParts = 8;
@@ -51,147 +53,170 @@ struct Score {
   int formBars = 0;
 };
 
-bool Fail(std::string* error, const std::string& path, const std::string& what) {
-  if (error) *error = path + ": " + what;
-  return false;
-}
+// Bounds of a score: each keeps the composer's and the synthesis's work per
+// bar small whatever the file says.
+constexpr size_t kScoreMaxChordTones = 8;
+constexpr size_t kScoreMaxBars = 64;        // bars of one section
+constexpr size_t kScoreMaxForm = 64;        // appearances of sections in the form
+constexpr size_t kScoreMaxNames = 64;       // chords, sections
+constexpr size_t kScoreMaxLayers = 4;       // layers of one instrument
+constexpr double kScoreLowestTone = -24.0;  // semitones from the key's tonic, chord tones
+constexpr double kScoreHighestTone = 36.0;
 
-bool ReadNumber(const json& j, const char* key, const std::string& path, double lo, double hi, double* out,
-                std::string* error) {
-  if (!j.contains(key)) return true;
-  const json& v = j[key];
-  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi)
-    return Fail(error, path + "/" + key,
-                "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-  *out = v.get<double>();
-  return true;
-}
-
-bool ReadSteps(const json& j, const std::string& path, const char* allowed, std::string* out,
-               std::string* error) {
+bool ReadSteps(JsonReader& r, const std::string& path, const nlohmann::json& j, const char* allowed,
+               std::string* out) {
   if (!j.is_string() || j.get<std::string>().size() != kSteps)
-    return Fail(error, path, "expected 16 steps like \"x...o...x...o...\"");
+    return r.Fail(path, "expected 16 steps like \"x...o...x...o...\"");
   *out = j.get<std::string>();
   for (char c : *out)
-    if (!std::strchr(allowed, c))
-      return Fail(error, path, std::string("steps are one of \"") + allowed + "\"");
+    if (!std::strchr(allowed, c)) return r.Fail(path, std::string("steps are one of \"") + allowed + "\"");
   return true;
 }
 
-bool ReadSection(const json& j, const std::string& path,
-                 const std::map<std::string, std::vector<double>>& chords, Section* s, std::string* error) {
-  if (!j.is_object()) return Fail(error, path, "expected {\"chords\": [...], \"bass\": \"x...\", ...}");
-  for (const auto& item : j.items()) {
-    static const char* kKnown[] = {"chords", "bass", "drums", "lead", "bell"};
-    if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return item.key() == k; }))
-      return Fail(error, path + "/" + item.key(),
-                  "unknown field; expected chords, bass, drums, lead or bell");
+bool ReadDrums(JsonReader& s, Section* out) {
+  for (int p = kKick; p < kParts; ++p) out->drums[p] = std::string(kSteps, '.');
+  if (!s.Has("drums")) return true;
+  if (!s.Get("drums").is_object()) return s.Fail(s.At("drums"), "expected {\"kick\": \"x...\", ...}");
+  JsonReader d = s.Child("drums");
+  for (const auto& [name, steps] : s.Get("drums").items()) {
+    int part = -1;
+    for (int p = kKick; p < kParts; ++p)
+      if (name == kPartNames[p]) part = p;
+    if (part < 0) return d.Fail(d.At(name), "expected kick, snare, hat or shaker");
+    if (!ReadSteps(d, d.At(name), steps, "xo.", &out->drums[part])) return false;
   }
-  if (!j.contains("chords") || !j["chords"].is_array() || j["chords"].empty())
-    return Fail(error, path + "/chords", "expected a list of chord names, one per bar");
-  for (size_t i = 0; i < j["chords"].size(); ++i) {
-    const json& c = j["chords"][i];
-    const auto found = c.is_string() ? chords.find(c.get<std::string>()) : chords.end();
-    if (found == chords.end())
-      return Fail(error, path + "/chords/" + std::to_string(i), "not a chord of the score's \"chords\"");
-    s->chords.push_back(found->second);
-  }
-  s->bass = std::string(kSteps, '.');
-  if (j.contains("bass") && !ReadSteps(j["bass"], path + "/bass", "xfo.", &s->bass, error)) return false;
-  for (int p = kKick; p < kParts; ++p) s->drums[p] = std::string(kSteps, '.');
-  if (j.contains("drums")) {
-    if (!j["drums"].is_object()) return Fail(error, path + "/drums", "expected {\"kick\": \"x...\", ...}");
-    for (const auto& [name, steps] : j["drums"].items()) {
-      int part = -1;
-      for (int p = kKick; p < kParts; ++p)
-        if (name == kPartNames[p]) part = p;
-      if (part < 0) return Fail(error, path + "/drums/" + name, "expected kick, snare, hat or shaker");
-      if (!ReadSteps(steps, path + "/drums/" + name, "xo.", &s->drums[part], error)) return false;
-    }
-  }
-  return ReadNumber(j, "lead", path, 0.0, 1.0, &s->lead, error) &&
-         ReadNumber(j, "bell", path, 0.0, 1.0, &s->bell, error);
+  return true;
 }
 
-bool ReadScore(const json& j, Score* s, std::string* error) {
-  if (!j.is_object()) return Fail(error, "", "expected a score object");
-  for (const auto& item : j.items()) {
-    static const char* kKnown[] = {"tempo",    "seed", "volume",      "scale", "chords",
-                                   "sections", "form", "instruments", "echo"};
-    if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return item.key() == k; }))
-      return Fail(error, "/" + item.key(), "unknown field");
-  }
-  double seed = 1.0;
-  if (!ReadNumber(j, "tempo", "", 30.0, 240.0, &s->tempo, error) ||
-      !ReadNumber(j, "seed", "", 0.0, 1e9, &seed, error) ||
-      !ReadNumber(j, "volume", "", 0.0, 1.0, &s->volume, error))
+bool ReadSection(JsonReader& sections, const std::string& name,
+                 const std::map<std::string, std::vector<double>>& chords, Section* out) {
+  if (!sections.Get(name.c_str()).is_object())
+    return sections.Fail(sections.At(name), "expected {\"chords\": [...], \"bass\": \"x...\", ...}");
+  JsonReader s = sections.Child(name);
+  if (!s.OnlyKeys({"chords", "bass", "drums", "lead", "bell"}) ||
+      !s.List("chords", 1, kScoreMaxBars, "chord names, one per bar"))
     return false;
-  s->seed = static_cast<uint64_t>(seed);
-  if (!j.contains("scale") || !j["scale"].is_array() || j["scale"].empty())
-    return Fail(error, "/scale",
-                "expected the key's scale as semitones above its tonic, like [0, 2, 4, 5, 7, 9, 11]");
-  for (const json& v : j["scale"]) {
-    if (!v.is_number()) return Fail(error, "/scale", "expected numbers");
-    s->scale.push_back(v.get<double>());
+  const nlohmann::json& list = s.Get("chords");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto found = list[i].is_string() ? chords.find(list[i].get<std::string>()) : chords.end();
+    if (found == chords.end())
+      return s.Fail(s.At("chords") + "/" + std::to_string(i), "not a chord of the score's \"chords\"");
+    out->chords.push_back(found->second);
   }
-  std::map<std::string, std::vector<double>> chords;
-  if (!j.contains("chords") || !j["chords"].is_object())
-    return Fail(error, "/chords", "expected {\"I\": [0, 4, 7], ...}: chord tones above the tonic");
-  for (const auto& [name, tones] : j["chords"].items()) {
-    if (!tones.is_array() || tones.empty())
-      return Fail(error, "/chords/" + name, "expected a list of semitones");
-    for (const json& t : tones) {
-      if (!t.is_number()) return Fail(error, "/chords/" + name, "expected a list of semitones");
-      chords[name].push_back(t.get<double>());
+  out->bass = std::string(kSteps, '.');
+  if (s.Has("bass") && !ReadSteps(s, s.At("bass"), s.Get("bass"), "xfo.", &out->bass)) return false;
+  return ReadDrums(s, out) && s.Number("lead", 0.0, 1.0, &out->lead) && s.Number("bell", 0.0, 1.0, &out->bell);
+}
+
+bool ReadScale(JsonReader& r, Score* s) {
+  if (!r.List("scale", 1, 12, "semitones above the key's tonic, rising, like [0, 2, 4, 5, 7, 9, 11]"))
+    return false;
+  const nlohmann::json& list = r.Get("scale");
+  for (size_t i = 0; i < list.size(); ++i) {
+    double v = 0.0;
+    const std::string path = r.At("scale") + "/" + std::to_string(i);
+    if (!r.NumberAt(list[i], path, 0.0, 11.99, &v)) return false;
+    if (!s->scale.empty() && v <= s->scale.back()) return r.Fail(path, "expected a step above the one before");
+    s->scale.push_back(v);
+  }
+  return true;
+}
+
+bool ReadChords(JsonReader& r, std::map<std::string, std::vector<double>>* chords) {
+  if (!r.Map("chords", 1, kScoreMaxNames, "chords like {\"I\": [0, 4, 7]}: tones above the tonic")) return false;
+  JsonReader c = r.Child("chords");
+  for (const auto& [name, tones] : r.Get("chords").items()) {
+    if (!tones.is_array() || tones.empty() || tones.size() > kScoreMaxChordTones)
+      return c.Fail(c.At(name), "expected a list of 1 to " + std::to_string(kScoreMaxChordTones) + " semitones");
+    for (size_t i = 0; i < tones.size(); ++i) {
+      double v = 0.0;
+      if (!c.NumberAt(tones[i], c.At(name) + "/" + std::to_string(i), kScoreLowestTone, kScoreHighestTone, &v))
+        return false;
+      (*chords)[name].push_back(v);
     }
   }
-  if (!j.contains("sections") || !j["sections"].is_object())
-    return Fail(error, "/sections", "expected {\"A\": {...}, ...}");
-  if (!j.contains("form") || !j["form"].is_array() || j["form"].empty())
-    return Fail(error, "/form", "expected the sections in playing order, like [\"A\", \"A\", \"B\"]");
-  for (size_t i = 0; i < j["form"].size(); ++i) {
-    const json& name = j["form"][i];
-    const std::string path = "/form/" + std::to_string(i);
-    if (!name.is_string() || !j["sections"].contains(name.get<std::string>()))
-      return Fail(error, path, "not a section of \"sections\"");
+  return true;
+}
+
+bool ReadForm(JsonReader& r, const std::map<std::string, std::vector<double>>& chords, Score* s) {
+  if (!r.Map("sections", 1, kScoreMaxNames, "sections like {\"A\": {...}}") ||
+      !r.List("form", 1, kScoreMaxForm, "section names in playing order, like [\"A\", \"A\", \"B\"]"))
+    return false;
+  JsonReader sections = r.Child("sections");
+  const nlohmann::json& form = r.Get("form");
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (!form[i].is_string() || !r.Get("sections").contains(form[i].get<std::string>()))
+      return r.Fail(r.At("form") + "/" + std::to_string(i), "not a section of \"sections\"");
     Section section;
-    section.name = name.get<std::string>();
-    if (!ReadSection(j["sections"][section.name], "/sections/" + section.name, chords, &section, error))
-      return false;
+    section.name = form[i].get<std::string>();
+    if (!ReadSection(sections, section.name, chords, &section)) return false;
     s->formBars += static_cast<int>(section.chords.size());
     s->sections.push_back(std::move(section));
   }
-  if (!j.contains("instruments") || !j["instruments"].is_object())
-    return Fail(error, "/instruments", "expected {\"pad\": layer or [layers], ...}");
-  for (const auto& [name, layers] : j["instruments"].items()) {
+  return true;
+}
+
+// An instrument's layers play the score's notes: what places or repeats the
+// notes of a cue has no say here.
+bool ReadInstruments(JsonReader& r, Score* s) {
+  if (!r.Map("instruments", 1, kParts, "instruments like {\"pad\": layer or [layers]}")) return false;
+  JsonReader in = r.Child("instruments");
+  for (const auto& [name, layers] : r.Get("instruments").items()) {
     int part = -1;
     for (int p = 0; p < kParts; ++p)
       if (name == kPartNames[p]) part = p;
-    const std::string path = "/instruments/" + name;
-    if (part < 0) return Fail(error, path, "expected pad, bass, lead, bell, kick, snare, hat or shaker");
-    const json list = layers.is_array() ? layers : json::array({layers});
+    if (part < 0) return in.Fail(in.At(name), "expected pad, bass, lead, bell, kick, snare, hat or shaker");
+    const nlohmann::json list = layers.is_array() ? layers : nlohmann::json::array({layers});
+    if (list.empty() || list.size() > kScoreMaxLayers)
+      return in.Fail(in.At(name), "expected a layer or a list of 1 to " + std::to_string(kScoreMaxLayers));
     for (size_t i = 0; i < list.size(); ++i) {
+      const std::string path = layers.is_array() ? in.At(name) + "/" + std::to_string(i) : in.At(name);
+      for (const char* key : {"start", "repeat", "notes", "every", "jitter", "grains"})
+        if (list[i].is_object() && list[i].contains(key))
+          return in.Fail(path + "/" + key, "an instrument plays the score's notes; drop this field");
       Layer l;
-      if (!ReadLayer(list[i], layers.is_array() ? path + "/" + std::to_string(i) : path, &l, error))
-        return false;
+      if (!ReadLayer(list[i], path, &l, in.error())) return false;
       s->instruments[part].push_back(l);
     }
   }
-  if (j.contains("echo")) {
-    const json& e = j["echo"];
-    if (!e.is_object())
-      return Fail(error, "/echo",
-                  "expected {\"beats\": 0.75, \"feedback\": 0.3, \"mix\": 0.3, \"parts\": [...]}");
-    if (!ReadNumber(e, "beats", "/echo", 0.05, 4.0, &s->echoBeats, error) ||
-        !ReadNumber(e, "feedback", "/echo", 0.0, 0.9, &s->echoFeedback, error) ||
-        !ReadNumber(e, "mix", "/echo", 0.0, 1.0, &s->echoMix, error))
-      return false;
-    if (e.contains("parts"))
-      for (const json& p : e["parts"])
-        for (int k = 0; k < kParts; ++k)
-          if (p.is_string() && p.get<std::string>() == kPartNames[k]) s->echoParts.push_back(k);
+  return true;
+}
+
+bool ReadEcho(JsonReader& r, Score* s) {
+  if (!r.Has("echo")) return true;
+  if (!r.Get("echo").is_object())
+    return r.Fail(r.At("echo"), "expected {\"beats\": 0.75, \"feedback\": 0.3, \"mix\": 0.3, \"parts\": [...]}");
+  JsonReader e = r.Child("echo");
+  if (!e.OnlyKeys({"beats", "feedback", "mix", "parts"}) || !e.Number("beats", 0.05, 4.0, &s->echoBeats) ||
+      !e.Number("feedback", 0.0, 0.9, &s->echoFeedback) || !e.Number("mix", 0.0, 1.0, &s->echoMix))
+    return false;
+  if (!e.Has("parts")) return true;
+  if (!e.List("parts", 0, kParts, "part names")) return false;
+  const nlohmann::json& parts = e.Get("parts");
+  for (size_t i = 0; i < parts.size(); ++i) {
+    int part = -1;
+    for (int k = 0; k < kParts; ++k)
+      if (parts[i].is_string() && parts[i].get<std::string>() == kPartNames[k]) part = k;
+    if (part < 0)
+      return e.Fail(e.At("parts") + "/" + std::to_string(i), "expected pad, bass, lead, bell, kick, snare, hat or shaker");
+    s->echoParts.push_back(part);
   }
   return true;
+}
+
+bool ReadScore(const nlohmann::json& j, Score* s, std::string* error) {
+  JsonReader r(j, "", error);
+  if (!j.is_object()) return r.Fail("", "expected a score object");
+  if (!r.OnlyKeys({"tempo", "seed", "volume", "scale", "chords", "sections", "form", "instruments", "echo"}))
+    return false;
+  double seed = 1.0;
+  if (!r.Number("tempo", 30.0, 240.0, &s->tempo) || !r.Whole("seed", 0.0, 1e9, &seed) ||
+      !r.Number("volume", 0.0, 1.0, &s->volume))
+    return false;
+  s->seed = static_cast<uint64_t>(seed);
+  std::map<std::string, std::vector<double>> chords;
+  return ReadScale(r, s) && ReadChords(r, &chords) && ReadForm(r, chords, s) && ReadInstruments(r, s) &&
+         ReadEcho(r, s);
 }
 
 uint64_t Mix(uint64_t a, uint64_t b) {
@@ -220,6 +245,12 @@ double PitchOf(const std::vector<double>& scale, int degree) {
   return scale[degree - octave * n] + 12.0 * octave;
 }
 
+// A tone moved by whole octaves into [-5, 7): from a fifth below the tonic
+// to just under the fifth above.
+double FoldedTone(double t) {
+  return t - 12.0 * std::floor((t + 5.0) / 12.0);
+}
+
 // The chord tone (in any octave) nearest to a pitch.
 double NearestChordTone(const std::vector<double>& chord, double pitch) {
   double best = chord[0];
@@ -245,6 +276,8 @@ struct MusicStream::Impl {
     Voice voice;
     size_t start;  // absolute sample of the note's onset
     int part;
+    size_t cut = SIZE_MAX;  // absolute sample where a newer voice took its place
+    bool SoundsAt(size_t at) const { return start <= at && at < start + voice.length() && at < cut; }
   };
   std::vector<std::unique_ptr<Playing>> playing;
   long nextBar = 0;
@@ -321,14 +354,9 @@ struct MusicStream::Impl {
 
     // The pad: the chord folded into one octave above a fifth below the
     // tonic, so neighbouring chords share or step between tones.
-    for (double t : chord) {
-      double p = t;
-      while (p < -5.0) p += 12.0;
-      while (p >= 7.0) p -= 12.0;
-      out.push_back({kPad, 0.0, 4.0, p, 0.8f});
-    }
-    // The bass: the chord's root on the section's steps.
-    const double root = chord[0] >= 7.0 ? chord[0] - 12.0 : chord[0];
+    for (double t : chord) out.push_back({kPad, 0.0, 4.0, FoldedTone(t), 0.8f});
+    // The bass: the chord's root on the section's steps, in the same octave.
+    const double root = FoldedTone(chord[0]);
     for (int i = 0; i < kSteps; ++i) {
       const char c = s.bass[i];
       if (c == '.') continue;
@@ -374,8 +402,23 @@ struct MusicStream::Impl {
            static_cast<size_t>(std::llround(e.beat * beatSeconds * kRate));
   }
 
+  // At most kMusicVoices notes sound at once: a note that would be one more
+  // ends the oldest at its onset, so no score can outrun the synthesis. Which
+  // notes sound at a sample depends on the score alone, never on the chunks.
+  void MakeRoom(size_t onset) {
+    Playing* oldest = nullptr;
+    size_t sounding = 0;
+    for (auto& p : playing)
+      if (p->SoundsAt(onset)) {
+        ++sounding;
+        if (!oldest) oldest = p.get();
+      }
+    if (sounding >= kMusicVoices) oldest->cut = onset;
+  }
+
   void Start(const MusicEvent& e, size_t onset) {
     for (const Layer& l : score.instruments[e.part]) {
+      MakeRoom(onset);
       Note n;
       n.length = l.length > 0.0 ? l.length : e.beats * beatSeconds + l.env.release;
       n.freq = IsNoise(l.wave) ? 0.0 : l.freq * std::exp2(e.pitch / 12.0);
@@ -402,14 +445,15 @@ struct MusicStream::Impl {
     queue.erase(queue.begin(), queue.begin() + static_cast<long>(started));
     for (auto& p : playing) {
       const size_t from = p->start > position ? p->start - position : 0;
+      const size_t to = p->cut >= end ? count : std::max(from, p->cut > position ? p->cut - position : 0);
       const bool echoed =
           std::find(score.echoParts.begin(), score.echoParts.end(), p->part) != score.echoParts.end();
       std::vector<double>& bus = echoed ? wet : dry;
-      p->voice.Render(bus.data() + from, count - from);
+      p->voice.Render(bus.data() + from, to - from);
     }
-    playing.erase(
-        std::remove_if(playing.begin(), playing.end(), [](const auto& p) { return p->voice.done(); }),
-        playing.end());
+    playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                 [&](const auto& p) { return p->voice.done() || p->cut <= end; }),
+                  playing.end());
     for (size_t i = 0; i < count; ++i) {
       double s = dry[i] + wet[i];
       if (!echo.empty()) {

@@ -1,13 +1,13 @@
-// Cue recipes: content/audio/cues.json names every cue with a short recipe.
-// Headless runs need only the name and the length (the recording backend
-// times plays by it); the synthesis (Synth.cpp) makes the samples later,
-// spread over the frames after the first or at a cue's first play.
-
-#include <cmath>
+// Cue recipes and the music's score: content/audio/cues.json names every cue
+// with a short recipe, content/audio/music.json is the score. Headless runs
+// need only a cue's name and length (the recording backend times plays by
+// it); the synthesis (Synth.cpp) makes the samples later, spread over the
+// frames after the first or at a cue's first play.
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/SynthParts.h"
 #include "engine/core/Files.h"
 
 namespace tare {
@@ -18,59 +18,61 @@ namespace {
 // size is read (a FIFO or /dev/zero would hang the start or fill memory).
 constexpr size_t kSoundFileBytes = 4 * 1024 * 1024;
 
-bool ReadSoundFile(const std::string& file, std::string* text, std::string* why) {
-  std::string reason;
-  const FileRead read = ReadRegularFile(file, kSoundFileBytes, text, &reason);
-  if (read == FileRead::Good) return true;
-  *why = read == FileRead::Missing ? "there is no file" : reason;
-  return false;
+// The file's JSON; false with *problem set.
+bool ReadSoundFile(const std::string& file, const char* what, nlohmann::json* out, std::string* problem) {
+  std::string text, reason;
+  const FileRead read = ReadRegularFile(file, kSoundFileBytes, &text, &reason);
+  if (read != FileRead::Good) {
+    *problem = std::string("cannot read ") + what + " (" + (read == FileRead::Missing ? "there is no file" : reason) +
+               ")";
+    return false;
+  }
+  *out = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (out->is_discarded()) {
+    *problem = "not valid JSON";
+    return false;
+  }
+  return true;
 }
 
-// A recipe's problem, or "" when it is usable.
-std::string RecipeProblem(const nlohmann::json& recipe) {
-  if (!recipe.is_object()) return "a recipe is an object like {\"duration\": 0.5, \"kind\": \"shot\"}";
-  const auto duration = recipe.find("duration");
-  if (duration == recipe.end() || !duration->is_number())
-    return "\"duration\" (seconds, a number) is missing";
-  const double d = duration->get<double>();
-  if (!std::isfinite(d) || d <= 0.0 || d > 60.0)
-    return "\"duration\" must be more than 0 and at most 60 seconds";
-  const auto kind = recipe.find("kind");
-  if (kind == recipe.end() || !kind->is_string() || kind->get<std::string>().empty())
-    return "\"kind\" (\"shot\" or \"loop\") is missing";
-  return "";
+// "/layers/0/freq: out of range" -> {"/layers/0/freq", "out of range"}.
+SoundProblem SplitProblem(const std::string& prefix, const std::string& error) {
+  const size_t colon = error.find(": ");
+  if (colon == std::string::npos) return {prefix, error};
+  return {prefix + error.substr(0, colon), error.substr(colon + 2)};
+}
+
+std::string CuePointer(const std::string& name) {
+  return "/" + synth::JsonReader::Escaped(name);
 }
 
 }  // namespace
 
 bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* error) {
-  auto fail = [&](const std::string& message) {
-    if (error) *error = file + ": " + message;
+  nlohmann::json root;
+  std::string problem;
+  if (ReadSoundFile(file, "the cue recipes", &root, &problem) && !root.is_object())
+    problem = "expected an object of cue name -> recipe";
+  if (!problem.empty()) {
+    if (error) *error = file + ": " + problem;
     return false;
-  };
-  std::string text, why;
-  if (!ReadSoundFile(file, &text, &why)) return fail("cannot read the cue recipes (" + why + ")");
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return fail("not valid JSON");
-  if (!root.is_object()) return fail("expected an object of cue name -> recipe");
+  }
   std::string firstProblem;
   for (const auto& [name, recipe] : root.items()) {
-    const std::string problem = RecipeProblem(recipe);
-    if (!problem.empty()) {
-      if (firstProblem.empty()) firstProblem = file + ":/" + name + ": " + problem;
-      continue;
-    }
+    std::string wrong;
+    const bool reads = synth::ReadsAsRecipe(recipe, &wrong);
+    if (!reads && firstProblem.empty()) firstProblem = file + ":" + CuePointer(name) + wrong;
+    // A recipe that does not read still gives a silent clip of its length,
+    // when it has one. The samples of a good one are made later, when the
+    // backend wants them.
+    const double seconds = synth::RecipeSeconds(recipe);
+    if (!reads && seconds <= 0.0) continue;
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    clip->duration = recipe["duration"].get<float>();
-    // A recipe that does not read still gives a silent clip of its length.
-    // The samples of a good one are made later, when the backend wants them.
-    std::string synthProblem;
-    const bool good = CheckClipRecipe(recipe, &synthProblem);
-    if (!good && firstProblem.empty()) firstProblem = file + ":/" + name + synthProblem;
-    if (good && audio.WantsSamples())
+    clip->duration = static_cast<float>(seconds);
+    if (reads && audio.WantsSamples())
       audio.AddPendingClip(std::move(clip), std::make_shared<const nlohmann::json>(recipe),
-                           file + ":/" + name);
+                           file + ":" + CuePointer(name));
     else
       audio.AddClip(std::move(clip));
   }
@@ -79,22 +81,41 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
   return false;
 }
 
-bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* error) {
-  auto fail = [&](const std::string& message) {
-    if (error) *error = file + ": " + message;
-    return false;
-  };
-  std::string text, why;
-  if (!ReadSoundFile(file, &text, &why)) return fail("cannot read the music's score (" + why + ")");
-  auto score = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
-  if (score->is_discarded()) return fail("not valid JSON");
+std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file) {
+  nlohmann::json root;
   std::string problem;
+  if (!ReadSoundFile(file, "the cue recipes", &root, &problem)) return {{"", problem}};
+  if (!root.is_object()) return {{"", "expected an object of cue name -> recipe"}};
+  std::vector<SoundProblem> out;
+  for (const auto& [name, recipe] : root.items()) {
+    std::string wrong;
+    if (!CheckClipRecipe(recipe, &wrong)) out.push_back(SplitProblem(CuePointer(name), wrong));
+  }
+  return out;
+}
+
+bool LoadMusicScore(AudioSystem& audio, const std::string& file, std::string* error) {
+  auto score = std::make_shared<nlohmann::json>();
+  std::string problem;
+  if (!ReadSoundFile(file, "the music's score", score.get(), &problem)) {
+    if (error) *error = file + ": " + problem;
+    return false;
+  }
   if (!MusicStream::Create(*score, &problem)) {
+    // A problem at the score's root reads ": what", elsewhere "/path: what".
     if (error) *error = file + (problem.rfind("/", 0) == 0 ? ":" : "") + problem;
     return false;
   }
   audio.SetMusicScore(std::move(score));
   return true;
+}
+
+std::vector<SoundProblem> CheckMusicScoreFile(const std::string& file) {
+  nlohmann::json score;
+  std::string problem;
+  if (!ReadSoundFile(file, "the music's score", &score, &problem)) return {{"", problem}};
+  if (!MusicStream::Create(score, &problem)) return {SplitProblem("", problem)};
+  return {};
 }
 
 }  // namespace tare

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,8 @@ namespace {
 using nlohmann::json;
 using namespace synth;
 constexpr double kMaxDuration = 3.0;
+constexpr size_t kMaxLayers = 32;
+constexpr double kMaxNoteSeconds = 60.0;  // of notes in one recipe: about a tenth of a second of synthesis
 constexpr double kPeak = 0.7079;        // -3 dBFS
 constexpr double kLoopSeam = 0.05;      // crossfade of a sustained layer into its own start
 constexpr double kShotFadeIn = 0.002;   // against a click at the very start
@@ -38,91 +39,18 @@ struct Recipe {
 
 // ---------------------------------------------------------------- reading
 
-// Reads one JSON object; every problem names its JSON path. The first
-// problem wins and stops the reading.
-class Reader {
- public:
-  Reader(const json& object, std::string path, std::string* error)
-      : object_(object), path_(std::move(path)), error_(error) {}
-
-  // A reader of the object under key, reporting into the same error.
-  Reader Child(const char* key) const { return Reader(object_.at(key), At(key), error_); }
-  std::string At(const char* key) const { return path_ + "/" + key; }
-  bool Has(const char* key) const { return object_.contains(key); }
-  const json& Get(const char* key) const { return object_.at(key); }
-
-  bool Fail(const std::string& path, const std::string& message) {
-    if (error_) *error_ = path + ": " + message;
-    return false;
-  }
-
-  bool OnlyKeys(std::initializer_list<const char*> known) {
-    for (const auto& item : object_.items()) {
-      const bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return item.key() == k; });
-      if (ok) continue;
-      std::string list;
-      for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
-      return Fail(path_ + "/" + item.key(), "unknown field; expected one of " + list);
-    }
-    return true;
-  }
-
-  // An optional number within [lo, hi]; absent keeps *out.
-  bool Number(const char* key, double lo, double hi, double* out) {
-    if (!Has(key)) return true;
-    return NumberAt(Get(key), At(key), lo, hi, out);
-  }
-
-  bool NumberAt(const json& j, const std::string& path, double lo, double hi, double* out) {
-    if (!j.is_number()) return Fail(path, "expected a number from " + Text(lo) + " to " + Text(hi));
-    const double v = j.get<double>();
-    if (!std::isfinite(v) || v < lo || v > hi)
-      return Fail(path, Text(v) + " is out of range; expected " + Text(lo) + " to " + Text(hi));
-    *out = v;
-    return true;
-  }
-
-  // A number, or a [low, high] pair, within [lo, hi].
-  bool Range(const char* key, double lo, double hi, double* low, double* high) {
-    if (!Has(key)) return true;
-    const json& j = Get(key);
-    if (j.is_number()) {
-      if (!NumberAt(j, At(key), lo, hi, low)) return false;
-      *high = *low;
-      return true;
-    }
-    if (!j.is_array() || j.size() != 2) return Fail(At(key), "expected a number or a [low, high] pair");
-    if (!NumberAt(j[0], At(key) + "/0", lo, hi, low) || !NumberAt(j[1], At(key) + "/1", lo, hi, high))
-      return false;
-    if (*low > *high) return Fail(At(key), "the low end is above the high end");
-    return true;
-  }
-
-  static std::string Text(double v) {
-    std::string s = std::to_string(v);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-  }
-
- private:
-  const json& object_;
-  std::string path_;
-  std::string* error_;
-};
-
-bool ReadLfo(Reader& parent, const char* key, double maxRate, double maxDepth, Lfo* out) {
+bool ReadLfo(JsonReader& parent, const char* key, double maxRate, double maxDepth, Lfo* out) {
   if (!parent.Has(key)) return true;
   const json& j = parent.Get(key);
   if (!j.is_object()) return parent.Fail(parent.At(key), "expected {\"rate\": Hz, \"depth\": amount}");
-  Reader r = parent.Child(key);
+  JsonReader r = parent.Child(key);
   return r.OnlyKeys({"rate", "depth"}) && r.Number("rate", 0.0, maxRate, &out->rate) &&
          r.Number("depth", 0.0, maxDepth, &out->depth);
 }
 
 constexpr double kMaxHz = 20000.0;
 
-bool ReadFilter(Reader& layer, const char* key, FilterType type, std::vector<FilterSpec>* out) {
+bool ReadFilter(JsonReader& layer, const char* key, FilterType type, std::vector<FilterSpec>* out) {
   if (!layer.Has(key)) return true;
   FilterSpec f;
   f.type = type;
@@ -134,19 +62,19 @@ bool ReadFilter(Reader& layer, const char* key, FilterType type, std::vector<Fil
     return true;
   }
   if (!j.is_object()) return layer.Fail(layer.At(key), "expected a frequency in Hz or {\"freq\": Hz, ...}");
-  Reader r = layer.Child(key);
+  JsonReader r = layer.Child(key);
   if (!r.OnlyKeys({"freq", "to", "q", "sway"})) return false;
   if (!r.Has("freq")) return r.Fail(r.At("freq"), "missing; expected the filter's frequency in Hz");
   if (!r.Number("freq", 20.0, kMaxHz, &f.freq)) return false;
   f.to = f.freq;
   if (!r.Number("to", 20.0, kMaxHz, &f.to) || !r.Number("q", 0.3, 30.0, &f.q)) return false;
-  if (type != FilterType::kBandpass && r.Has("q")) return r.Fail(r.At("q"), "only a band pass has a q");
+  f.twoPole = type != FilterType::kBandpass && r.Has("q");
   if (!ReadLfo(r, "sway", 20.0, 4.0, &f.sway)) return false;
   out->push_back(f);
   return true;
 }
 
-bool ReadWave(Reader& r, Wave* out) {
+bool ReadWave(JsonReader& r, Wave* out) {
   static const std::pair<const char*, Wave> kWaves[] = {
       {"sine", Wave::kSine},   {"triangle", Wave::kTriangle}, {"square", Wave::kSquare}, {"saw", Wave::kSaw},
       {"white", Wave::kWhite}, {"pink", Wave::kPink},         {"brown", Wave::kBrown}};
@@ -163,10 +91,10 @@ bool ReadWave(Reader& r, Wave* out) {
   return r.Fail(r.At("wave"), kExpected);
 }
 
-bool ReadGrains(Reader& layer, GrainSpec* g) {
+bool ReadGrains(JsonReader& layer, GrainSpec* g) {
   const json& j = layer.Get("grains");
   if (!j.is_object()) return layer.Fail(layer.At("grains"), "expected {\"rate\": grains per second, ...}");
-  Reader r = layer.Child("grains");
+  JsonReader r = layer.Child("grains");
   if (!r.OnlyKeys({"rate", "span", "freq", "gain"})) return false;
   if (!r.Has("rate")) return r.Fail(r.At("rate"), "missing; expected grains per second");
   return r.Number("rate", 0.1, 3000.0, &g->rate) && r.Number("span", 0.0, kMaxDuration, &g->span) &&
@@ -174,10 +102,10 @@ bool ReadGrains(Reader& layer, GrainSpec* g) {
          r.Range("gain", 0.0, 4.0, &g->gainLo, &g->gainHi);
 }
 
-bool ReadNotes(Reader& r, std::vector<double>* notes) {
+bool ReadNotes(JsonReader& r, std::vector<double>* notes) {
   if (!r.Has("notes")) return true;
+  if (!r.List("notes", 1, 400, "semitones")) return false;
   const json& j = r.Get("notes");
-  if (!j.is_array() || j.empty()) return r.Fail(r.At("notes"), "expected a non-empty list of semitones");
   for (size_t i = 0; i < j.size(); ++i) {
     double v = 0.0;
     if (!r.NumberAt(j[i], r.At("notes") + "/" + std::to_string(i), -48.0, 48.0, &v)) return false;
@@ -189,7 +117,7 @@ bool ReadNotes(Reader& r, std::vector<double>* notes) {
 }  // namespace
 
 bool synth::ReadLayer(const json& j, const std::string& path, Layer* l, std::string* error) {
-  Reader r(j, path, error);
+  JsonReader r(j, path, error);
   if (!j.is_object()) return r.Fail(path, "expected a layer object like {\"wave\": \"sine\", \"freq\": 440}");
   if (!r.OnlyKeys({"wave",    "freq",   "bend",   "vibrato", "tremolo", "start",    "length",
                    "gain",    "attack", "decay",  "sustain", "release", "highpass", "bandpass",
@@ -217,10 +145,9 @@ bool synth::ReadLayer(const json& j, const std::string& path, Layer* l, std::str
       !ReadFilter(r, "highpass", FilterType::kHighpass, &l->filters) ||
       !ReadFilter(r, "bandpass", FilterType::kBandpass, &l->filters) ||
       !ReadFilter(r, "lowpass", FilterType::kLowpass, &l->filters) || !ReadNotes(r, &l->notes) ||
-      !r.Number("repeat", 1.0, 400.0, &repeat) || !r.Number("every", 0.001, kMaxDuration, &l->every) ||
+      !r.Whole("repeat", 1.0, 400.0, &repeat) || !r.Number("every", 0.001, kMaxDuration, &l->every) ||
       !r.Number("jitter", 0.0, 1.0, &l->jitter))
     return false;
-  if (repeat != std::floor(repeat)) return r.Fail(r.At("repeat"), "expected a whole number of notes");
   l->repeat = static_cast<int>(repeat);
   if (!r.Has("grains")) return true;
   if (r.Has("repeat") || r.Has("notes") || r.Has("every"))
@@ -238,8 +165,30 @@ bool synth::ReadLayer(const json& j, const std::string& path, Layer* l, std::str
 
 namespace {
 
+// Seconds from the layer's start to the clip's end.
+double SpanOf(const Recipe& r, const Layer& l) {
+  return std::max(0.0, r.duration - l.start);
+}
+
+// How many notes a layer plays and how long each lasts: for grains, the
+// number their rate gives on average (a run of random grains is capped at
+// twice that, see NotesOf).
+double ExpectedGrains(const Recipe& r, const Layer& l) {
+  const double span = SpanOf(r, l);
+  return l.grains.rate * (l.grains.span >= 0.0 ? std::min(l.grains.span, span) : span);
+}
+int NoteCount(const Layer& l) {
+  return l.repeat > 0 ? l.repeat : std::max<int>(1, static_cast<int>(l.notes.size()));
+}
+double NoteSeconds(const Recipe& r, const Layer& l) {
+  if (l.grained) return ExpectedGrains(r, l) * l.length;
+  const int count = NoteCount(l);
+  const double every = l.every > 0.0 ? l.every : r.duration / count;
+  return count * (l.length > 0.0 ? l.length : count > 1 ? every : SpanOf(r, l));
+}
+
 bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
-  Reader r(j, "", error);
+  JsonReader r(j, "", error);
   if (!j.is_object())
     return r.Fail("", "expected a recipe object like {\"duration\": 0.5, \"kind\": \"shot\", ...}");
   if (!r.OnlyKeys({"duration", "kind", "seed", "volume", "layers"})) return false;
@@ -249,21 +198,23 @@ bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
     return r.Fail("/kind", "expected \"shot\" (plays once) or \"loop\" (repeats seamlessly)");
   out->loop = r.Get("kind") == "loop";
   double seed = 1.0;
-  if (!r.Number("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.01, 1.0, &out->volume)) return false;
-  if (seed != std::floor(seed)) return r.Fail("/seed", "expected a whole number");
+  if (!r.Whole("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.01, 1.0, &out->volume)) return false;
   out->seed = static_cast<uint64_t>(seed);
-  if (!r.Has("layers") || !r.Get("layers").is_array() || r.Get("layers").empty())
-    return r.Fail("/layers", "expected a non-empty list of layers");
+  if (!r.List("layers", 1, kMaxLayers, "layers")) return false;
   const json& layers = r.Get("layers");
   out->layers.resize(layers.size());
-  for (size_t i = 0; i < layers.size(); ++i)
-    if (!ReadLayer(layers[i], "/layers/" + std::to_string(i), &out->layers[i], error)) return false;
+  // The notes of all layers together are bounded, so that no recipe keeps
+  // the synthesis busy for long.
+  double seconds = 0.0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const std::string path = "/layers/" + std::to_string(i);
+    if (!ReadLayer(layers[i], path, &out->layers[i], error)) return false;
+    seconds += NoteSeconds(*out, out->layers[i]);
+    if (seconds > kMaxNoteSeconds)
+      return r.Fail(path, "the layers so far play " + JsonReader::Text(seconds) + " s of notes; at most " +
+                              JsonReader::Text(kMaxNoteSeconds) + " s in one recipe (fewer, shorter or rarer notes)");
+  }
   return true;
-}
-
-// Seconds from the layer's start to the clip's end.
-double SpanOf(const Recipe& r, const Layer& l) {
-  return std::max(0.0, r.duration - l.start);
 }
 
 // A layer that is one note lasting to the clip's end. In a loop it runs on
@@ -277,8 +228,9 @@ std::vector<Note> NotesOf(const Recipe& r, const Layer& l, Rng& rng) {
   const double span = SpanOf(r, l);
   if (l.grained) {
     const double end = l.start + (l.grains.span >= 0.0 ? std::min(l.grains.span, span) : span);
+    const size_t most = static_cast<size_t>(2.0 * ExpectedGrains(r, l)) + 16;
     double t = l.start - std::log(1.0 - rng.Uniform()) / l.grains.rate;
-    while (t < end) {
+    while (t < end && out.size() < most) {
       Note n{t, l.length, l.freq, 1.0};
       if (l.grains.freqLo > 0.0)
         n.freq = l.grains.freqLo * std::pow(l.grains.freqHi / l.grains.freqLo, rng.Uniform());
@@ -288,7 +240,7 @@ std::vector<Note> NotesOf(const Recipe& r, const Layer& l, Rng& rng) {
     }
     return out;
   }
-  const int count = l.repeat > 0 ? l.repeat : std::max<int>(1, static_cast<int>(l.notes.size()));
+  const int count = NoteCount(l);
   // By default the notes divide the whole clip into equal beats, so that a
   // loop keeps its rhythm across the seam.
   const double every = l.every > 0.0 ? l.every : r.duration / count;
@@ -371,6 +323,7 @@ synth::Voice::Voice(const Layer& l, const Note& n, Rng& rng)
       bendPerSample_(std::exp2(l.bend / 12.0 / static_cast<double>(count_))),
       hz_(n.freq) {
   const bool noise = IsNoise(l.wave);
+  if (!noise) tables_ = &WaveTables::Get();
   for (const FilterSpec& f : l.filters) {
     const bool retune = noise && n.freq > 0.0 && f.type == FilterType::kBandpass;
     filters_.emplace_back(f, retune ? n.freq / f.freq : 1.0);
@@ -391,7 +344,7 @@ size_t synth::Voice::Render(double* out, size_t count) {
       double f = hz_;
       if (l.vibrato.on()) f *= std::exp2(l.vibrato.depth / 12.0 * std::sin(2.0 * kPi * l.vibrato.rate * t));
       const double dt = std::min(0.5, f / kRate);
-      s = Oscillator(l.wave, phase_, dt);
+      s = tables_->Sample(l.wave, phase_, f);
       phase_ += dt;
       if (phase_ >= 1.0) phase_ -= 1.0;
       hz_ *= bendPerSample_;
@@ -456,9 +409,22 @@ bool SynthesizeClip(const nlohmann::json& recipe, AudioClip* out, std::string* e
   return job.Finish(out, error);
 }
 
+// The whole synthesis, so that what it refuses (layers that add up to
+// silence) is refused here too.
 bool CheckClipRecipe(const nlohmann::json& recipe, std::string* error) {
+  AudioClip clip;
+  return SynthesizeClip(recipe, &clip, error);
+}
+
+bool synth::ReadsAsRecipe(const nlohmann::json& recipe, std::string* error) {
   Recipe r;
   return ReadRecipe(recipe, &r, error);
+}
+
+double synth::RecipeSeconds(const nlohmann::json& recipe) {
+  if (!recipe.is_object() || !recipe.contains("duration") || !recipe["duration"].is_number()) return 0.0;
+  const double d = recipe["duration"].get<double>();
+  return std::isfinite(d) && d >= 0.01 && d <= kMaxDuration ? d : 0.0;
 }
 
 }  // namespace tare

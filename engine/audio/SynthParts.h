@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,50 @@ class Rng {
   uint64_t state_;
 };
 
+// ---------------------------------------------------------------- reading
+
+// Reads one JSON object of a recipe or the score. Every number is checked
+// against its range where it is read, and every problem names its JSON
+// pointer; the first problem wins and stops the reading.
+class JsonReader {
+ public:
+  JsonReader(const nlohmann::json& object, std::string path, std::string* error)
+      : object_(object), path_(std::move(path)), error_(error) {}
+
+  // A reader of the object under key, reporting into the same error.
+  JsonReader Child(const std::string& key) const;
+  std::string At(const std::string& key) const { return path_ + "/" + Escaped(key); }
+  const std::string& path() const { return path_; }
+  std::string* error() const { return error_; }
+  bool Has(const char* key) const;
+  const nlohmann::json& Get(const char* key) const;
+
+  bool Fail(const std::string& path, const std::string& message);
+  // False, naming the first key that is not one of `known`.
+  bool OnlyKeys(std::initializer_list<const char*> known);
+  // An optional number within [lo, hi]; absent keeps *out.
+  bool Number(const char* key, double lo, double hi, double* out);
+  bool NumberAt(const nlohmann::json& j, const std::string& path, double lo, double hi, double* out);
+  // An optional whole number within [lo, hi]; absent keeps *out.
+  bool Whole(const char* key, double lo, double hi, double* out);
+  // A number, or a [low, high] pair, within [lo, hi].
+  bool Range(const char* key, double lo, double hi, double* low, double* high);
+  // A list of from `least` to `most` entries (`what` says what an entry is).
+  bool List(const char* key, size_t least, size_t most, const char* what);
+  // An object of from `least` to `most` entries.
+  bool Map(const char* key, size_t least, size_t most, const char* what);
+
+  // A key as a token of a JSON pointer ("/" and "~" escaped).
+  static std::string Escaped(const std::string& key);
+  // A number as a message shows it: 0.5, 7e+16.
+  static std::string Text(double v);
+
+ private:
+  const nlohmann::json& object_;
+  std::string path_;
+  std::string* error_;
+};
+
 // ---------------------------------------------------------------- recipe model
 
 enum class Wave { kSine, kTriangle, kSquare, kSaw, kWhite, kPink, kBrown };
@@ -58,7 +103,8 @@ struct FilterSpec {
   FilterType type = FilterType::kLowpass;
   double freq = 1000.0;  // Hz at the note's start
   double to = 1000.0;    // Hz at the note's end (exponential glide)
-  double q = 0.707;      // band pass only
+  double q = 0.707;      // a band pass's width; a low or high pass with a q has two poles and this resonance
+  bool twoPole = false;  // low and high pass: 12 dB per octave instead of 6
   Lfo sway;
 };
 
@@ -96,38 +142,23 @@ struct Layer {
 
 // ---------------------------------------------------------------- sources
 
-inline double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
+// The triangle, square and saw as band-limited single cycles: for each
+// half-octave of pitch one table holding only the harmonics that stay under
+// 18 kHz at the top of its range, so no note aliases, however high or bent.
+// A pitch between two tables mixes them, so the timbre never steps. Built
+// once, at the first use (a few milliseconds).
+class WaveTables {
+ public:
+  static const WaveTables& Get();
+  // One sample at phase [0, 1) of a wave sounding at hz; the sine is exact.
+  double Sample(Wave w, double phase, double hz) const;
 
-// One waveform sample at phase [0, 1); dt is the phase step (for the
-// band-limiting of the hard edges).
-inline double Oscillator(Wave w, double phase, double dt) {
-  switch (w) {
-    case Wave::kSine:
-      return std::sin(2.0 * kPi * phase);
-    case Wave::kTriangle: {
-      const double p = phase + 0.25 - std::floor(phase + 0.25);  // starts at 0, rising, like the sine
-      return 1.0 - 4.0 * std::fabs(p - 0.5);
-    }
-    case Wave::kSquare: {
-      const double half = phase + 0.5 - std::floor(phase + 0.5);
-      return (phase < 0.5 ? 1.0 : -1.0) + PolyBlep(phase, dt) - PolyBlep(half, dt);
-    }
-    case Wave::kSaw:
-      return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
-    default:
-      return 0.0;
-  }
-}
+ private:
+  WaveTables();
+  static constexpr int kSize = 2048;   // samples per cycle
+  static constexpr int kBands = 20;    // half-octaves from 20 Hz
+  std::vector<float> tables_[3];       // triangle, square, saw: kBands * (kSize + 1), the last sample repeating the first
+};
 
 // White, pink and brown noise, each scaled to an RMS near 0.5 so that the
 // layers' gains compare.
@@ -173,14 +204,15 @@ inline double SweptHz(const FilterSpec& f, double x, double t) {
   return std::clamp(hz, 20.0, 0.45 * kRate);
 }
 
-// One-pole low and high pass, and a state-variable band pass whose peak
-// gain is 1 whatever its q.
+// One-pole low and high pass, or two-pole ones with a resonance; a
+// state-variable band pass whose peak gain is 1 whatever its q.
 class Filter {
  public:
   explicit Filter(const FilterSpec& spec, double tune) : spec_(spec) {
     spec_.freq = std::clamp(spec_.freq * tune, 20.0, 0.45 * kRate);
     spec_.to = std::clamp(spec_.to * tune, 20.0, 0.45 * kRate);
     varies_ = spec_.to != spec_.freq || spec_.sway.on();
+    onePole_ = spec_.type != FilterType::kBandpass && !spec_.twoPole;
     Tune(SweptHz(spec_, 0.0, 0.0));
   }
   // x: progress through the note 0..1; t: seconds into the note.
@@ -188,28 +220,29 @@ class Filter {
     // A gliding or swaying filter is retuned every few samples: far faster,
     // and no audible difference at these rates of change.
     if (varies_ && (step_++ & 7) == 0) Tune(SweptHz(spec_, x, t));
+    if (onePole_) {
+      low_ += a_ * (in - low_);
+      return spec_.type == FilterType::kLowpass ? low_ : in - low_;
+    }
+    const double v3 = in - ic2_;
+    const double v1 = a1_ * ic1_ + a2_ * v3;
+    const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+    ic1_ = 2.0 * v1 - ic1_;
+    ic2_ = 2.0 * v2 - ic2_;
     switch (spec_.type) {
       case FilterType::kLowpass:
-        low_ += a_ * (in - low_);
-        return low_;
+        return v2;
       case FilterType::kHighpass:
-        low_ += a_ * (in - low_);
-        return in - low_;
-      case FilterType::kBandpass: {
-        const double v3 = in - ic2_;
-        const double v1 = a1_ * ic1_ + a2_ * v3;
-        const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
-        ic1_ = 2.0 * v1 - ic1_;
-        ic2_ = 2.0 * v2 - ic2_;
+        return in - k_ * v1 - v2;
+      case FilterType::kBandpass:
         return k_ * v1;
-      }
     }
     return in;
   }
 
  private:
   void Tune(double hz) {
-    if (spec_.type != FilterType::kBandpass) {
+    if (onePole_) {
       a_ = 1.0 - std::exp(-2.0 * kPi * hz / kRate);
       return;
     }
@@ -221,7 +254,7 @@ class Filter {
   }
 
   FilterSpec spec_;
-  bool varies_ = false;
+  bool varies_ = false, onePole_ = true;
   unsigned step_ = 0;
   double a_ = 0.0, low_ = 0.0;
   double k_ = 1.0, a1_ = 0.0, a2_ = 0.0, a3_ = 0.0, ic1_ = 0.0, ic2_ = 0.0;
@@ -250,6 +283,12 @@ inline double EnvelopeAt(const Envelope& e, double t, double len) {
   return level;
 }
 
+// Reads a cue recipe without making its sound (what loading checks):
+// false with "/json/path: problem".
+bool ReadsAsRecipe(const nlohmann::json& recipe, std::string* error);
+// A recipe's length in seconds when it has a usable one, else 0.
+double RecipeSeconds(const nlohmann::json& recipe);
+
 // Reads one layer object; a problem names its JSON path under `path`.
 bool ReadLayer(const nlohmann::json& j, const std::string& path, Layer* l, std::string* error);
 
@@ -271,6 +310,7 @@ class Voice {
   Note note_;
   Noise noise_;
   std::vector<Filter> filters_;
+  const WaveTables* tables_ = nullptr;
   size_t count_ = 0, k_ = 0;
   double bendPerSample_ = 1.0, hz_ = 0.0, phase_ = 0.0;
 };

@@ -55,9 +55,9 @@ TEST_F(ClipRecipesTest, NamesTheFirstBadEntryAndKeepsTheGoodOnes) {
     const char* win;    // the bad recipe
     const char* error;  // a part of the message
   } cases[] = {
-      {R"({"kind": "shot"})", ":/Win: \"duration\""},
-      {R"({"duration": -1, "kind": "shot"})", ":/Win: \"duration\" must be more than 0"},
-      {"3", ":/Win: a recipe is an object"},
+      {R"({"kind": "shot"})", ":/Win/duration: missing"},
+      {R"({"duration": -1, "kind": "shot"})", ":/Win/duration: -1 is out of range; expected 0.01 to 3"},
+      {"3", ":/Win: expected a recipe object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.win);

@@ -99,6 +99,18 @@ TEST(MusicTest, AScoresProblemNamesItsPath) {
       {R"({"instruments": {"lead": {"wave": "sine"}}})", "/instruments/lead/freq"},
       {R"({"instruments": {"tuba": {"wave": "sine", "freq": 50}}})", "/instruments/tuba"},
       {R"({"tempi": 3})", "/tempi"},
+      {R"({"seed": 1.5})", "/seed"},
+      // A chord tone far past any octave once hung the composer's folding.
+      {R"({"chords": {"I": [0, 4, 7e16]}})", "/chords/I/2"},
+      {R"({"chords": {"I": []}})", "/chords/I"},
+      {R"({"scale": [0, 4, 2]})", "/scale/2"},
+      {R"({"scale": [0, 2, 12]})", "/scale/2"},
+      {R"({"sections": {"A": {"lead": 2}}})", "/sections/A/lead"},
+      {R"({"instruments": {"bass": {"wave": "sine", "freq": 110, "repeat": 4}}})", "/instruments/bass/repeat"},
+      {R"({"instruments": {"bass": [{"wave": "sine", "freq": 110}, {"wave": "sine", "freq": 1e6}]}})",
+       "/instruments/bass/1/freq"},
+      {R"({"echo": {"beats": 1, "parts": ["lead", "kazoo"]}})", "/echo/parts/1"},
+      {R"({"echo": {"beat": 1}})", "/echo/beat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patch);

@@ -176,13 +176,18 @@ TEST(SynthErrors, NameTheField) {
       {R"({"layers": [{"wave": "pink", "freq": 440}]})", "/layers/0/freq"},
       {R"({"layers": [{"wave": "sine", "freq": 440}, {"wave": "sine", "frq": 1}]})", "/layers/1/frq"},
       {R"({"layers": [{"wave": "white", "bandpass": {"freq": 900, "q": 90}}]})", "/layers/0/bandpass/q"},
-      {R"({"layers": [{"wave": "white", "lowpass": {"freq": 900, "q": 2}}]})", "/layers/0/lowpass/q"},
+      {R"({"layers": [{"wave": "white", "lowpass": {"freq": 900, "q": 0.1}}]})", "/layers/0/lowpass/q"},
       {R"({"layers": [{"wave": "sine", "freq": 440, "notes": [0, "E"]}]})", "/layers/0/notes/1"},
       {R"({"layers": [{"wave": "white", "grains": {"rate": 9}}]})", "/layers/0/length"},
       {R"({"layers": [{"wave": "white", "length": 0.1, "grains": {"rte": 9}}]})", "/layers/0/grains/rte"},
       {R"({"layers": [{"wave": "sine", "freq": 440, "tremolo": {"rate": 5, "depth": 2}}]})",
        "/layers/0/tremolo/depth"},
       {R"({"layers": [{"wave": "sine", "freq": 440, "gain": 0}]})", "/layers"},
+      {R"({"layers": [{"wave": "sine", "freq": 440, "repeat": 2.5}]})", "/layers/0/repeat"},
+      // Work that would keep the synthesis busy for minutes.
+      {R"({"layers": [{"wave": "sine", "freq": 440, "repeat": 400, "every": 0.001, "length": 3}]})", "/layers/0"},
+      {R"({"layers": [{"wave": "sine", "freq": 440}, {"wave": "white", "length": 3, "grains": {"rate": 3000}}]})",
+       "/layers/1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patch);

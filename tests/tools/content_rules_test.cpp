@@ -112,7 +112,14 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
       {"a clip without a recipe", "audio/cues.json", [](json& c) { c.erase("Fix"); },
        "plays the clip 'Fix', which has no recipe in audio/cues.json"},
       {"a malformed recipe", "audio/cues.json", [](json& c) { c["Fix"] = {{"kind", "click"}}; },
-       "audio/cues.json:/Fix: \"duration\" (seconds, a number) is missing"},
+       "audio/cues.json:/Fix/duration: missing; expected the clip's length in seconds"},
+      {"a recipe that sounds of nothing", "audio/cues.json",
+       [](json& c) {
+         for (json& layer : c["Fix"]["layers"]) layer["gain"] = 0;
+       },
+       "audio/cues.json:/Fix/layers: the layers add up to silence"},
+      {"a chord tone past any octave", "audio/music.json", [](json& m) { m["chords"]["I"][1] = 7e16; },
+       "audio/music.json:/chords/I/1: 7e+16 is out of range; expected -24 to 36"},
       {"tagged without a prop", "prefabs/prop_box.json",
        [](json& p) { p["objects"][0]["children"][0]["tag"] = "Prop"; },
        "prefabs/prop_box.json:/objects/0/children/0: 'Mesh' is tagged Prop but has no Prop component"},

@@ -39,6 +39,7 @@ using nlohmann::json;
 
 constexpr const char* kSceneFile = "scene.json";
 constexpr const char* kRecipeFile = "audio/cues.json";
+constexpr const char* kScoreFile = "audio/music.json";
 // Where the scale stands a prop that is alone on it.
 constexpr float kSinglePointX = 10.f;
 constexpr float kSinglePointZ = 15.7f;
@@ -335,20 +336,14 @@ void Checker::CheckAudio() {
           kSceneFile, ptr,
           std::string("has no entry named '") + names[i] + "'; expected one entry for every cue name");
   }
+  // The sound files get the game's own checks; the cue recipes are made as
+  // the game makes them, so a recipe that reads but sounds of nothing is found.
+  const std::string recipeFile = loader_.root() + "/" + kRecipeFile;
+  for (const SoundProblem& p : CheckClipRecipeFile(recipeFile)) report_.Add(kRecipeFile, p.pointer, p.message);
+  for (const SoundProblem& p : CheckMusicScoreFile(loader_.root() + "/" + kScoreFile))
+    report_.Add(kScoreFile, p.pointer, p.message);
   RecordingAudio recipes;
-  std::string error;
-  if (!LoadClipRecipes(recipes, loader_.root() + "/" + kRecipeFile, &error)) {
-    // The loader's message names the full path: "<path>:/Cue: problem" or "<path>: problem".
-    const std::string full = loader_.root() + "/" + kRecipeFile;
-    std::string rest = error.rfind(full, 0) == 0 ? error.substr(full.size()) : ": " + error;
-    std::string pointer = "/";
-    if (rest.rfind(":/", 0) == 0) {
-      const size_t end = rest.find(": ", 1);
-      pointer = rest.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-      rest = end == std::string::npos ? std::string() : rest.substr(end);
-    }
-    report_.Add(kRecipeFile, pointer, rest.size() > 2 ? rest.substr(2) : "the cue recipes cannot be read");
-  }
+  LoadClipRecipes(recipes, recipeFile, nullptr);
   for (size_t i = 0; i < audio->audioTypes.size(); ++i) {
     const AudioType& t = audio->audioTypes[i];
     if (!recipes.FindClip(t.clip))

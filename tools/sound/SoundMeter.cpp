@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace tare::sound {
 
@@ -16,10 +18,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // A second-order section (RBJ cookbook), Butterworth when q = 1/sqrt(2).
-class Biquad {
+class BandFilter {
  public:
-  static Biquad Highpass(double hz, double q) { return Make(hz, q, true); }
-  static Biquad Lowpass(double hz, double q) { return Make(hz, q, false); }
+  static BandFilter Highpass(double hz, double q) { return Make(hz, q, true); }
+  static BandFilter Lowpass(double hz, double q) { return Make(hz, q, false); }
   double Process(double x) {
     const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
     x2_ = x1_;
@@ -30,8 +32,8 @@ class Biquad {
   }
 
  private:
-  static Biquad Make(double hz, double q, bool high) {
-    Biquad f;
+  static BandFilter Make(double hz, double q, bool high) {
+    BandFilter f;
     const double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     f.b0_ = (high ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
@@ -50,13 +52,13 @@ class Biquad {
 // settled when its measured pass begins.
 std::vector<double> SpeakerBand(const std::vector<float>& in, bool loop) {
   const double q1 = 0.5411961, q2 = 1.3065630;  // the two sections of a 4th-order Butterworth
-  Biquad f[4] = {Biquad::Highpass(300, q1), Biquad::Highpass(300, q2), Biquad::Lowpass(8000, q1),
-                 Biquad::Lowpass(8000, q2)};
+  BandFilter f[4] = {BandFilter::Highpass(300, q1), BandFilter::Highpass(300, q2), BandFilter::Lowpass(8000, q1),
+                     BandFilter::Lowpass(8000, q2)};
   std::vector<double> out(in.size());
   for (int pass = loop ? 0 : 1; pass < 2; ++pass)
     for (size_t i = 0; i < in.size(); ++i) {
       double s = in[i];
-      for (Biquad& b : f) s = b.Process(s);
+      for (BandFilter& b : f) s = b.Process(s);
       out[i] = s;
     }
   return out;
@@ -174,6 +176,12 @@ Shape ShapeOf(const std::vector<double>& env) {
 
 }  // namespace
 
+double EnergyShare(const std::vector<float>& samples, double lo, double hi) {
+  const std::vector<double> power = PowerSpectrum(samples);
+  const double total = BandEnergy(power, 20, kRate);
+  return total > 0.0 ? BandEnergy(power, lo, hi) / total : 0.0;
+}
+
 double Db(double amplitude) {
   return amplitude > 1e-6 ? 20.0 * std::log10(amplitude) : -120.0;
 }
@@ -259,6 +267,62 @@ bool WriteWav(const std::string& file, const std::vector<float>& samples, int ra
     u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.f))));
   }
   return static_cast<bool>(out);
+}
+
+// Walks the RIFF chunks for "fmt " and "data"; a stream the writer never
+// finished (a size of 0 or past the end) reads to the end of the file.
+bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto fail = [&](const std::string& why) {
+    *error = file + ": " + why;
+    return false;
+  };
+  if (!in && bytes.empty()) return fail("cannot read");
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return fail("not a WAV file");
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  auto u16 = [&](size_t at) {
+    uint16_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+  };
+  int format = 0, count = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    size_t size = u32(at + 4);
+    if (id == "fmt " && at + 24 <= bytes.size()) {
+      format = u16(at + 8);
+      count = u16(at + 10);
+      *rate = static_cast<int>(u32(at + 12));
+      bits = u16(at + 22);
+      if (format == 0xFFFE && at + 34 <= bytes.size()) format = u16(at + 32);  // extensible: the sub-format
+    } else if (id == "data") {
+      if (size == 0 || at + 8 + size > bytes.size()) size = bytes.size() - at - 8;
+      const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+      if (count <= 0 || (!pcm16 && !float32)) return fail("expected 16-bit or 32-bit float samples");
+      const size_t frame = static_cast<size_t>(count) * (bits / 8), frames = size / frame;
+      channels->assign(static_cast<size_t>(count), std::vector<float>(frames));
+      for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < count; ++c) {
+          const size_t p = at + 8 + f * frame + static_cast<size_t>(c) * (bits / 8);
+          float v = 0.f;
+          if (float32) {
+            std::memcpy(&v, bytes.data() + p, 4);
+          } else {
+            v = static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.f;
+          }
+          (*channels)[static_cast<size_t>(c)][f] = v;
+        }
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return fail("no samples (no \"data\" chunk)");
 }
 
 }  // namespace tare::sound

@@ -37,10 +37,18 @@ Measure MeasureSound(const std::vector<float>& samples, bool loop = false);
 double SpectrumDistance(const Measure& a, const Measure& b);
 double EnvelopeDistance(const Measure& a, const Measure& b);
 
+// The share (0..1) of a sound's energy between lo and hi Hz, of its energy
+// from 20 Hz up.
+double EnergyShare(const std::vector<float>& samples, double lo, double hi);
+
 // Decibels of a linear amplitude (floored at -120).
 double Db(double amplitude);
 
 // Writes mono float samples as a 16-bit WAV; false when the file cannot be written.
 bool WriteWav(const std::string& file, const std::vector<float>& samples, int rate = kRate);
+
+// Reads a WAV of 16-bit or 32-bit float samples (what the tools and the sound
+// library's wave output write): one vector per channel. False with the reason.
+bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate, std::string* error);
 
 }  // namespace tare::sound
