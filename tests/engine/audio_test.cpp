@@ -73,5 +73,45 @@ TEST_F(AudioTest, DestroyedSourceFallsSilent) {
   EXPECT_EQ(audio_->Played(), Names{"Pour"});
 }
 
+// The software mixer puts each clip where it was played, at its volume and
+// pitch: a shot once, a loop until it is stopped.
+TEST(MixingAudioTest, ClipsLandWhereTheyArePlayed) {
+  World world;
+  auto owned = std::make_unique<MixingAudio>();
+  MixingAudio& mixer = *owned;
+  world.SetAudio(std::move(owned));
+  // A ramp 0, 1, ..., 440 hundredths: each sample says where in the clip it is.
+  auto ramp = std::make_shared<AudioClip>(AudioClip{"Ramp", 441 / 44100.f, {}, 44100});
+  for (int i = 0; i < 441; ++i) ramp->samples.push_back(i / 100.f);
+  mixer.AddClip(ramp);
+  auto source = [&](bool loop, float volume, float pitch) -> AudioSource& {
+    auto& s = world.CreateObject("Ramp").Add<AudioSource>();
+    s.clipName = "Ramp";
+    s.loop = loop;
+    s.volume = volume;
+    s.pitch = pitch;
+    return s;
+  };
+  AudioSource& shot = source(false, 0.5f, 1.f);
+  AudioSource& loop = source(true, 1.f, 2.f);
+  Step(world, 10);  // 0.1 s: 4410 samples
+  shot.Play();
+  Step(world, 10);
+  EXPECT_FALSE(shot.isPlaying());
+  loop.Play();
+  Step(world, 10);
+  loop.Stop();
+  Step(world);
+  const std::vector<float>& mix = mixer.mix();
+  ASSERT_EQ(mix.size(), 31u * 441);
+  const size_t shotAt = 10 * 441, loopAt = 20 * 441;
+  EXPECT_EQ(mix[shotAt - 1], 0.f);
+  EXPECT_FLOAT_EQ(mix[shotAt + 200], 1.f);  // sample 200 at half volume
+  EXPECT_EQ(mix[shotAt + 441], 0.f);        // played once
+  EXPECT_FLOAT_EQ(mix[loopAt + 100], 2.f);  // twice as fast: sample 200
+  EXPECT_NEAR(mix[loopAt + 221 + 100], 2.01f, 1e-5f);  // round again: sample 201
+  EXPECT_EQ(mix[30 * 441 + 10], 0.f);  // stopped
+}
+
 }  // namespace
 }  // namespace tare

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 
 #include "engine/audio/Audio.h"
 #include "tools/sound/CueSet.h"
+#include "tools/sound/Loudness.h"
 #include "tools/sound/SoundMeter.h"
 
 namespace tare {
@@ -22,6 +25,77 @@ namespace {
 using namespace sound;
 
 const std::string kContent = std::string(TARE_SOURCE_DIR) + "/content";
+
+// ---------------------------------------------------------------- the meter
+
+// A sine of `db` dBFS, faded in and out over 20 ms (so that its edges add
+// no peak of their own).
+std::vector<float> Tone(double hz, double db, double seconds, double rate = kRate, double phase = 0.0) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  const double a = std::pow(10.0, db / 20.0), fade = 0.02 * rate;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double edge = std::min({1.0, i / fade, (out.size() - 1 - i) / fade});
+    out[i] = static_cast<float>(a * edge * std::sin(2.0 * M_PI * hz * i / rate + phase));
+  }
+  return out;
+}
+std::vector<float> Joined(std::initializer_list<std::vector<float>> parts) {
+  std::vector<float> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The K-weighting at 48 kHz is the standard's published filter, and known
+// signals read as the standard says: a 997 Hz sine of -20 dBFS on one channel
+// is -23.0 LUFS at either rate; silence and parts more than 10 LU under the
+// rest are gated out; a sine at a quarter of the rate whose samples miss its
+// crests by 3 dB has its true peak at 0 dBTP.
+TEST(LoudnessMeter, ReadsKnownSignalsAsTheStandardSays) {
+  const KWeighting k = KWeightingAt(48000);
+  const double published[] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                              0.73248077421585, -1.99004745483398,  0.99007225036621};
+  const double ours[] = {k.shelf.b0, k.shelf.b1, k.shelf.b2, k.shelf.a1, k.shelf.a2, k.highPass.a1, k.highPass.a2};
+  for (int i = 0; i < 7; ++i) EXPECT_NEAR(ours[i], published[i], 1e-12) << i;
+
+  for (double rate : {44100.0, 48000.0}) {
+    const Loudness l = MeasureLoudness(Tone(997, -20, 20, rate), rate);
+    EXPECT_NEAR(l.integrated, -23.0, 0.05) << rate;
+    EXPECT_NEAR(l.momentary, -23.0, 0.05) << rate;
+    EXPECT_NEAR(l.shortTerm, -23.0, 0.05) << rate;
+    EXPECT_NEAR(l.truePeak, -20.0, 0.01) << rate;
+  }
+  // The blocks astride an edge count with what they hold: about a tenth of a dB.
+  const std::vector<float> silence(10 * kRate, 0.f);
+  EXPECT_NEAR(MeasureLoudness(Joined({silence, Tone(997, -20, 10), silence}), kRate).integrated, -23.0, 0.2);
+  // 30 dB under: gated out; 6 dB under: counted, the mean of the powers.
+  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -50, 10), Tone(997, -20, 10)}), kRate).integrated, -23.0, 0.2);
+  const double mixed = -3.01 + 10 * std::log10((std::pow(10, -2.0) + std::pow(10, -2.6)) / 2);
+  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -26, 10), Tone(997, -20, 10)}), kRate).integrated, mixed, 0.05);
+  // The K-weighting lifts the treble by about 4 dB and leaves the middle.
+  EXPECT_NEAR(MeasureLoudness(Tone(8000, -20, 5), kRate).integrated -
+                  MeasureLoudness(Tone(500, -20, 5), kRate).integrated,
+              4.0, 0.5);
+
+  const std::vector<float> quarter = Tone(kRate / 4.0, 0, 1, kRate, M_PI / 4);
+  float samplePeak = 0.f;
+  for (float s : quarter) samplePeak = std::max(samplePeak, std::fabs(s));
+  EXPECT_NEAR(Db(samplePeak), -3.01, 0.01);
+  EXPECT_NEAR(TruePeak(quarter), 0.0, 0.05);
+  for (double hz : {1000.0, 9000.0, 15000.0, 19000.0}) EXPECT_NEAR(TruePeak(Tone(hz, -6, 0.5)), -6.0, 0.1) << hz;
+}
+
+// A loop is measured as it repeats: a 90 ms click looped every 0.5 s reads
+// as loud as the same click written out twenty times over.
+TEST(LoudnessMeter, MeasuresALoopAsItRepeats) {
+  std::vector<float> beat = Tone(1000, -10, 0.09);
+  beat.resize(kRate / 2, 0.f);
+  std::vector<float> written;
+  for (int i = 0; i < 20; ++i) written.insert(written.end(), beat.begin(), beat.end());
+  EXPECT_NEAR(MeasureLoudness(beat, kRate, /*loop=*/true).integrated, MeasureLoudness(written, kRate).integrated,
+              0.1);
+}
+
+// ---------------------------------------------------------------- the mix
 
 enum class Kind { kClick, kInteraction, kJingle, kAlarm, kBurst };
 
