@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +82,17 @@ void AudioSystem::Frame(double unscaledTime) {
     if (!p.job) p.job = std::make_unique<ClipJob>(*p.recipe);
     if (!p.job->Step()) Complete(0);
   } while (!pending_.empty() && spent() < kSynthesisBudgetMs);
+}
+
+float AudioSystem::CueBusGain(int sounding, double peakSquares) {
+  if (sounding < 2 || peakSquares <= kCueHeadroom * kCueHeadroom) return 1.f;
+  return static_cast<float>(kCueHeadroom / std::sqrt(peakSquares));
+}
+
+float AudioSystem::PeakOf(const AudioClip& clip) {
+  float peak = 0.f;
+  for (float s : clip.samples) peak = std::max(peak, std::fabs(s));
+  return peak;
 }
 
 std::shared_ptr<const AudioClip> AudioSystem::FindClip(const std::string& name) const {

@@ -115,6 +115,17 @@ class AudioSystem {
   // Wall-clock milliseconds of synthesis that one frame may spend.
   static constexpr double kSynthesisBudgetMs = 3.0;
 
+  // Headroom for a pile of cues: while two or more sources sound, each plays
+  // at its volume times this gain, 1 while the root of the sum of their
+  // squared peaks (each clip's peak at its source's volume) stays under
+  // kCueHeadroom, less above: two loud cues at once lose about 5 dB each and
+  // three about 7, instead of clipping the output. A cue alone keeps its
+  // level; the music keeps its own (the game ducks it under the cues).
+  static float CueBusGain(int sounding, double peakSquares);
+  static constexpr double kCueHeadroom = 0.5;  // -6 dBFS
+  // The highest sample of a clip, 0 for one without samples.
+  static float PeakOf(const AudioClip& clip);
+
   // The music: one score, streamed under the cues. Playing it again after a
   // stop carries on where it stopped. The gain (0..1) applies at once, also
   // to what is already queued, so the game can duck the music under a cue.
@@ -210,8 +221,11 @@ class MixingAudio : public AudioSystem {
     std::shared_ptr<const AudioClip> clip;
     double position = 0.0;  // samples into the clip
     bool paused = false;
+    float peak = 0.f;     // the clip's peak
+    float busGain = -1.f;  // the cue bus gain it played at last; < 0 before its first sample
   };
   void MixUntil(size_t end);
+  float BusGain() const;
   bool Sounding(const Voice& v) const;
   std::vector<Voice> voices_;
   std::vector<float> mix_;
@@ -253,8 +267,8 @@ struct SoundProblem {
 
 // Every problem of a cue recipe file, each recipe synthesised as the game
 // makes it (so a recipe whose layers add up to silence is one): what the
-// content check reports.
-std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file);
+// content check reports. Without `synthesise`, only what loading reads.
+std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file, bool synthesise = true);
 
 // Synthesises one cue recipe (the format is in docs/architecture.md) into
 // out->samples: 44.1 kHz mono, peak about -3 dBFS, out->duration seconds

@@ -33,6 +33,8 @@ void MixingAudio::Play(AudioSource& s) {
   it->clip = s.clip;
   it->position = 0.0;
   it->paused = false;
+  it->peak = s.clip ? PeakOf(*s.clip) : 0.f;
+  it->busGain = -1.f;
 }
 
 void MixingAudio::Pause(AudioSource& s) {
@@ -55,6 +57,18 @@ bool MixingAudio::Sounding(const Voice& v) const {
   return v.source->loop || v.position < MixClipLength(*v.clip);
 }
 
+float MixingAudio::BusGain() const {
+  double squares = 0.0;
+  int sounding = 0;
+  for (const Voice& v : voices_)
+    if (Sounding(v)) {
+      const double p = v.peak * std::max(0.f, v.source->volume);
+      squares += p * p;
+      ++sounding;
+    }
+  return CueBusGain(sounding, squares);
+}
+
 bool MixingAudio::IsPlaying(const AudioSource& s) const {
   for (const Voice& v : voices_)
     if (v.source == &s) return Sounding(v);
@@ -75,13 +89,19 @@ void MixingAudio::MixUntil(size_t end) {
   float* out = mix_.data() + from;
   if (muted_) return;
   size_t sounded = 0;
+  // A voice that was sounding moves to the new bus gain over the chunk (as
+  // the device ramps a changed gain); one that starts, starts at it.
+  const float bus = BusGain();
   for (Voice& v : voices_) {
     if (!Sounding(v)) continue;
     const AudioClip& clip = *v.clip;
     const double length = MixClipLength(clip);
     const double step = std::clamp(static_cast<double>(v.source->pitch), 0.01, 8.0);
-    const float gain = std::max(0.f, v.source->volume);
+    const float volume = std::max(0.f, v.source->volume);
+    const float from = v.busGain < 0.f ? bus : v.busGain;
+    v.busGain = bus;
     for (size_t i = 0; i < count; ++i) {
+      const float gain = volume * (from + (bus - from) * static_cast<float>(i + 1) / static_cast<float>(count));
       if (v.position >= length) {
         if (!v.source->loop) break;
         v.position = std::fmod(v.position, length);

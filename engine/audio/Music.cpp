@@ -27,6 +27,7 @@ using namespace synth;
 
 constexpr int kSteps = 16;            // steps of a bar: sixteenth notes in 4/4
 constexpr size_t kMusicVoices = 48;  // notes sounding at once, at most
+constexpr double kMusicLookAhead = 0.005;  // seconds: the master limiter's
 
 const char* const kPartNames[] = {"pad", "bass", "lead", "bell", "kick", "snare", "hat", "shaker"};
 constexpr int kParts = 8;
@@ -51,6 +52,9 @@ struct Score {
   double echoBeats = 0.75, echoFeedback = 0.0, echoMix = 0.0;
   std::vector<int> echoParts;
   int formBars = 0;
+  double masterGain = 0.0;       // dB before the limiter
+  double masterCeiling = 0.0;    // dBFS: the limiter's ceiling; 0 with no "master": no limiter
+  double masterRelease = 0.25;   // seconds
 };
 
 // Bounds of a score: each keeps the composer's and the synthesis's work per
@@ -204,10 +208,21 @@ bool ReadEcho(JsonReader& r, Score* s) {
   return true;
 }
 
+bool ReadMaster(JsonReader& r, Score* s) {
+  if (!r.Has("master")) return true;
+  if (!r.Get("master").is_object())
+    return r.Fail(r.At("master"), "expected {\"gain\": dB, \"ceiling\": dBFS, \"release\": seconds}");
+  JsonReader m = r.Child("master");
+  s->masterCeiling = -1.0;
+  return m.OnlyKeys({"gain", "ceiling", "release"}) && m.Number("gain", 0.0, 24.0, &s->masterGain) &&
+         m.Number("ceiling", -24.0, -0.1, &s->masterCeiling) && m.Number("release", 0.01, 2.0, &s->masterRelease);
+}
+
 bool ReadScore(const nlohmann::json& j, Score* s, std::string* error) {
   JsonReader r(j, "", error);
   if (!j.is_object()) return r.Fail("", "expected a score object");
-  if (!r.OnlyKeys({"tempo", "seed", "volume", "scale", "chords", "sections", "form", "instruments", "echo"}))
+  if (!r.OnlyKeys({"tempo", "seed", "volume", "scale", "chords", "sections", "form", "instruments", "echo",
+                   "master"}))
     return false;
   double seed = 1.0;
   if (!r.Number("tempo", 30.0, 240.0, &s->tempo) || !r.Whole("seed", 0.0, 1e9, &seed) ||
@@ -216,6 +231,7 @@ bool ReadScore(const nlohmann::json& j, Score* s, std::string* error) {
   s->seed = static_cast<uint64_t>(seed);
   std::map<std::string, std::vector<double>> chords;
   return ReadScale(r, s) && ReadChords(r, &chords) && ReadForm(r, chords, s) && ReadInstruments(r, s) &&
+         ReadMaster(r, s) &&
          ReadEcho(r, s);
 }
 
@@ -287,6 +303,8 @@ struct MusicStream::Impl {
   size_t echoAt = 0;
   double echoLow = 0.0;
   std::vector<double> dry, wet;
+  double masterScale = 1.0;           // the master gain, linear
+  std::unique_ptr<Limiter> limiter;  // with a "master" in the score
 
   // The melody of one appearance of a section in one pass of the form: a
   // two-bar motif of rhythm and contour, stated, varied, stated again and
@@ -416,10 +434,16 @@ struct MusicStream::Impl {
     if (sounding >= kMusicVoices) oldest->cut = onset;
   }
 
+  // Each pitched note starts its oscillators at a phase of its own (all its
+  // layers at the same one, so they keep the timbre they were written for),
+  // so that the tones of a chord, struck together, do not pile up their
+  // first crests; a drum keeps its stroke from the zero crossing.
   void Start(const MusicEvent& e, size_t onset) {
+    const double phase = e.part < kKick ? Rng(Mix(score.seed, ~voicesStarted)).Uniform() : 0.0;
     for (const Layer& l : score.instruments[e.part]) {
       MakeRoom(onset);
       Note n;
+      n.phase = phase;
       n.length = l.length > 0.0 ? l.length : e.beats * beatSeconds + l.env.release;
       n.freq = IsNoise(l.wave) ? 0.0 : l.freq * std::exp2(e.pitch / 12.0);
       n.gain = e.velocity;
@@ -463,7 +487,8 @@ struct MusicStream::Impl {
         echoAt = (echoAt + 1) % echo.size();
         s += echoLow * score.echoMix;
       }
-      out[i] = static_cast<float>(s * score.volume);
+      s *= score.volume * masterScale;
+      out[i] = static_cast<float>(limiter ? limiter->Process(s) : s);
     }
     position = end;
   }
@@ -485,6 +510,10 @@ std::unique_ptr<MusicStream> MusicStream::Create(const nlohmann::json& score, st
   }
   if (i.score.echoMix > 0.0)
     i.echo.assign(static_cast<size_t>(std::llround(i.score.echoBeats * i.beatSeconds * kRate)), 0.0);
+  i.masterScale = std::pow(10.0, i.score.masterGain / 20.0);
+  if (i.score.masterCeiling < 0.0)
+    i.limiter = std::make_unique<Limiter>(std::pow(10.0, i.score.masterCeiling / 20.0), kMusicLookAhead,
+                                          i.score.masterRelease);
   return m;
 }
 

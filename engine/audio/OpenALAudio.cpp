@@ -139,7 +139,9 @@ class OpenALAudio : public AudioSystem {
     if (id == 0) return;
     alSourceStop(id);
     alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(id, AL_GAIN, std::max(0.f, s.volume));
+    const float peak = buffers_[s.clip.get()].peak * std::max(0.f, s.volume);
+    ApplyBusGain(1, peak * peak);
+    alSourcef(id, AL_GAIN, std::max(0.f, s.volume) * busGain_);
     alSourcef(id, AL_PITCH, std::clamp(s.pitch, 0.01f, 8.f));
     alSourcei(id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(id);
@@ -163,6 +165,7 @@ class OpenALAudio : public AudioSystem {
 
   void Update(double) override {
     if (updates_++ == 1 && when_ == AudioOpening::kAfterFirstFrame) TryOpen();
+    if (device_) ApplyBusGain(0, 0.0);
     FeedMusic();
   }
 
@@ -236,6 +239,27 @@ class OpenALAudio : public AudioSystem {
     if (state != AL_PLAYING && queued > 0) alSourcePlay(stream_);
   }
 
+  // The cue bus gain over the sources that sound now (and `more` about to
+  // start, of squared peak `moreSquares`), set on each of them when it moved;
+  // the sound library ramps a changed gain, so nothing clicks.
+  void ApplyBusGain(int more, double moreSquares) {
+    double squares = moreSquares;
+    int sounding = more;
+    for (const auto& [source, id] : sources_) {
+      ALint state = AL_STOPPED;
+      alGetSourcei(id, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING || !source->clip) continue;
+      auto it = buffers_.find(source->clip.get());
+      const double p = (it == buffers_.end() ? 0.f : it->second.peak) * std::max(0.f, source->volume);
+      squares += p * p;
+      ++sounding;
+    }
+    const float gain = CueBusGain(sounding, squares);
+    if (gain == busGain_) return;
+    busGain_ = gain;
+    for (const auto& [source, id] : sources_) alSourcef(id, AL_GAIN, std::max(0.f, source->volume) * busGain_);
+  }
+
   // Takes back the buffers that have played (all of them once stopped).
   void Reclaim() {
     ALint processed = 0;
@@ -281,6 +305,7 @@ class OpenALAudio : public AudioSystem {
   struct Buffer {
     std::shared_ptr<const AudioClip> clip;  // held so that the key is never reused
     ALuint id = 0;
+    float peak = 0.f;  // the clip's highest sample
   };
 
   ALuint Find(const AudioSource& s) const {
@@ -319,7 +344,7 @@ class OpenALAudio : public AudioSystem {
       alDeleteBuffers(1, &id);
       return 0;
     }
-    buffers_[clip.get()] = Buffer{clip, id};
+    buffers_[clip.get()] = Buffer{clip, id, PeakOf(*clip)};
     return id;
   }
 
@@ -329,6 +354,7 @@ class OpenALAudio : public AudioSystem {
   bool tried_ = false;
   bool muted_ = false;
   int updates_ = 0;
+  float busGain_ = 1.f;
   ALuint stream_ = 0;
   ALuint streamBuffers_[kStreamBuffers] = {};
   std::vector<ALuint> free_;

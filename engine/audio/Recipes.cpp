@@ -81,7 +81,7 @@ bool LoadClipRecipes(AudioSystem& audio, const std::string& file, std::string* e
   return false;
 }
 
-std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file) {
+std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file, bool synthesise) {
   nlohmann::json root;
   std::string problem;
   if (!ReadSoundFile(file, "the cue recipes", &root, &problem)) return {{"", problem}};
@@ -89,7 +89,8 @@ std::vector<SoundProblem> CheckClipRecipeFile(const std::string& file) {
   std::vector<SoundProblem> out;
   for (const auto& [name, recipe] : root.items()) {
     std::string wrong;
-    if (!CheckClipRecipe(recipe, &wrong)) out.push_back(SplitProblem(CuePointer(name), wrong));
+    const bool good = synthesise ? CheckClipRecipe(recipe, &wrong) : synth::ReadsAsRecipe(recipe, &wrong);
+    if (!good) out.push_back(SplitProblem(CuePointer(name), wrong));
   }
   return out;
 }

@@ -28,12 +28,15 @@ constexpr double kPeak = 0.7079;        // -3 dBFS
 constexpr double kLoopSeam = 0.05;      // crossfade of a sustained layer into its own start
 constexpr double kShotFadeIn = 0.002;   // against a click at the very start
 constexpr double kShotFadeOut = 0.015;  // and at the very end
+constexpr double kCueLookAhead = 0.002;  // seconds: the limiter's ramp down to a peak
+constexpr double kCueRelease = 0.25;     // seconds: and back
 
 struct Recipe {
   double duration = 0.0;
   bool loop = false;
   uint64_t seed = 1;
   double volume = 1.0;
+  double limit = 0.0;  // dB the loudest peaks are held down by
   std::vector<Layer> layers;
 };
 
@@ -191,14 +194,16 @@ bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
   JsonReader r(j, "", error);
   if (!j.is_object())
     return r.Fail("", "expected a recipe object like {\"duration\": 0.5, \"kind\": \"shot\", ...}");
-  if (!r.OnlyKeys({"duration", "kind", "seed", "volume", "layers"})) return false;
+  if (!r.OnlyKeys({"duration", "kind", "seed", "volume", "limit", "layers"})) return false;
   if (!r.Has("duration")) return r.Fail("/duration", "missing; expected the clip's length in seconds");
   if (!r.Number("duration", 0.01, kMaxDuration, &out->duration)) return false;
   if (!r.Has("kind") || !r.Get("kind").is_string() || (r.Get("kind") != "shot" && r.Get("kind") != "loop"))
     return r.Fail("/kind", "expected \"shot\" (plays once) or \"loop\" (repeats seamlessly)");
   out->loop = r.Get("kind") == "loop";
   double seed = 1.0;
-  if (!r.Whole("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.01, 1.0, &out->volume)) return false;
+  if (!r.Whole("seed", 0.0, 1e9, &seed) || !r.Number("volume", 0.01, 1.0, &out->volume) ||
+      !r.Number("limit", 0.0, 12.0, &out->limit))
+    return false;
   out->seed = static_cast<uint64_t>(seed);
   if (!r.List("layers", 1, kMaxLayers, "layers")) return false;
   const json& layers = r.Get("layers");
@@ -283,12 +288,32 @@ void FoldInto(const Recipe& r, const Layer& l, const std::vector<double>& buf, s
   for (size_t i = n; i < buf.size(); ++i) (*mix)[i % n] += buf[i];
 }
 
-// Mean removed (a loop stays seamless), edges faded for a shot, peak set.
+// The loudest peaks held down by the recipe's limit: a denser sound, louder
+// at the same peak. A loop goes twice round the limiter, so that its state
+// where the loop starts is the one its end leaves, and the seam stays whole.
+void Limit(const Recipe& r, std::vector<double>* mix) {
+  double peak = 0.0;
+  for (double s : *mix) peak = std::max(peak, std::fabs(s));
+  if (r.limit <= 0.0 || !(peak > 1e-9) || !std::isfinite(peak)) return;
+  Limiter limiter(peak * std::pow(10.0, -r.limit / 20.0), kCueLookAhead, kCueRelease);
+  const size_t n = mix->size(), delay = limiter.delay(), from = r.loop ? n : 0;
+  std::vector<double> out(n);
+  for (size_t k = 0; k < from + n + delay; ++k) {
+    const double in = r.loop ? (*mix)[k % n] : k < n ? (*mix)[k] : 0.0;
+    const double y = limiter.Process(in);
+    if (k >= from + delay) out[k - from - delay] = y;
+  }
+  *mix = std::move(out);
+}
+
+// Mean removed (a loop stays seamless), peaks limited, edges faded for a
+// shot, peak set.
 bool Normalise(const Recipe& r, std::vector<double>* mix, std::string* error) {
   double mean = 0.0;
   for (double s : *mix) mean += s;
   mean /= static_cast<double>(mix->size());
   for (double& s : *mix) s -= mean;
+  Limit(r, mix);
   if (!r.loop) {
     const size_t in = std::min(mix->size(), static_cast<size_t>(kShotFadeIn * kRate));
     const size_t out = std::min(mix->size(), static_cast<size_t>(kShotFadeOut * kRate));
@@ -321,9 +346,9 @@ synth::Voice::Voice(const Layer& l, const Note& n, Rng& rng)
       noise_(l.wave, rng),
       count_(static_cast<size_t>(std::max<long long>(1, std::llround(n.length * kRate)))),
       bendPerSample_(std::exp2(l.bend / 12.0 / static_cast<double>(count_))),
-      hz_(n.freq) {
+      hz_(n.freq),
+      phase_(n.phase) {
   const bool noise = IsNoise(l.wave);
-  if (!noise) tables_ = &WaveTables::Get();
   for (const FilterSpec& f : l.filters) {
     const bool retune = noise && n.freq > 0.0 && f.type == FilterType::kBandpass;
     filters_.emplace_back(f, retune ? n.freq / f.freq : 1.0);
@@ -344,7 +369,16 @@ size_t synth::Voice::Render(double* out, size_t count) {
       double f = hz_;
       if (l.vibrato.on()) f *= std::exp2(l.vibrato.depth / 12.0 * std::sin(2.0 * kPi * l.vibrato.rate * t));
       const double dt = std::min(0.5, f / kRate);
-      s = tables_->Sample(l.wave, phase_, f);
+      if (l.wave == Wave::kSine) {
+        s = std::sin(2.0 * kPi * phase_);
+      } else {
+        // A bending or wavering pitch picks its tables anew every few samples.
+        if (pickedHz_ < 0.0 || (f != pickedHz_ && (k_ & 15) == 0)) {
+          pick_ = WaveTables::Get().For(l.wave, f);
+          pickedHz_ = f;
+        }
+        s = WaveTables::Read(pick_, phase_);
+      }
       phase_ += dt;
       if (phase_ >= 1.0) phase_ -= 1.0;
       hz_ *= bendPerSample_;

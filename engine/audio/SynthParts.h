@@ -150,14 +150,29 @@ struct Layer {
 class WaveTables {
  public:
   static const WaveTables& Get();
-  // One sample at phase [0, 1) of a wave sounding at hz; the sine is exact.
-  double Sample(Wave w, double phase, double hz) const;
+  // The two tables a wave sounding at hz reads, and how much of the second.
+  struct Pick {
+    const float* low = nullptr;
+    const float* high = nullptr;
+    double mix = 0.0;
+  };
+  Pick For(Wave w, double hz) const;
+  // One sample at phase [0, 1) of what For picked.
+  static double Read(const Pick& p, double phase) {
+    const double at = phase * kSize;
+    const int i = std::clamp(static_cast<int>(at), 0, kSize - 1);
+    const double frac = at - i;
+    const double a = p.low[i] + (p.low[i + 1] - p.low[i]) * frac;
+    const double b = p.high[i] + (p.high[i + 1] - p.high[i]) * frac;
+    return a + (b - a) * p.mix;
+  }
 
  private:
   WaveTables();
-  static constexpr int kSize = 2048;   // samples per cycle
-  static constexpr int kBands = 20;    // half-octaves from 20 Hz
-  std::vector<float> tables_[3];       // triangle, square, saw: kBands * (kSize + 1), the last sample repeating the first
+  static constexpr int kSize = 2048;  // samples per cycle
+  static constexpr int kBands = 20;   // half-octaves from 20 Hz
+  // Triangle, square, saw: kBands tables of kSize + 1 samples, the last repeating the first.
+  std::vector<float> tables_[3];
 };
 
 // White, pink and brown noise, each scaled to an RMS near 0.5 so that the
@@ -260,6 +275,25 @@ class Filter {
   double k_ = 1.0, a1_ = 0.0, a2_ = 0.0, a3_ = 0.0, ic1_ = 0.0, ic2_ = 0.0;
 };
 
+// A look-ahead peak limiter: the gain falls, in a straight line over the
+// look-ahead, to what keeps the coming peak at the ceiling, and comes back
+// with the release. It delays the signal by the look-ahead, less a sample;
+// fed sample by sample, it gives the same output whatever the chunks.
+class Limiter {
+ public:
+  Limiter(double ceiling, double lookAheadSeconds, double releaseSeconds);
+  double Process(double in);
+  size_t delay() const { return span_ - 1; }  // samples between a sample going in and coming out
+
+ private:
+  double ceiling_, release_;
+  size_t span_;                         // look-ahead, samples
+  std::vector<double> delayed_, gains_;  // rings of span_ samples: the input, the held gains
+  std::vector<std::pair<size_t, double>> window_;  // rising minimum of the needed gains ahead
+  size_t head_ = 0, at_ = 0;
+  double held_ = 1.0, sum_ = 0.0;
+};
+
 // ---------------------------------------------------------------- notes
 
 struct Note {
@@ -267,6 +301,7 @@ struct Note {
   double length = 0.0;  // seconds
   double freq = 0.0;    // Hz; for noise, a band-pass tuning (0: as authored)
   double gain = 1.0;
+  double phase = 0.0;   // where in its cycle an oscillator starts, 0..1
 };
 
 // ADSR level at t seconds into a note of len seconds; the release ends the note.
@@ -310,7 +345,8 @@ class Voice {
   Note note_;
   Noise noise_;
   std::vector<Filter> filters_;
-  const WaveTables* tables_ = nullptr;
+  WaveTables::Pick pick_;
+  double pickedHz_ = -1.0;
   size_t count_ = 0, k_ = 0;
   double bendPerSample_ = 1.0, hz_ = 0.0, phase_ = 0.0;
 };

@@ -14,9 +14,10 @@ namespace {
 constexpr double kTableTopHz = 18000.0;  // the highest harmonic any table holds
 constexpr double kTableLowHz = 20.0;     // the bottom of the first band
 
-// The amplitude of harmonic h (sine phase) of the triangle, square and saw
-// that the naive waves are: the triangle rising from 0 like the sine, the
-// square high for the first half cycle, the saw rising from -1 to 1.
+// The amplitude of harmonic h (sine phase) of the triangle, square and saw:
+// the triangle rising from 0 like the sine, the square high for the first
+// half cycle, the saw falling from 1 to -1 over the cycle. Each one's
+// fundamental is in phase with the sine, so layers of one pitch add.
 double HarmonicAmplitude(int wave, int h) {
   switch (wave) {
     case 0:
@@ -24,7 +25,7 @@ double HarmonicAmplitude(int wave, int h) {
     case 1:
       return h % 2 == 0 ? 0.0 : 4.0 / (kPi * h);
     default:
-      return -2.0 / (kPi * h);
+      return 2.0 / (kPi * h);
   }
 }
 
@@ -63,24 +64,19 @@ WaveTables::WaveTables() {
   }
 }
 
-double WaveTables::Sample(Wave w, double phase, double hz) const {
-  if (w == Wave::kSine) return std::sin(2.0 * kPi * phase);
+WaveTables::Pick WaveTables::For(Wave w, double hz) const {
   const int which = w == Wave::kTriangle ? 0 : w == Wave::kSquare ? 1 : 2;
   // Bands are half-octaves: band b covers 20 * 2^(b/2) .. 20 * 2^((b+1)/2) Hz.
-  // Between the middles of two bands the pitch mixes them; every table it
-  // reads holds no harmonic past kTableTopHz at this pitch.
+  // Across a band the pitch mixes it into the next; neither holds a harmonic
+  // past kTableTopHz at this pitch.
   const double position = std::clamp(2.0 * std::log2(std::max(hz, kTableLowHz) / kTableLowHz), 0.0,
                                      static_cast<double>(kBands - 1));
   const int band = std::min(static_cast<int>(position), kBands - 2);
-  const double mix = position - band;
-  const double at = phase * kSize;
-  const int i = std::clamp(static_cast<int>(at), 0, kSize - 1);
-  const double frac = at - i;
-  auto read = [&](int b) {
-    const float* t = &tables_[which][static_cast<size_t>(b) * (kSize + 1)];
-    return t[i] + (t[i + 1] - t[i]) * frac;
-  };
-  return read(band) * (1.0 - mix) + read(band + 1) * mix;
+  Pick p;
+  p.low = &tables_[which][static_cast<size_t>(band) * (kSize + 1)];
+  p.high = p.low + (kSize + 1);
+  p.mix = position - band;
+  return p;
 }
 
 }  // namespace tare::synth

@@ -34,10 +34,12 @@ void MusicPlayer::Declare(Fields& f) {
 }
 
 // Switched on, the music starts (or carries on) at once and eases to its
-// level; switched off it fades and then stops. A cue pulls it down quickly
-// and it comes back slowly. Unscaled time: a paused game still hears its
-// music settle.
-void MusicPlayer::OnFrame() {
+// level; switched off it fades and then stops. A cue pulls it down at once
+// and it comes back slowly. Late in the frame, so that a cue the frame's
+// routines started dips the music in the same frame, before the cue's first
+// peak can land on the music at its full level. Unscaled time: a paused game
+// still hears its music settle.
+void MusicPlayer::OnLateFrame() {
   AudioSystem& audio = world().audio();
   const float dt = static_cast<float>(world().clock().unscaledDeltaTime);
   const bool on = cue::SoundOn(world());

@@ -11,12 +11,12 @@ class MusicPlayer : public Component {
   TARE_COMPONENT(MusicPlayer)
   float volume = 1.f;         // the music's level with no cue sounding
   float duckedVolume = 0.5f;  // its level while a cue sounds (0.5: -6 dB)
-  float duckTime = 0.08f;     // seconds to dip when a cue starts
+  float duckTime = 0.01f;     // seconds to dip when a cue starts: at once, under its first sound
   float recoverTime = 0.6f;   // seconds to come back after the last cue ends
   float fadeTime = 0.4f;      // seconds to fade out when the switch goes off
 
   void Declare(Fields& f) override;
-  void OnFrame() override;
+  void OnLateFrame() override;
   float level() const { return level_; }
 
  private:

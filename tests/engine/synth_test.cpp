@@ -159,6 +159,60 @@ TEST_F(SynthTest, NotesFallOnTheirBeatsAndLoopsWrap) {
   EXPECT_GT(cut.envelope[9], 0.3);
 }
 
+// Level in dB of one frequency in a clip (Goertzel over its middle second).
+double ToneDb(const AudioClip& clip, double hz) {
+  const size_t from = clip.samples.size() / 4, n = 44100 / 2;
+  const double w = 2.0 * M_PI * hz / clip.sampleRate;
+  double s1 = 0.0, s2 = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / n);
+    const double s0 = clip.samples[from + i] * window + 2.0 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 10.0 * std::log10(std::max(1e-30, s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2));
+}
+
+// The oscillators are band-limited: a saw at 4 kHz holds its harmonics up
+// to 12 kHz and nothing folded back from above (its 6th, 7th and 9th
+// harmonics would land at 20.1, 16.1 and 8.1 kHz). A low pass with a q has two poles:
+// two octaves above its cut-off it passes about 24 dB less, twice the one
+// pole's 12.
+TEST_F(SynthTest, OscillatorsAreBandLimitedAndFiltersHaveTheirSlopes) {
+  const AudioClip saw = Synth(json::parse(R"({"duration": 1.0, "kind": "loop",
+      "layers": [{"wave": "saw", "freq": 4000}]})"));
+  const double fundamental = ToneDb(saw, 4000);
+  EXPECT_GT(ToneDb(saw, 12000) - fundamental, -13.0);  // the 3rd harmonic: 1/3, fading as the pitch rises
+  for (double alias : {20100.0, 16100.0, 8100.0}) EXPECT_LT(ToneDb(saw, alias) - fundamental, -80.0) << alias;
+
+  auto passed = [](const char* lowpass) {  // 4 kHz through the filter against 250 Hz untouched
+    const AudioClip clip = Synth(json::parse(std::string(R"({"duration": 1.0, "kind": "loop", "layers": [
+        {"wave": "sine", "freq": 250}, {"wave": "sine", "freq": 4000, "lowpass": )") + lowpass + "}]}"));
+    return ToneDb(clip, 4000) - ToneDb(clip, 250);
+  };
+  EXPECT_NEAR(passed("1000"), -12.3, 1.0);
+  EXPECT_NEAR(passed(R"({"freq": 1000, "q": 0.7071})"), -24.1, 1.5);
+}
+
+// A recipe's limit holds its loudest peaks down before the peak is set, so
+// that the rest sounds louder by about as much; the notes keep their place.
+TEST_F(SynthTest, ALimitHoldsTheLoudestPeaksDown) {
+  json recipe = json::parse(R"({"duration": 1.0, "kind": "shot", "layers": [
+      {"wave": "sine", "freq": 440, "gain": 0.2},
+      {"wave": "sine", "freq": 1000, "start": 0.6, "length": 0.05, "attack": 0.001, "release": 0.01}]})");
+  auto level = [](const AudioClip& clip) {  // RMS of the steady tone before the blip
+    double e = 0.0;
+    for (size_t i = 4410; i < 22050; ++i) e += double(clip.samples[i]) * clip.samples[i];
+    return 10.0 * std::log10(e / (22050 - 4410));
+  };
+  const AudioClip plain = Synth(recipe);
+  recipe["limit"] = 6;
+  const AudioClip limited = Synth(recipe);
+  EXPECT_NEAR(level(limited) - level(plain), 6.0, 0.5);
+  EXPECT_NEAR(Measure(limited).peak, Measure(plain).peak, 1e-3);
+  EXPECT_GT(Measure(limited).envelope[6], 0.9);  // the blip is still where it was
+}
+
 // Each case patches a good recipe (a JSON merge patch: lists are replaced whole).
 TEST(SynthErrors, NameTheField) {
   const json good =

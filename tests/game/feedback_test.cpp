@@ -139,9 +139,9 @@ TEST_F(FeedbackTest, PauseAndStopIgnoreTheSwitchAndStopAllSilencesEverything) {
   EXPECT_TRUE(sound().Playing().empty());
 }
 
-// The music eases in with the switch on, dips by half (-6 dB) while any cue
-// sounds and comes back after it, fades out and stops with the switch off,
-// and carries on when it goes on again.
+// The music eases in with the switch on, dips by half (-6 dB) in the frame a
+// cue starts and comes back after the last ends, fades out and stops with the
+// switch off, and carries on when it goes on again.
 TEST_F(FeedbackTest, MusicFollowsTheSwitchAndDipsUnderCues) {
   audio->object().Add<MusicPlayer>();
   AudioSystem& sys = world.audio();
@@ -153,10 +153,8 @@ TEST_F(FeedbackTest, MusicFollowsTheSwitchAndDipsUnderCues) {
   EXPECT_FLOAT_EQ(sys.musicGain(), 1.f);
 
   audio->Play("Loop");
-  test::Step(world, 5);
-  EXPECT_LT(sys.musicGain(), 0.9f);  // quick to dip ...
-  test::Step(world, 15);
-  EXPECT_FLOAT_EQ(sys.musicGain(), 0.5f);
+  test::Step(world);
+  EXPECT_FLOAT_EQ(sys.musicGain(), 0.5f);  // at once, under the cue's first sound ...
   audio->Stop("Loop");
   test::Step(world, 10);
   EXPECT_GT(sys.musicGain(), 0.5f);  // ... slower to come back

@@ -19,12 +19,13 @@ class ContentRulesTest : public test::CheckedContent {
  protected:
   // Runs the game's rules as the checker does. The solver searches only the
   // listed levels (`tare --check content` in `make test` searches the
-  // shipped set).
-  std::vector<std::string> Check(std::vector<std::string> searched = {}) const {
+  // shipped set), and the cue recipes are made only when asked.
+  std::vector<std::string> Check(std::vector<std::string> searched = {}, bool makeSounds = false) const {
     CheckOptions options;
     options.searchOnly = true;
     options.searched = std::move(searched);
     options.framedOnly = true;  // tests/tools/framing_rules_test.cpp plays the levels
+    options.soundsReadOnly = !makeSounds;
     return RunChecker(options);
   }
 };
@@ -171,7 +172,8 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
     SetUp();
     Edit(f.file, f.change);
     const std::vector<std::string> problems =
-        Check(f.search ? std::vector<std::string>{f.file} : std::vector<std::string>{});
+        Check(f.search ? std::vector<std::string>{f.file} : std::vector<std::string>{},
+              std::string(f.file).rfind("audio/", 0) == 0);
     std::string all;
     bool found = false;
     for (const std::string& p : problems) {

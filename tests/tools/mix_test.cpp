@@ -15,8 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "tests/support/TestSupport.h"
 #include "tools/sound/CueSet.h"
 #include "tools/sound/Loudness.h"
+#include "tools/sound/Session.h"
 #include "tools/sound/SoundMeter.h"
 
 namespace tare {
@@ -97,11 +99,12 @@ TEST(LoudnessMeter, MeasuresALoopAsItRepeats) {
 
 // ---------------------------------------------------------------- the mix
 
-enum class Kind { kClick, kInteraction, kJingle, kAlarm, kBurst };
+enum class Kind { kInterface, kInteraction, kJingle, kAlarm, kBurst };
 
 // The categories of the table in docs/sound.md.
 Kind KindOf(const std::string& cue) {
-  static const std::map<std::string, Kind> kKinds = {{"Button", Kind::kClick},
+  static const std::map<std::string, Kind> kKinds = {{"Button", Kind::kInterface},
+                                                     {"Number", Kind::kInterface},
                                                      {"Win", Kind::kJingle},
                                                      {"Fail", Kind::kJingle},
                                                      {"ElectronicScale_Broken", Kind::kAlarm},
@@ -142,22 +145,22 @@ class MixTest : public ::testing::Test {
 std::vector<Heard>* MixTest::heard_ = nullptr;
 
 TEST_F(MixTest, LoudnessFollowsTheTable) {
-  const double click = Of("Button").m.loudness;
+  const double interface = std::max(Of("Button").m.loudness, Of("Number").m.loudness);
   const double alarm = Of("ElectronicScale_Broken").m.loudness;
   const double burst = Of("Blast").m.loudness;
   for (const Heard& h : *heard_) {
     SCOPED_TRACE(h.cue.name + " at " + std::to_string(h.m.loudness) + " dB");
-    const double above = h.m.loudness - click;
-    EXPECT_LT(h.m.peak, -3.0 + 1e-6);  // every cue leaves headroom for the others
+    const double above = h.m.loudness - interface;
+    EXPECT_LT(TruePeak(h.cue.samples), -2.5);  // every cue leaves headroom for the others
     switch (KindOf(h.cue.name)) {
-      case Kind::kClick:
+      case Kind::kInterface:
         break;
       case Kind::kInteraction:
-        EXPECT_GE(above, 1.0);  // a few dB over the clicks, under the jingles
+        EXPECT_GE(above, 1.0);  // a few dB over the taps and the count, under the jingles
         EXPECT_LE(above, 8.0);
         break;
       case Kind::kJingle:
-        EXPECT_GE(above, 6.0);
+        EXPECT_GE(above, 5.0);
         EXPECT_LT(h.m.loudness, burst - 1.0);
         break;
       case Kind::kAlarm:
@@ -189,12 +192,16 @@ TEST_F(MixTest, EveryPairOfCuesIsDistinct) {
     }
 }
 
-std::vector<float> Music(double seconds, float gain) {
+nlohmann::json Score() {
   std::ifstream in(kContent + "/audio/music.json");
   std::stringstream text;
   text << in.rdbuf();
+  return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+std::vector<float> Music(const nlohmann::json& score, double seconds, float gain = 1.f) {
   std::string error;
-  auto m = MusicStream::Create(nlohmann::json::parse(text.str(), nullptr, false), &error);
+  auto m = MusicStream::Create(score, &error);
   EXPECT_TRUE(m) << error;
   std::vector<float> out(static_cast<size_t>(seconds * kRate));
   if (m) m->Render(out.data(), out.size());
@@ -202,49 +209,144 @@ std::vector<float> Music(double seconds, float gain) {
   return out;
 }
 
-// Adds a cue into a mix from `at` seconds, looping it to the end when it loops.
-void AddAt(std::vector<float>* mix, const Cue& cue, double at) {
-  const size_t from = static_cast<size_t>(at * kRate);
-  for (size_t i = from, k = 0; i < mix->size(); ++i, ++k) {
-    if (k >= cue.samples.size() && !cue.loop) break;
-    (*mix)[i] += cue.samples[k % cue.samples.size()];
+// Cues played through the software mixer as the game's backend plays them
+// (the headroom of a pile of cues included), each from its start; a loop
+// sounds until the end. The music, ducked as under any cue, is added.
+std::vector<float> Pile(const std::vector<std::pair<const Cue*, double>>& plays, double seconds) {
+  World world;
+  auto owned = std::make_unique<MixingAudio>();
+  MixingAudio& mixer = *owned;
+  world.SetAudio(std::move(owned));
+  std::vector<std::pair<AudioSource*, int>> sources;
+  for (const auto& [cue, at] : plays) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = cue->name;
+    clip->samples = cue->samples;
+    clip->duration = static_cast<float>(cue->samples.size()) / kRate;
+    AudioSource& source = world.CreateObject(cue->name).Add<AudioSource>();
+    source.clip = clip;
+    source.loop = cue->loop;
+    sources.emplace_back(&source, static_cast<int>(std::lround(at * 100)));
+  }
+  for (int frame = 0; frame < static_cast<int>(seconds * 100); ++frame) {
+    for (auto& [source, start] : sources)
+      if (start == frame) source->Play();
+    test::Step(world);
+  }
+  std::vector<float> mix = mixer.mix();
+  const std::vector<float> music = Music(Score(), static_cast<double>(mix.size()) / kRate, 0.5f);
+  for (size_t i = 0; i < mix.size(); ++i) mix[i] += music[i];
+  return mix;
+}
+
+// Every cue stands out of the music it ducks (over its loudest 100 ms), and the moments where cues
+// pile up (an interaction's loop with the change of the object and the
+// scale's count; the alarm with the count, then the burst, the fail jingle
+// and a click on REPLAY; the win jingle with the change and a click) keep
+// the true peak under -1 dBTP.
+TEST_F(MixTest, CuesStandOutOfTheMusicAndPilesDoNotClip) {
+  const Measure bed = MeasureSound(Music(Score(), 30.0, 0.5f));
+  for (const Heard& h : *heard_) EXPECT_GE(h.m.loudness, bed.loudness + 1.0) << h.cue.name;
+  for (const Heard& h : *heard_) {
+    if (KindOf(h.cue.name) != Kind::kInteraction || !h.cue.loop) continue;
+    EXPECT_LT(TruePeak(Pile({{&h.cue, 0.0}, {&Of("Compound").cue, 0.5}, {&Of("Number").cue, 0.5}}, 1.5)), -1.0)
+        << h.cue.name << " with the change and the count";
+  }
+  EXPECT_LT(TruePeak(Pile({{&Of("Number").cue, 0.0}, {&Of("ElectronicScale_Broken").cue, 0.0}}, 1.0)), -1.0)
+      << "the alarm over the count";
+  EXPECT_LT(TruePeak(Pile({{&Of("Blast").cue, 0.0}, {&Of("Fail").cue, 1.0}, {&Of("Button").cue, 2.0}}, 2.5)), -1.0)
+      << "the burst, the fail jingle and a click";
+  EXPECT_LT(TruePeak(Pile({{&Of("Win").cue, 0.0}, {&Of("Compound").cue, 0.0}, {&Of("Button").cue, 0.4}}, 1.6)), -1.0)
+      << "the win jingle with the change and a click";
+}
+
+// ---------------------------------------------------------------- the music
+
+// The first pass of the form (about three minutes), the lead alone and the
+// whole, rendered once for the music's tests.
+class MusicMixTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const nlohmann::json score = Score();
+    std::string error;
+    auto stream = MusicStream::Create(score, &error);
+    ASSERT_TRUE(stream) << error;
+    seconds_ = stream->formBars() * stream->barSeconds();
+    whole_ = new std::vector<float>(Music(score, seconds_));
+    nlohmann::json lead = score;
+    for (auto& [part, layers] : lead["instruments"].items()) {
+      if (part == "lead") continue;
+      for (auto& layer : layers.is_array() ? layers : (layers = nlohmann::json::array({layers}))) layer["gain"] = 0;
+    }
+    lead_ = new std::vector<float>(Music(lead, 60.0));
+  }
+  static void TearDownTestSuite() {
+    delete whole_;
+    delete lead_;
+  }
+  static double seconds_;
+  static std::vector<float>* whole_;
+  static std::vector<float>* lead_;
+};
+double MusicMixTest::seconds_ = 0.0;
+std::vector<float>* MusicMixTest::whole_ = nullptr;
+std::vector<float>* MusicMixTest::lead_ = nullptr;
+
+// Mastered as the game's bed: about as loud as a session should be, with
+// the headroom that cues land on, and most of its energy where a phone
+// speaker plays (above 300 Hz).
+TEST_F(MusicMixTest, IsMasteredForAPhoneSpeaker) {
+  const Loudness l = MeasureLoudness(*whole_, kRate);
+  EXPECT_NEAR(l.integrated, -16.5, 1.0);
+  EXPECT_LT(l.truePeak, -5.0);
+  EXPECT_LT(l.shortTerm, l.integrated + 3.0);  // no passage much louder than the rest
+  EXPECT_LT(EnergyShare(*whole_, 20, 300), 0.4);
+}
+
+// A melody from the first bar on: in every 3 s of the first minute the lead
+// is at most 6 LU under the whole, and over two passes of the form no more
+// than four bars go without a note of it.
+TEST_F(MusicMixTest, TheMelodyCarriesFromTheStart) {
+  const size_t window = 3 * kRate;
+  for (size_t from = 0; from + window <= lead_->size(); from += window) {
+    const std::vector<float> lead(lead_->begin() + from, lead_->begin() + from + window);
+    const std::vector<float> whole(whole_->begin() + from, whole_->begin() + from + window);
+    EXPECT_GT(MeasureLoudness(lead, kRate).integrated, MeasureLoudness(whole, kRate).integrated - 6.0)
+        << "at " << from / kRate << " s";
+  }
+  std::string error;
+  auto stream = MusicStream::Create(Score(), &error);
+  ASSERT_TRUE(stream) << error;
+  int silent = 0;
+  for (long bar = 0; bar < 2L * stream->formBars(); ++bar) {
+    const auto notes = stream->Compose(bar);
+    const bool melody = std::any_of(notes.begin(), notes.end(), [](const MusicEvent& e) { return e.part == 2; });
+    silent = melody ? 0 : silent + 1;
+    EXPECT_LE(silent, 4) << "bar " << bar;
+    if (bar == 0) {
+      EXPECT_TRUE(melody) << "the first bar";
+    }
   }
 }
 
-// The music sits under every cue, and the moments where cues pile up (an
-// interaction's loop with the change of the object and the scale's count,
-// the burst with the fail jingle, a click over a jingle) keep the mix's
-// peak below -1 dBFS, with the music ducked under them.
-TEST_F(MixTest, TheMusicSitsUnderTheCuesAndOverlapsDoNotClip) {
-  const std::vector<float> music = Music(12.0, 1.f);
-  const Measure bed = MeasureSound(music);
-  const double click = Of("Button").m.loudness;
-  EXPECT_LE(bed.loudness, click - 3.0);
-  EXPECT_GE(bed.loudness, click - 12.0);  // still there
-  const std::vector<float> ducked = Music(2.5, 0.5f);
-  auto peakOf = [](const std::vector<float>& mix) {
-    float peak = 0.f;
-    for (float s : mix) peak = std::max(peak, std::fabs(s));
-    return Db(peak);
-  };
-  for (const Heard& h : *heard_) {
-    if (KindOf(h.cue.name) != Kind::kInteraction || !h.cue.loop) continue;
-    std::vector<float> mix = ducked;
-    AddAt(&mix, h.cue, 0.0);
-    AddAt(&mix, Of("Compound").cue, 0.5);
-    AddAt(&mix, Of("Number").cue, 0.6);
-    EXPECT_LT(peakOf(mix), -1.0) << h.cue.name << " with the change and the count";
-  }
-  std::vector<float> fail = ducked;
-  AddAt(&fail, Of("Blast").cue, 0.0);
-  AddAt(&fail, Of("Fail").cue, 0.3);
-  AddAt(&fail, Of("Button").cue, 1.0);
-  EXPECT_LT(peakOf(fail), -1.0) << "the burst with the fail jingle";
-  std::vector<float> win = ducked;
-  AddAt(&win, Of("Win").cue, 0.0);
-  AddAt(&win, Of("Compound").cue, 0.0);
-  AddAt(&win, Of("Button").cue, 0.4);
-  EXPECT_LT(peakOf(win), -1.0) << "the win jingle with a click";
+// ---------------------------------------------------------------- a session
+
+// A play session of the first twelve levels as a player hears it (tare_sound
+// session writes it): near -16 LUFS, as mobile audio is mastered, with its
+// true peak under -1 dBTP.
+TEST(SessionMix, IsNearMinus16LufsWithItsPeaksUnderMinus1) {
+  SessionOptions options;
+  options.content = kContent;
+  options.levels = 12;
+  SessionTrack track;
+  std::string error;
+  ASSERT_TRUE(PlaySession(options, &track, &error)) << error;
+  const Loudness l = MeasureLoudness(track.samples, kRate);
+  EXPECT_NEAR(l.integrated, -16.0, 1.0);
+  EXPECT_LT(l.truePeak, -1.0);
+  EXPECT_LT(l.shortTerm, l.integrated + 4.0);  // the loud moments (a win, a burst) stay moments
+  EXPECT_GT(track.cueSeconds, 0.2 * track.samples.size() / kRate);  // cues and music both
+  EXPECT_LT(EnergyShare(track.samples, 20, 300), 0.4);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ struct CheckOptions {
   // unless `framedOnly` is set; then only the listed files.
   bool framedOnly = false;
   std::vector<std::string> framed;
+  // The cue recipes are made as the game makes them (the synthesis's own
+  // checks: a recipe whose layers add up to silence), unless `soundsReadOnly`
+  // is set; then they are only read, as loading reads them.
+  bool soundsReadOnly = false;
 };
 
 // Appends "file:/json/path: problem; expectation" lines for content that loads

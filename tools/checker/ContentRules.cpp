@@ -339,7 +339,8 @@ void Checker::CheckAudio() {
   // The sound files get the game's own checks; the cue recipes are made as
   // the game makes them, so a recipe that reads but sounds of nothing is found.
   const std::string recipeFile = loader_.root() + "/" + kRecipeFile;
-  for (const SoundProblem& p : CheckClipRecipeFile(recipeFile)) report_.Add(kRecipeFile, p.pointer, p.message);
+  for (const SoundProblem& p : CheckClipRecipeFile(recipeFile, !options_.soundsReadOnly))
+    report_.Add(kRecipeFile, p.pointer, p.message);
   for (const SoundProblem& p : CheckMusicScoreFile(loader_.root() + "/" + kScoreFile))
     report_.Add(kScoreFile, p.pointer, p.message);
   RecordingAudio recipes;

@@ -16,30 +16,13 @@ double Lufs(double meanSquare) {
   return meanSquare > 0.0 ? kLoudnessOffset + 10.0 * std::log10(meanSquare) : kAbsoluteGate;
 }
 
-class KSection {
- public:
-  explicit KSection(const Biquad& c) : c_(c) {}
-  double Process(double x) {
-    const double y = c_.b0 * x + c_.b1 * x1_ + c_.b2 * x2_ - c_.a1 * y1_ - c_.a2 * y2_;
-    x2_ = x1_;
-    x1_ = x;
-    y2_ = y1_;
-    y1_ = y;
-    return y;
-  }
-
- private:
-  Biquad c_;
-  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-};
-
 // The K-weighted signal's squares, summed from the start (sums[i] = the
 // squares of samples 0 .. i-1), over `length` samples: the sound padded with
 // silence, or a loop repeated (filtered once round first, so that the
 // filters have settled when the measured pass begins).
 std::vector<double> WeightedSquareSums(const std::vector<float>& in, double rate, bool loop, size_t length) {
   const KWeighting k = KWeightingAt(rate);
-  KSection shelf(k.shelf), highPass(k.highPass);
+  BiquadFilter shelf(k.shelf), highPass(k.highPass);
   auto sampleAt = [&](size_t i) -> double {
     if (loop) return in[i % in.size()];
     return i < in.size() ? in[i] : 0.0;

@@ -13,6 +13,24 @@ struct Biquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 };
 
+// A section with its state, run sample by sample.
+class BiquadFilter {
+ public:
+  explicit BiquadFilter(const Biquad& c) : c_(c) {}
+  double Process(double x) {
+    const double y = c_.b0 * x + c_.b1 * x1_ + c_.b2 * x2_ - c_.a1 * y1_ - c_.a2 * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+  }
+
+ private:
+  Biquad c_;
+  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
 // The two stages of the K-weighting at a sample rate: the high shelf that
 // models the head (+4 dB above about 1.7 kHz), then the high pass of the
 // revised low-frequency B curve (about 38 Hz).

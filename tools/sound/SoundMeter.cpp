@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/sound/Loudness.h"
+
 namespace tare::sound {
 
 const double kBandCentres[kBands] = {315,  400,  500,  630,  800,  1000, 1250, 1600,
@@ -17,48 +19,35 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A second-order section (RBJ cookbook), Butterworth when q = 1/sqrt(2).
-class BandFilter {
- public:
-  static BandFilter Highpass(double hz, double q) { return Make(hz, q, true); }
-  static BandFilter Lowpass(double hz, double q) { return Make(hz, q, false); }
-  double Process(double x) {
-    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_;
-    x1_ = x;
-    y2_ = y1_;
-    y1_ = y;
-    return y;
-  }
+// A second-order high or low pass (RBJ cookbook), Butterworth when q = 1/sqrt(2).
+Biquad Pass(double hz, double q, bool high) {
+  const double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  Biquad f;
+  f.b0 = (high ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
+  f.b1 = (high ? -(1.0 + c) : (1.0 - c)) / a0;
+  f.b2 = f.b0;
+  f.a1 = -2.0 * c / a0;
+  f.a2 = (1.0 - alpha) / a0;
+  return f;
+}
 
- private:
-  static BandFilter Make(double hz, double q, bool high) {
-    BandFilter f;
-    const double w = 2.0 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    f.b0_ = (high ? (1.0 + c) : (1.0 - c)) / 2.0 / a0;
-    f.b1_ = (high ? -(1.0 + c) : (1.0 - c)) / a0;
-    f.b2_ = f.b0_;
-    f.a1_ = -2.0 * c / a0;
-    f.a2_ = (1.0 - alpha) / a0;
-    return f;
-  }
-  double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-};
-
-// The speaker band: fourth-order Butterworth high pass at 300 Hz and low
-// pass at 8 kHz. A loop is filtered twice round so that the filters have
-// settled when its measured pass begins.
+// The speaker band as the ear weighs it: fourth-order Butterworth high pass
+// at 300 Hz and low pass at 8 kHz, then the K-weighting of programme
+// loudness (the treble counts about 4 dB more than the middle). A loop is
+// filtered twice round so that the filters have settled when its measured
+// pass begins.
 std::vector<double> SpeakerBand(const std::vector<float>& in, bool loop) {
   const double q1 = 0.5411961, q2 = 1.3065630;  // the two sections of a 4th-order Butterworth
-  BandFilter f[4] = {BandFilter::Highpass(300, q1), BandFilter::Highpass(300, q2), BandFilter::Lowpass(8000, q1),
-                     BandFilter::Lowpass(8000, q2)};
+  const KWeighting k = KWeightingAt(kRate);
+  BiquadFilter f[6] = {BiquadFilter(Pass(300, q1, true)),   BiquadFilter(Pass(300, q2, true)),
+                       BiquadFilter(Pass(8000, q1, false)), BiquadFilter(Pass(8000, q2, false)),
+                       BiquadFilter(k.shelf),               BiquadFilter(k.highPass)};
   std::vector<double> out(in.size());
   for (int pass = loop ? 0 : 1; pass < 2; ++pass)
     for (size_t i = 0; i < in.size(); ++i) {
       double s = in[i];
-      for (BandFilter& b : f) s = b.Process(s);
+      for (BiquadFilter& b : f) s = b.Process(s);
       out[i] = s;
     }
   return out;
