@@ -113,5 +113,31 @@ TEST(MixingAudioTest, ClipsLandWhereTheyArePlayed) {
   EXPECT_EQ(mix[30 * 441 + 10], 0.f);  // stopped
 }
 
+// A cue alone keeps its level; two loud ones at once share the headroom, so
+// that their sum stays where one loud cue would be.
+TEST(MixingAudioTest, APileOfCuesSharesTheHeadroom) {
+  World world;
+  auto owned = std::make_unique<MixingAudio>();
+  MixingAudio& mixer = *owned;
+  world.SetAudio(std::move(owned));
+  auto hum = std::make_shared<AudioClip>(AudioClip{"Hum", 1.f, std::vector<float>(44100, 0.6f), 44100});
+  mixer.AddClip(hum);
+  AudioSource* sources[2];
+  for (AudioSource*& s : sources) {
+    s = &world.CreateObject("Hum").Add<AudioSource>();
+    s->clipName = "Hum";
+    s->loop = true;
+  }
+  sources[0]->Play();
+  Step(world, 10);
+  sources[1]->Play();
+  Step(world, 10);
+  const float gain = AudioSystem::CueBusGain(2, 2 * 0.6 * 0.6);
+  EXPECT_LT(gain, 0.7f);
+  EXPECT_FLOAT_EQ(mixer.mix()[5 * 441], 0.6f);                 // alone
+  EXPECT_NEAR(mixer.mix()[19 * 441], 2 * 0.6f * gain, 1e-5f);  // together
+  EXPECT_FLOAT_EQ(AudioSystem::CueBusGain(1, 0.8), 1.f);        // however loud, one cue keeps its level
+}
+
 }  // namespace
 }  // namespace tare
