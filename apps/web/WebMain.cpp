@@ -368,6 +368,9 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateContext() {
   attrs.alpha = EM_FALSE;
   attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  // The renderer uses none of WebGL 2's extensions; asking the browser for
+  // every one it offers costs the start tens of milliseconds.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
   // Where the browser offers it, shaders compile on its own threads while
   // the renderer starts the rest (the renderer asks how they went only once).
@@ -404,7 +407,9 @@ int Start() {
   LaunchOptions options;
   options.contentDir = "/content";
   options.dataDir = "/tmp/tare";  // the developer screenshots' folder; the stores are the browser's
+  MarkStartup("main");
   g.gl = CreateContext();
+  MarkStartup("context");
   if (g.gl <= 0) {
     EM_ASM({
       if (Module.onFatal) Module.onFatal("This browser cannot run WebGL 2.");
@@ -433,6 +438,7 @@ int Start() {
     return 1;
   }
   std::string error;
+  MarkStartup("boot");
   if (!BuildRenderer(&error)) {
     EM_ASM(
         {
@@ -441,6 +447,7 @@ int Start() {
         error.c_str());
     return 1;
   }
+  MarkStartup("renderer");
   g.driver = std::make_unique<Driver>(*g.app);
   g.startPanel = g.app->world().Find("StartPanel");
   InstallCallbacks();

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
 #include "engine/input/Input.h"
@@ -184,6 +188,7 @@ bool App::Boot() {
   if (hooks_.registerComponents) hooks_.registerComponents(registry_);
   const std::string content = options_.contentDir.empty() ? DefaultContentDir() : options_.contentDir;
   loader_ = std::make_unique<ContentLoader>(*world_, registry_, content);
+  MarkStartup("settings");
   if (!hooks_.clipRecipes.empty()) {
     std::string audioError;
     if (!LoadClipRecipes(world_->audio(), content + "/" + hooks_.clipRecipes, &audioError))
@@ -194,6 +199,7 @@ bool App::Boot() {
     if (!LoadMusicScore(world_->audio(), content + "/" + hooks_.musicScore, &musicError))
       LogError(musicError + " (the game plays without music)");
   }
+  MarkStartup("sound recipes");
   if (!loader_->LoadScene(hooks_.sceneFile)) {
     for (const ContentError& e : loader_->errors()) {
       errors_.push_back(e.ToString());
@@ -202,6 +208,7 @@ bool App::Boot() {
     LogError("the game cannot start: fix the content above (run `tare --check` to list every problem)");
     return false;
   }
+  MarkStartup("scene");
   if (hooks_.afterLoad) hooks_.afterLoad(*world_, options_);
   framedScreen_ = world_->screen();  // a size that differs at the first frame is a resize
   return true;
@@ -247,6 +254,14 @@ double MillisecondsSinceStart() {
     if (ns > 0.0) return (nowNs - ns) / 1e6;
   }
   return std::chrono::duration<double, std::milli>(now - kLoaded).count();
+}
+
+void MarkStartup(const char* step) {
+#if defined(__EMSCRIPTEN__)
+  EM_ASM({ performance.mark("tare:" + UTF8ToString($0)); }, step);
+#else
+  (void)step;
+#endif
 }
 
 double App::IdleWait() const {

@@ -146,6 +146,11 @@ class App {
 // else since the program was loaded.
 double MillisecondsSinceStart();
 
+// Marks the end of one step of the start-up on the browser's performance
+// timeline ("tare:" + step), where the page's benchmark reads them; nothing
+// elsewhere.
+void MarkStartup(const char* step);
+
 // Registers the engine's own component classes.
 void RegisterEngineComponents(ComponentRegistry& registry);
 
