@@ -210,6 +210,62 @@ std::string ParseProblem(const std::string& text) {
   return at == std::string::npos ? sax.what : sax.what.substr(at);
 }
 
+// The browser's data file holds the scene, the levels and the prefabs as
+// MessagePack: the same documents, parsed when the game was built, read
+// without scanning text. A document is an object, and no JSON text starts
+// with a byte that starts a MessagePack map.
+bool IsMessagePack(const std::string& bytes) {
+  const auto first = bytes.empty() ? 0u : unsigned(static_cast<unsigned char>(bytes[0]));
+  return (first >= 0x80 && first <= 0x8f) || first == 0xde || first == 0xdf;
+}
+
+// Builds the document in one pass, stopping at the first array or object
+// past the nesting limit (or one claiming more entries than a file has bytes),
+// so a file nested too deep is never built whole.
+class LimitedDomSax : public nlohmann::detail::json_sax_dom_parser<json> {
+  using Dom = nlohmann::detail::json_sax_dom_parser<json>;
+
+ public:
+  explicit LimitedDomSax(json& out) : Dom(out, /*allow_exceptions=*/false) {}
+  bool start_object(std::size_t n) { return Open(n) && Dom::start_object(n); }
+  bool end_object() { return Close() && Dom::end_object(); }
+  bool start_array(std::size_t n) { return Open(n) && Dom::start_array(n); }
+  bool end_array() { return Close() && Dom::end_array(); }
+  bool tooDeep = false;
+
+ private:
+  bool Open(std::size_t n) {
+    if (n != std::size_t(-1) && n > content::kMaxFileBytes) return false;
+    if (++depth_ <= content::kMaxNesting) return true;
+    tooDeep = true;
+    return false;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+  size_t depth_ = 0;
+};
+
+}  // namespace
+
+bool content::ParseDocument(const std::string& bytes, json* out, std::string* tooDeepAt) {
+  const auto format = IsMessagePack(bytes) ? nlohmann::json::input_format_t::msgpack
+                                           : nlohmann::json::input_format_t::json;
+  *out = json();
+  LimitedDomSax dom(*out);
+  if (json::sax_parse(bytes, &dom, format) && !dom.is_errored()) return true;
+  *out = json(json::value_t::discarded);
+  if (dom.tooDeep) {
+    DepthSax depth;
+    json::sax_parse(bytes, &depth, format);
+    *tooDeepAt = depth.tooDeepAt.empty() ? "/" : depth.tooDeepAt;
+  }
+  return false;
+}
+
+namespace {
+
 }  // namespace
 
 // ---------------------------------------------------------------- builder
@@ -288,17 +344,16 @@ bool ContentLoader::Builder::ReadJsonAt(const std::string& file, json* out, cons
     return false;
   }
   *unreadable = false;
-  DepthSax depth;
-  json::sax_parse(text, &depth);
-  if (!depth.tooDeepAt.empty()) {
-    Error(file, depth.tooDeepAt,
+  std::string tooDeepAt;
+  if (content::ParseDocument(text, out, &tooDeepAt)) return true;
+  if (!tooDeepAt.empty()) {
+    Error(file, tooDeepAt,
           "expected at most " + std::to_string(content::kMaxNesting) +
               " levels of nested arrays and objects; the file nests deeper here");
     return false;
   }
-  *out = json::parse(text, nullptr, false);
-  if (!out->is_discarded()) return true;
-  Error(file, "/", "expected valid JSON; " + ParseProblem(text));
+  Error(file, "/",
+        IsMessagePack(text) ? "expected a whole MessagePack document" : "expected valid JSON; " + ParseProblem(text));
   return false;
 }
 

@@ -56,6 +56,13 @@ void AssignFields(Component& c, const json& fields, const std::string& pointer, 
 // they are built: the loader walks objects, children and values
 // recursively. The content itself nests about 15 levels.
 inline constexpr size_t kMaxNesting = 64;
+
+// A content file's document, from JSON text or from MessagePack (how the
+// browser's data file holds it), built in one pass. False with the document
+// discarded when the bytes are not a document, or nest deeper than
+// kMaxNesting (then `tooDeepAt` is the JSON pointer of the first array or
+// object past the limit; otherwise it is left empty).
+bool ParseDocument(const std::string& bytes, json* out, std::string* tooDeepAt);
 // Templates made of templates (prefabs inside prefabs), files deep.
 inline constexpr size_t kMaxTemplateChain = 16;
 // A content file is a regular file of at most this size (the scene, the

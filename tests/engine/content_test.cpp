@@ -273,9 +273,10 @@ TEST_F(ContentLoad, AFailedSceneLeavesTheWorldAsItWas) {
   EXPECT_EQ(world.roots().size(), 4u);
 }
 
-// Deep nesting is refused before anything is built (the loader recurses
-// through objects and values), with the file and the pointer where the
-// nesting passes the limit; so is a long chain of prefabs inside prefabs.
+// Deep nesting is refused before the document is built whole (the loader
+// recurses through objects and values), with the file and the pointer where
+// the nesting passes the limit, from JSON text or MessagePack; so is a long
+// chain of prefabs inside prefabs.
 TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "tare-content-XXXXXX").string();
@@ -293,6 +294,11 @@ TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
   children += "{\"name\": \"A\"}";
   for (int i = 0; i < 20000; ++i) children += "]}";
   put("prefabs/children.json", "{\"objects\": [" + children + "]}");
+  // The browser's data file holds its documents as MessagePack: the same
+  // limits and pointers hold there, and a cut one is refused.
+  const std::string key = "\x81\xa7objects";  // {"objects": ...
+  put("prefabs/packed.json", key + std::string(arrays, '\x91') + "\x90");
+  put("prefabs/cut.json", key + "\x91\x82\xa4name");
   const int chain = 20;
   for (int i = 0; i < chain; ++i)
     put("prefabs/chain" + std::to_string(i) + ".json",
@@ -304,6 +310,8 @@ TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
   EXPECT_EQ(l.LoadTemplate("prefabs/arrays.json"), nullptr);
   EXPECT_EQ(l.LoadTemplate("prefabs/children.json"), nullptr);
   EXPECT_EQ(l.LoadTemplate("prefabs/chain0.json"), nullptr);
+  EXPECT_EQ(l.LoadTemplate("prefabs/packed.json"), nullptr);
+  EXPECT_EQ(l.LoadTemplate("prefabs/cut.json"), nullptr);
   json doc;
   EXPECT_FALSE(l.ReadJson("prefabs/children.json", &doc));  // the checker's own reads too
 
@@ -319,6 +327,8 @@ TEST_F(ContentLoad, DeepNestingIsRefusedWithFileAndPointer) {
       {"prefabs/arrays.json", arraysAt, "at most 64 levels of nested arrays and objects"},
       {"prefabs/children.json", childrenAt, "at most 64 levels"},
       {"prefabs/chain15.json", "/objects/0/prefab", "nested at most 16 files deep"},
+      {"prefabs/packed.json", arraysAt, "at most 64 levels of nested arrays and objects"},
+      {"prefabs/cut.json", "/", "expected a whole MessagePack document"},
   };
   std::string all;
   for (const ContentError& e : l.errors()) all += e.ToString().substr(0, 300) + "\n";
