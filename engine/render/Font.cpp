@@ -71,9 +71,9 @@ bool FontAtlas::Load(const std::string& ttfPath, std::string* error) {
   pixels_.assign(size_t(kSize) * kSize, 0);
   glyphs_.clear();
   kern_.clear();
+  changed_ = false;
   Bake('?');
   missing_ = glyphs_['?'];
-  changed_ = true;
   return true;
 }
 
@@ -101,6 +101,9 @@ void FontAtlas::Bake(uint32_t cp) {
     }
     for (int r = 0; r < h; ++r)
       std::copy_n(sdf + r * w, w, &pixels_[size_t(m.penY + r) * kSize + size_t(m.penX)]);
+    changedRows_[0] = changed_ ? std::min(changedRows_[0], m.penY) : m.penY;
+    changedRows_[1] = changed_ ? std::max(changedRows_[1], m.penY + h) : m.penY + h;
+    changed_ = true;
     stbtt_FreeSDF(sdf, nullptr);
     g.u0 = float(m.penX) / kSize, g.v0 = float(m.penY) / kSize;
     g.u1 = float(m.penX + w) / kSize, g.v1 = float(m.penY + h) / kSize;
@@ -109,7 +112,6 @@ void FontAtlas::Bake(uint32_t cp) {
     m.rowHeight = std::max(m.rowHeight, h);
   }
   glyphs_[cp] = g;
-  changed_ = true;
 }
 
 void FontAtlas::Prepare(const std::string& text) {
@@ -118,8 +120,10 @@ void FontAtlas::Prepare(const std::string& text) {
     if (cp >= 32 && !glyphs_.count(cp)) Bake(cp);
 }
 
-bool FontAtlas::TakeChanged() {
+bool FontAtlas::TakeChanged(int* firstRow, int* endRow) {
   const bool c = changed_;
+  if (firstRow) *firstRow = c ? changedRows_[0] : 0;
+  if (endRow) *endRow = c ? changedRows_[1] : 0;
   changed_ = false;
   return c;
 }

@@ -254,6 +254,7 @@ class GLRenderer : public Renderer {
   GpuMesh* MeshFor(const Component& c, const SharedJson& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
   void Warm(World& world);
+  void WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline);
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const SharedJson& mesh, const Material& mat,
@@ -281,7 +282,11 @@ class GLRenderer : public Renderer {
   void DrawParticles(const FramePlan& plan);
   void EnsureUiResources();
   void CollectFrameUi(World& world, FramePlan& plan);
+  void NoteFontChanges();
   void UploadFont();
+  void CreateSpriteTexture();
+  void NoteSpriteChanges();
+  void UploadSprites();
   void DrawUiBatches(const FramePlan& plan, bool worldSpace, const PixelRect* clip = nullptr);
   void DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat4& transform);
 
@@ -311,8 +316,9 @@ class GLRenderer : public Renderer {
   Program shadowProgram_, particleProgram_, compositeProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
   bool uiReady_ = false;
-  bool fontDirty_ = false;
+  int fontRows_[2] = {0, 0};  // rows of the font atlas changed and not uploaded yet
   SpriteAtlas sprites_;
+  SpriteCell spritesChanged_{};  // level-0 texels rasterised and not uploaded yet
   FontAtlas font_;
   std::unordered_map<uint64_t, MeshSlot> slots_;
   // Uploads by their description's hash; a description whose hash another
@@ -322,6 +328,7 @@ class GLRenderer : public Renderer {
     std::shared_ptr<GpuMesh> mesh;
   };
   std::unordered_multimap<uint64_t, SharedMesh> shared_;
+  BakedOcclusion baked_;  // options_.bakedOcclusion, read at Init
   std::unordered_map<uint64_t, ParticleState> particles_;
   std::vector<DrawItem> items_;
   std::vector<std::string> reported_;  // problems already logged once

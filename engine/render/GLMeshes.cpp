@@ -136,7 +136,7 @@ std::shared_ptr<GpuMesh> GLRenderer::SharedUpload(const Component& c, const Shar
   MeshData data;
   std::string err;
   std::shared_ptr<GpuMesh> uploaded;
-  if (GenerateMesh(description, &data, &err))
+  if (GenerateMesh(description, &data, &err, baked_))
     uploaded = UploadMesh(data);
   else
     LogError("mesh of '" + c.object().Path() + "': " + err + " (not drawn)");
@@ -220,32 +220,47 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
 // are made ahead, within a few milliseconds a frame, so that neither the
 // reveal nor the hiding panel's own animation waits for all of them at once.
 // The programs are only started: a driver that builds in the background has
-// them ready by the reveal.
+// them ready by the reveal. The first picture is drawn before any of it.
 void GLRenderer::Warm(World& world) {
-  const auto start = std::chrono::steady_clock::now();
-  const auto budget = std::chrono::microseconds(kWarmMicroseconds);
-  world.ForEachObject([&](Object& o) {
-    if (!o.activeInHierarchy()) return;
-    for (const auto& c : o.components()) {
-      if (!c->enabled()) continue;
-      const SharedJson* mesh = nullptr;
-      const Material* mat = nullptr;
-      if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
-        mesh = &r->mesh, mat = &r->material;
-      else if (auto* k = dynamic_cast<const SkinnedMesh*>(c.get()))
-        mesh = &k->mesh, mat = &k->material;
-      if (!mesh) continue;
-      const auto slot = slots_.find(SlotKey(c->id()));
-      const bool made = slot != slots_.end() && slot->second.set && slot->second.description == *mesh;
-      if (made) {
-        slot->second.lastSeen = frame_;
-        continue;
-      }
-      if (std::chrono::steady_clock::now() - start > budget) continue;
-      MeshFor(*c, *mesh, nullptr);
-      StartMeshProgram(KindOf(mat->shader, o));
+  if (framesDrawn_ == 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWarmMicroseconds);
+  // The icons first: the panels after the loading panel show them.
+  while (sprites_.built() && std::chrono::steady_clock::now() < deadline && sprites_.RasteriseNext()) {
+  }
+  NoteSpriteChanges();
+  for (const Object* root : world.roots()) WarmObject(*root, deadline);
+  NoteFontChanges();
+}
+
+// Once the time is up the walk only marks what was made as still in use
+// (the rest waits for the next frame).
+void GLRenderer::WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline) {
+  if (!o.activeSelf()) return;
+  for (const auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    // The badges' glyphs too: the world's canvases are laid out only once
+    // the 3D shows.
+    if (auto* text = dynamic_cast<const Text*>(c.get())) {
+      if (std::chrono::steady_clock::now() < deadline) font_.Prepare(text->text);
+      continue;
     }
-  });
+    const SharedJson* mesh = nullptr;
+    const Material* mat = nullptr;
+    if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
+      mesh = &r->mesh, mat = &r->material;
+    else if (auto* k = dynamic_cast<const SkinnedMesh*>(c.get()))
+      mesh = &k->mesh, mat = &k->material;
+    if (!mesh) continue;
+    const auto slot = slots_.find(SlotKey(c->id()));
+    if (slot != slots_.end() && slot->second.set && slot->second.description == *mesh) {
+      slot->second.lastSeen = frame_;
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) continue;
+    MeshFor(*c, *mesh, nullptr);
+    StartMeshProgram(KindOf(mat->shader, o));
+  }
+  for (const Object* child : o.children()) WarmObject(*child, deadline);
 }
 
 void GLRenderer::Gather(World& world, const Vec3& cameraPos) {

@@ -2,6 +2,7 @@
 // user interface (world canvases, then the screen).
 
 #include <algorithm>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,6 +15,23 @@
 namespace tare::render {
 
 namespace {
+
+// Clears `levels` levels of a texture on the GPU (`size` texels square at
+// level 0), so a texture made without data starts clear without an upload.
+void ClearUiTexture(GLuint texture, int levels, int size) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+  for (int level = 0; level < levels; ++level) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
+    glViewport(0, 0, size >> level, size >> level);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+}
 
 const Vec3 kSky{0.46f, 0.48f, 0.53f};
 const Vec3 kGround{0.28f, 0.26f, 0.25f};
@@ -73,28 +91,15 @@ void GLRenderer::EnsureUiResources() {
     fontLoaded = font_.Load(options_.fontPath, &err);
   }
   if (!fontLoaded) LogError(err + "; text is not drawn");
-  glGenTextures(1, &spriteTex_);
-  glBindTexture(GL_TEXTURE_2D, spriteTex_);
-  for (size_t level = 0; level < sprites_.levels().size(); ++level) {
-    const GLsizei size = GLsizei(SpriteAtlas::kSize >> level);
-    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprites_.levels()[level].data());
-  }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  CreateSpriteTexture();
   glGenTextures(1, &fontTex_);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  std::vector<uint8_t> blank(size_t(FontAtlas::kSize) * FontAtlas::kSize, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-               font_.loaded() ? font_.pixels().data() : blank.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ClearUiTexture(fontTex_, 1, FontAtlas::kSize);
 }
 
 void GLRenderer::DrawOne(Program& p, const DrawItem& item) {
@@ -344,18 +349,22 @@ void GLRenderer::DrawUiVertices(const std::vector<UiVertex>& vertices, const Mat
 }
 
 // The frame's UI batches, with the glyphs their texts need baked, and the
-// overlay at the start of the screen UI folded into the plan's tint.
+// overlay at the start of the screen UI folded into the plan's tint. The
+// world's canvases (the badges) are laid out only when the 3D shows.
 void GLRenderer::CollectFrameUi(World& world, FramePlan& plan) {
   EnsureUiResources();
   std::vector<std::string> unknown;
-  const UiSources sources{&sprites_, &font_, plan.cameraPos, &unknown};
+  UiSources sources{&sprites_, &font_, plan.cameraPos, &unknown};
+  sources.worldCanvases = false;
   plan.ui = CollectUi(world, sources);
-  if (!plan.haveCamera)
-    plan.ui.erase(
-        std::remove_if(plan.ui.begin(), plan.ui.end(), [](const UiCanvasBatch& b) { return b.worldSpace; }),
-        plan.ui.end());
   plan.tint = FoldLeadingScreenTint(plan.ui, plan.width, plan.height);
-  if (font_.TakeChanged()) fontDirty_ = true;
+  if (plan.sceneVisible()) {
+    sources.screenCanvases = false, sources.worldCanvases = true;
+    std::vector<UiCanvasBatch> worldUi = CollectUi(world, sources);
+    std::move(worldUi.begin(), worldUi.end(), std::back_inserter(plan.ui));
+  }
+  NoteFontChanges();
+  NoteSpriteChanges();
   for (const std::string& name : unknown)
     if (std::find(reported_.begin(), reported_.end(), "sprite:" + name) == reported_.end()) {
       reported_.push_back("sprite:" + name);
@@ -363,14 +372,80 @@ void GLRenderer::CollectFrameUi(World& world, FramePlan& plan) {
     }
 }
 
+// Adds the atlas's new texels to those the next upload sends.
+void GLRenderer::NoteSpriteChanges() {
+  const SpriteCell r = sprites_.TakeChanged();
+  if (r.w <= 0 || r.h <= 0) return;
+  SpriteCell& u = spritesChanged_;
+  if (u.w <= 0 || u.h <= 0) {
+    u = r;
+    return;
+  }
+  const int x0 = std::min(u.x, r.x), y0 = std::min(u.y, r.y);
+  const int x1 = std::max(u.x + u.w, r.x + r.w), y1 = std::max(u.y + u.h, r.y + r.h);
+  u = {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The atlas's texture, every level cleared on the GPU (no upload): its icons
+// are uploaded as they are rasterised (UploadSprites).
+void GLRenderer::CreateSpriteTexture() {
+  glGenTextures(1, &spriteTex_);
+  glBindTexture(GL_TEXTURE_2D, spriteTex_);
+  const int levels = int(sprites_.levels().size());
+  for (int level = 0; level < levels; ++level) {
+    const GLsizei size = GLsizei(SpriteAtlas::kSize >> level);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ClearUiTexture(spriteTex_, levels, SpriteAtlas::kSize);
+  spritesChanged_ = sprites_.TakeChanged();
+}
+
+// The texels of the icons rasterised since the last upload, on every level;
+// once every icon is drawn and uploaded the CPU copy goes.
+void GLRenderer::UploadSprites() {
+  const SpriteCell r = spritesChanged_;
+  spritesChanged_ = {};
+  if (r.w > 0 && r.h > 0 && sprites_.built()) {
+    glBindTexture(GL_TEXTURE_2D, spriteTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    for (size_t level = 0; level < sprites_.levels().size(); ++level) {
+      if (level > 0) x0 /= 2, y0 /= 2, x1 = (x1 + 1) / 2, y1 = (y1 + 1) / 2;
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, SpriteAtlas::kSize >> level);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+      glTexSubImage2D(GL_TEXTURE_2D, GLint(level), x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      sprites_.levels()[level].data());
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
+  if (sprites_.complete() && sprites_.built()) sprites_.ReleasePixels();
+}
+
+// Adds the font atlas's new rows to those the next upload sends.
+void GLRenderer::NoteFontChanges() {
+  int first = 0, end = 0;
+  if (!font_.TakeChanged(&first, &end) || end <= first) return;
+  fontRows_[0] = fontRows_[1] > fontRows_[0] ? std::min(fontRows_[0], first) : first;
+  fontRows_[1] = std::max(fontRows_[1], end);
+}
+
+// The rows of the font atlas that new glyphs changed.
 void GLRenderer::UploadFont() {
-  if (!fontDirty_) return;
-  fontDirty_ = false;
+  if (fontRows_[1] <= fontRows_[0] || !font_.loaded()) return;
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
-                  font_.pixels().data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, fontRows_[0], FontAtlas::kSize, fontRows_[1] - fontRows_[0], GL_RED,
+                  GL_UNSIGNED_BYTE, font_.pixels().data() + size_t(fontRows_[0]) * FontAtlas::kSize);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  fontRows_[0] = fontRows_[1] = 0;
 }
 
 // World canvases go into the 3D (depth-tested, far to near; those that reach

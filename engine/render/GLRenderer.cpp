@@ -21,6 +21,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/core/Log.h"
 #include "engine/render/GLLocal.h"
 #include "engine/time/Time.h"
 
@@ -51,6 +52,9 @@ bool GLRenderer::Init(std::string* error) {
       *error = std::string("the GL context is not OpenGL ES 3 (") + (version ? version : "none") + ")";
     return false;
   }
+  std::string bakeError;
+  if (!options_.bakedOcclusion.empty() && !baked_.Load(options_.bakedOcclusion, &bakeError))
+    LogWarning(bakeError + "; meshes bake their own occlusion");
   AddMaterialKind(LitMaterial());  // index 0: the default
   AddMaterialKind(UnlitMaterial());
   // Every program is started before any is asked about, so their compiles
@@ -347,6 +351,7 @@ void GLRenderer::CopyPicture(const FramePlan& plan, GLuint texture, GLuint outpu
 
 void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
   UploadFont();
+  UploadSprites();
   if (plan.sceneVisible()) {
     const bool fresh = EnsureScene(plan.sceneWidth, plan.sceneHeight);
     const bool everything = fresh || !sceneValid_ || plan.sceneHash != sceneHash_;
@@ -406,6 +411,10 @@ bool GLRenderer::Capture(const std::string& pngPath, std::string* error) {
   if (options_.drawOnCapture) ChooseScale(world_->screen());
   FramePlan plan;
   Plan(*world_, plan);
+  // A picture's icons are exactly those of the whole atlas, down to the
+  // smallest mipmap levels that also reach their neighbours.
+  sprites_.RasteriseAll();
+  NoteSpriteChanges();
   EnsureOutput(plan.width, plan.height);
   Execute(plan, fbo_);
   // The window's picture was not touched; a later unchanged frame still

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -629,20 +630,51 @@ bool Occlusion(const json& description, const MeshData& mesh, float* strength, f
 
 }  // namespace
 
-bool GenerateMesh(const json& description, MeshData* out, std::string* error, bool bakeOcclusion) {
+namespace {
+
+// The mesh and its blend shapes; its occlusion from `bake`, which gets the
+// strength and radius the description asks for (0 when none).
+bool GenerateWith(const json& description, MeshData* out, std::string* error,
+                  const std::function<void(MeshData*, float, float)>& bake) {
   *out = MeshData{};
   std::string err;
   bool ok = BuildNode(description, "", Mat4(1.f), Color(1.f), 0, out, &err);
   out->ComputeBounds();
   float strength = 0.f, radius = 0.f;
-  if (ok && description.is_object() && Occlusion(description, *out, &strength, &radius, &err) &&
-      bakeOcclusion)
-    BakeOcclusion(out, strength, radius);
+  if (ok && description.is_object() && Occlusion(description, *out, &strength, &radius, &err) && bake)
+    bake(out, strength, radius);
   ok = ok && err.empty();
   if (ok && description.is_object() && description.contains("blendShapes"))
     ok = BuildBlendShapes(description["blendShapes"], out, &err);
   if (error) *error = err;
   return ok;
+}
+
+}  // namespace
+
+bool GenerateMesh(const json& description, MeshData* out, std::string* error, bool bakeOcclusion) {
+  if (!bakeOcclusion) return GenerateWith(description, out, error, nullptr);
+  return GenerateWith(description, out, error, BakeOcclusion);
+}
+
+bool GenerateMesh(const json& description, MeshData* out, std::string* error, const BakedOcclusion& baked) {
+  return GenerateWith(description, out, error, [&](MeshData* m, float strength, float radius) {
+    if (strength <= 0.f || radius <= 0.f || m->indices.empty()) return;
+    const std::vector<uint8_t>* factors = baked.Find(description);
+    if (!factors || factors->size() != m->vertices.size()) return BakeOcclusion(m, strength, radius);
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+      Color& col = m->vertices[i].color;
+      col = Color(Vec3(col) * (float((*factors)[i]) / 255.f), col.a);
+    }
+  });
+}
+
+bool MeshOcclusionFactors(const json& description, std::vector<float>* factors, std::string* error) {
+  MeshData mesh;
+  factors->clear();
+  return GenerateWith(description, &mesh, error, [&](MeshData* m, float strength, float radius) {
+    if (strength > 0.f && radius > 0.f && !m->indices.empty()) *factors = OcclusionFactors(*m, strength, radius);
+  });
 }
 
 void ApplyBlendShapes(const MeshData& mesh, const std::vector<float>& weights, std::vector<MeshVertex>* out) {
@@ -685,7 +717,7 @@ bool MeshBounds(const nlohmann::json& description, Vec3* lo, Vec3* hi) {
   if (it == known.end()) {
     render::MeshData mesh;
     std::string error;
-    render::GenerateMesh(description, &mesh, &error);
+    render::GenerateMesh(description, &mesh, &error, /*bakeOcclusion=*/false);  // shading moves no vertex
     mesh.ComputeBounds();
     it = known.emplace(key, Bounds{!mesh.vertices.empty(), mesh.boundsMin, mesh.boundsMax}).first;
   }

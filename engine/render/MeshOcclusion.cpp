@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include <glm/gtc/constants.hpp>
@@ -144,13 +145,12 @@ std::vector<Vec3> HemisphereDirections() {
 
 }  // namespace
 
-void BakeOcclusion(MeshData* mesh, float strength, float radius) {
-  MeshData& m = *mesh;
-  if (strength <= 0.f || radius <= 0.f || m.indices.empty()) return;
+std::vector<float> OcclusionFactors(const MeshData& m, float strength, float radius) {
+  std::vector<float> factors(m.vertices.size(), 1.f);
+  if (strength <= 0.f || radius <= 0.f || m.indices.empty()) return factors;
   const TriangleTree tree(m);
   static const std::vector<Vec3> kDirs = HemisphereDirections();
   const float lift = radius * 1e-3f;
-  std::vector<float> hidden(m.vertices.size(), 0.f);
   for (size_t i = 0; i < m.vertices.size(); ++i) {
     const MeshVertex& v = m.vertices[i];
     const Vec3 n = v.normal;
@@ -169,13 +169,95 @@ void BakeOcclusion(MeshData* mesh, float strength, float radius) {
       const float t = tree.Nearest(origin, dir, radius) / radius;
       if (t < 1.f) sum += 1.f - t * t;
     }
-    hidden[i] = sum / float(kRays);
+    factors[i] = 1.f - std::clamp(strength * (sum / float(kRays)), 0.f, 1.f);
   }
+  return factors;
+}
+
+void BakeOcclusion(MeshData* mesh, float strength, float radius) {
+  MeshData& m = *mesh;
+  if (strength <= 0.f || radius <= 0.f || m.indices.empty()) return;
+  const std::vector<float> factors = OcclusionFactors(m, strength, radius);
   for (size_t i = 0; i < m.vertices.size(); ++i) {
-    const float k = 1.f - std::clamp(strength * hidden[i], 0.f, 1.f);
     Color& col = m.vertices[i].color;
-    col = Color(Vec3(col) * k, col.a);
+    col = Color(Vec3(col) * factors[i], col.a);
   }
+}
+
+// ---------------------------------------------------------------- baked ahead
+
+namespace {
+
+constexpr char kOcclusionMagic[8] = {'T', 'A', 'R', 'E', 'A', 'O', '1', '\n'};
+
+template <class T>
+bool ReadValue(std::FILE* f, T* v) {
+  return std::fread(v, sizeof *v, 1, f) == 1;
+}
+
+}  // namespace
+
+uint64_t BakedOcclusion::Key(const nlohmann::json& description) {
+  // FNV-1a over the canonical text: keys are sorted and numbers written the
+  // same way everywhere, so the build machine and the browser agree.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : description.dump()) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+bool BakedOcclusion::Load(const std::string& path, std::string* error) {
+  factors_.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  char magic[8] = {};
+  uint32_t count = 0;
+  bool ok = std::fread(magic, 1, 8, f) == 8 && std::equal(magic, magic + 8, kOcclusionMagic) &&
+            ReadValue(f, &count);
+  for (uint32_t i = 0; ok && i < count; ++i) {
+    uint64_t key = 0;
+    uint32_t n = 0;
+    ok = ReadValue(f, &key) && ReadValue(f, &n) && n <= (1u << 24);
+    if (!ok) break;
+    std::vector<uint8_t> values(n);
+    ok = std::fread(values.data(), 1, n, f) == n;
+    if (ok) factors_[key] = std::move(values);
+  }
+  std::fclose(f);
+  if (!ok) {
+    factors_.clear();
+    if (error) *error = path + " is not a whole occlusion bake";
+  }
+  return ok;
+}
+
+bool BakedOcclusion::Write(const std::string& path,
+                           const std::vector<std::pair<uint64_t, std::vector<float>>>& meshes, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  const uint32_t count = uint32_t(meshes.size());
+  bool ok = std::fwrite(kOcclusionMagic, 1, 8, f) == 8 && std::fwrite(&count, sizeof count, 1, f) == 1;
+  for (const auto& [key, factors] : meshes) {
+    const uint32_t n = uint32_t(factors.size());
+    std::vector<uint8_t> values(n);
+    for (uint32_t i = 0; i < n; ++i) values[i] = uint8_t(std::lround(std::clamp(factors[i], 0.f, 1.f) * 255.f));
+    ok = ok && std::fwrite(&key, sizeof key, 1, f) == 1 && std::fwrite(&n, sizeof n, 1, f) == 1 &&
+         std::fwrite(values.data(), 1, n, f) == n;
+  }
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok && error) *error = "cannot write " + path;
+  return ok;
+}
+
+const std::vector<uint8_t>* BakedOcclusion::Find(const nlohmann::json& description) const {
+  if (factors_.empty()) return nullptr;
+  const auto it = factors_.find(Key(description));
+  return it == factors_.end() ? nullptr : &it->second;
 }
 
 }  // namespace tare::render

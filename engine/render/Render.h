@@ -245,6 +245,10 @@ struct GLRendererOptions {
   bool adaptiveScale = false;
   int shadowMapSize = 1024;  // texels per side; 0 turns shadows off
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // Mesh occlusion baked when the game was built (the browser's data file
+  // holds it); meshes it lacks cast their rays when they are made. Empty:
+  // every mesh casts its own.
+  std::string bakedOcclusion;
 };
 
 // Makes the screen UI's icon atlas and font (plain CPU work, tens of

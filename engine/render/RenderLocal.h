@@ -49,6 +49,8 @@ struct MeshData {
   size_t triangleCount() const { return indices.size() / 3; }
 };
 
+class BakedOcclusion;
+
 // Builds a mesh from its description (docs/architecture.md, "Mesh
 // descriptions"). Never throws: on a bad description it returns false with
 // the JSON path and what was expected, and `out` holds what could be built.
@@ -56,6 +58,13 @@ struct MeshData {
 // content needs the shape, not its shading).
 bool GenerateMesh(const nlohmann::json& description, MeshData* out, std::string* error,
                   bool bakeOcclusion = true);
+// The same, with the occlusion that `baked` holds for the description (the
+// rays are cast only for one it lacks).
+bool GenerateMesh(const nlohmann::json& description, MeshData* out, std::string* error,
+                  const BakedOcclusion& baked);
+// The occlusion factor of each vertex of the description's mesh, empty when
+// it asks for none (what BakedOcclusion keeps for it).
+bool MeshOcclusionFactors(const nlohmann::json& description, std::vector<float>* factors, std::string* error);
 
 // ------------------------------------------------ the modelling kit's surfaces
 // Each builds in its own space (white vertices unless colours are given) and
@@ -135,6 +144,28 @@ void SmoothNormals(MeshData* mesh, size_t firstVertex);
 // Darkens each vertex colour by what the mesh hides of its hemisphere within
 // `radius`: by up to `strength` (0..1) where it is fully enclosed.
 void BakeOcclusion(MeshData* mesh, float strength, float radius);
+// The factor each vertex colour takes from that (1: nothing hides it).
+std::vector<float> OcclusionFactors(const MeshData& mesh, float strength, float radius);
+
+// Occlusion baked when the game was built (tools/bake, for the browser, where
+// casting the rays at start-up would cost seconds): per mesh description,
+// the factor of each vertex colour, to 1/255 (within half a step of the
+// colour's own 8 bits). The key is a hash of the description's canonical
+// text, the same on every platform.
+class BakedOcclusion {
+ public:
+  static uint64_t Key(const nlohmann::json& description);
+  // Reads a file written by Write; false with a reason (nothing is kept).
+  bool Load(const std::string& path, std::string* error);
+  static bool Write(const std::string& path, const std::vector<std::pair<uint64_t, std::vector<float>>>& meshes,
+                    std::string* error);
+  // The factors baked for the description, or null.
+  const std::vector<uint8_t>* Find(const nlohmann::json& description) const;
+  bool empty() const { return factors_.empty(); }
+
+ private:
+  std::unordered_map<uint64_t, std::vector<uint8_t>> factors_;
+};
 
 // Vertices with the blend-shape weights (0..100 by index) applied; normals
 // are renormalised. Missing weights count as 0.
@@ -163,27 +194,59 @@ struct SpriteInfo {
   bool known = true;
 };
 
-// The procedural icons, rasterised once into an RGBA atlas (premultiplied is
-// not used: colour channels hold the icon's own colour, alpha its coverage).
-// Icons are white where they take the image's tint.
+// The procedural icons in an RGBA atlas (premultiplied is not used: colour
+// channels hold the icon's own colour, alpha its coverage). Icons are white
+// where they take the image's tint. Each icon is rasterised, with its mipmap
+// levels over its cell, the first time it is looked up (or ahead, one at a
+// time), so start-up pays only for the icons that show; the atlas ends the
+// same whatever the order.
 class SpriteAtlas {
  public:
   static constexpr int kSize = 1024;
-  // Rasterises every icon, with its mipmap levels (box-filtered here: GPU
-  // mipmap generation is slow on software GL).
+  SpriteAtlas();
+  ~SpriteAtlas();
+  SpriteAtlas(SpriteAtlas&&) noexcept;
+  SpriteAtlas& operator=(SpriteAtlas&&) noexcept;
+  // Lays every icon out on clear texels; rasterises none.
   void Build();
   bool built() const { return !levels_.empty(); }
-  // Sprite lookup by name; an unknown name draws as a solid rect (known false).
-  SpriteInfo Find(const std::string& name) const;
+  // Sprite lookup by name (an icon is rasterised at its first); an unknown
+  // name draws as a solid rect (known false).
+  SpriteInfo Find(const std::string& name);
+  // Rasterises the next icon not drawn yet; false when every one is.
+  bool RasteriseNext();
+  void RasteriseAll() {
+    while (RasteriseNext()) {
+    }
+  }
+  // The level-0 texels rasterised since the last call (w 0: none); level i
+  // changed over the same rect divided by 2^i, rounded outwards.
+  SpriteCell TakeChanged();
+  // Drops the texels (once they are uploaded and every icon is drawn):
+  // lookups still answer, pixels() is empty.
+  void ReleasePixels() { levels_.clear(), levels_.shrink_to_fit(); }
+  bool complete() const { return next_ >= order_.size(); }
   const std::vector<uint8_t>& pixels() const { return levels_.at(0); }  // kSize * kSize * 4
-  // Level i is (kSize >> i) texels square.
+  // Level i is (kSize >> i) texels square; box-filtered here (GPU mipmap
+  // generation is slow on software GL).
   const std::vector<std::vector<uint8_t>>& levels() const { return levels_; }
   // Every sprite name the atlas or the shader knows.
   static std::vector<std::string> Names();
 
  private:
+  struct Icons;  // the icons' shapes (Sprites.cpp)
+  struct Entry {
+    SpriteCell cell;
+    size_t icon = 0;
+    bool drawn = false;
+  };
+  void Rasterise(Entry& e);
+  std::unique_ptr<Icons> icons_;
   std::vector<std::vector<uint8_t>> levels_;
-  std::map<std::string, SpriteCell> cells_;
+  std::map<std::string, Entry> cells_;
+  std::vector<Entry*> order_;  // layout order, for RasteriseNext
+  size_t next_ = 0;
+  int changed_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
 };
 
 // ---------------------------------------------------------------- text
@@ -207,8 +270,9 @@ class FontAtlas {
   bool loaded() const { return impl_ != nullptr; }
   // Bakes every glyph of `text` not baked yet (the atlas then needs an upload).
   void Prepare(const std::string& text);
-  // True once after glyphs were added since the last call.
-  bool TakeChanged();
+  // True once after glyphs were added since the last call; the rows
+  // [*firstRow, *endRow) of the atlas hold every texel they changed.
+  bool TakeChanged(int* firstRow = nullptr, int* endRow = nullptr);
   const std::vector<uint8_t>& pixels() const { return pixels_; }  // kSize * kSize
   // A baked glyph, or the replacement glyph.
   const GlyphInfo& Glyph(uint32_t codepoint) const;
@@ -228,6 +292,7 @@ class FontAtlas {
   GlyphInfo missing_;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   bool changed_ = false;
+  int changedRows_[2] = {0, 0};
 };
 
 // What PrepareUiAssets made for `fontPath`, moved out once (false when
@@ -316,10 +381,11 @@ struct UiCanvasBatch {
 };
 
 struct UiSources {
-  const SpriteAtlas* sprites = nullptr;
+  SpriteAtlas* sprites = nullptr;  // rasterises the icons the UI looks up
   FontAtlas* font = nullptr;  // receives the glyphs the texts need
   Vec3 cameraPosition{0.f};
   std::vector<std::string>* unknownSprites = nullptr;  // receives sprite names the atlas lacks
+  bool screenCanvases = true, worldCanvases = true;     // which canvases are collected
 };
 
 // Full-screen plain rectangles at the start of the screen UI (a dimming

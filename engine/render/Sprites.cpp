@@ -336,31 +336,44 @@ void Rasterise(const Icon& icon, const SpriteCell& cell, std::vector<uint8_t>& p
     }
 }
 
-// The next mipmap level: each texel the mean of four (premultiplied, so
-// edges do not darken).
-std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
-  const int half = size / 2;
-  std::vector<uint8_t> dst(size_t(half) * half * 4);
-  for (int y = 0; y < half; ++y)
-    for (int x = 0; x < half; ++x)
+// Level `level` over the rect [x0, x1) x [y0, y1) of its texels: each texel
+// the mean of four of the level above (premultiplied, so edges do not darken).
+void HalveRect(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, int level, int x0, int y0, int x1,
+               int y1) {
+  const int size = SpriteAtlas::kSize >> level, srcSize = size * 2;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
       for (int c = 0; c < 4; ++c) {
         auto texel = [&](int sx, int sy) {
-          return int(src[(size_t(sy) * size + size_t(sx)) * 4 + size_t(c)]);
+          return int(src[(size_t(sy) * size_t(srcSize) + size_t(sx)) * 4 + size_t(c)]);
         };
         const int sum = texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) +
                         texel(2 * x + 1, 2 * y + 1);
-        dst[(size_t(y) * half + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+        dst[(size_t(y) * size_t(size) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
       }
-  return dst;
 }
 
 }  // namespace
 
+struct SpriteAtlas::Icons {
+  std::vector<Icon> list;
+};
+
+SpriteAtlas::SpriteAtlas() = default;
+SpriteAtlas::~SpriteAtlas() = default;
+SpriteAtlas::SpriteAtlas(SpriteAtlas&&) noexcept = default;
+SpriteAtlas& SpriteAtlas::operator=(SpriteAtlas&&) noexcept = default;
+
 void SpriteAtlas::Build() {
-  std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
+  icons_ = std::make_unique<Icons>(Icons{MakeIcons()});
+  levels_.clear();
+  for (int size = kSize; size >= 1; size /= 2) levels_.emplace_back(size_t(size) * size_t(size) * 4, 0);
   cells_.clear();
+  order_.clear();
+  next_ = 0;
   int x = kSpritesPadding, y = kSpritesPadding, rowHeight = 0;
-  for (const Icon& icon : MakeIcons()) {
+  for (size_t i = 0; i < icons_->list.size(); ++i) {
+    const Icon& icon = icons_->list[i];
     SpriteCell cell{0, 0, int(std::lround(kCellPixels * icon.aspect)), kCellPixels};
     if (x + cell.w + kSpritesPadding > kSize) {
       x = kSpritesPadding;
@@ -372,18 +385,54 @@ void SpriteAtlas::Build() {
     cell.y = y;
     x += cell.w + 2 * kSpritesPadding;
     rowHeight = std::max(rowHeight, cell.h);
-    Rasterise(icon, cell, pixels);
-    cells_[icon.name] = cell;
+    cells_[icon.name] = Entry{cell, i, false};
   }
-  levels_.clear();
-  levels_.push_back(std::move(pixels));
-  for (int size = kSize; size > 1; size /= 2) levels_.push_back(HalfSize(levels_.back(), size));
+  for (auto& [name, entry] : cells_) order_.push_back(&entry);
+  std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->icon < b->icon; });
 }
 
-SpriteInfo SpriteAtlas::Find(const std::string& name) const {
+// The icon's texels, then every mipmap level over its cell: the texels a
+// level takes from the cell, rounded outwards, are those of a whole new
+// chain, once the neighbours they also reach are drawn.
+void SpriteAtlas::Rasterise(Entry& e) {
+  if (e.drawn || levels_.empty()) return;
+  e.drawn = true;
+  const SpriteCell& c = e.cell;
+  render::Rasterise(icons_->list[e.icon], c, levels_[0]);
+  int x0 = c.x, y0 = c.y, x1 = c.x + c.w, y1 = c.y + c.h;
+  if (changed_[2] <= changed_[0]) {
+    changed_[0] = x0, changed_[1] = y0, changed_[2] = x1, changed_[3] = y1;
+  } else {
+    changed_[0] = std::min(changed_[0], x0), changed_[1] = std::min(changed_[1], y0);
+    changed_[2] = std::max(changed_[2], x1), changed_[3] = std::max(changed_[3], y1);
+  }
+  for (size_t level = 1; level < levels_.size(); ++level) {
+    x0 /= 2, y0 /= 2, x1 = (x1 + 1) / 2, y1 = (y1 + 1) / 2;
+    HalveRect(levels_[level - 1], levels_[level], int(level), x0, y0, x1, y1);
+  }
+}
+
+bool SpriteAtlas::RasteriseNext() {
+  while (next_ < order_.size() && order_[next_]->drawn) ++next_;
+  if (next_ >= order_.size()) return false;
+  Rasterise(*order_[next_]);
+  return true;
+}
+
+SpriteCell SpriteAtlas::TakeChanged() {
+  const SpriteCell r{changed_[0], changed_[1], std::max(0, changed_[2] - changed_[0]),
+                     std::max(0, changed_[3] - changed_[1])};
+  changed_[0] = changed_[1] = changed_[2] = changed_[3] = 0;
+  return r;
+}
+
+SpriteInfo SpriteAtlas::Find(const std::string& name) {
   const auto& shaderSprites = ShaderSprites();
   if (auto it = shaderSprites.find(name); it != shaderSprites.end()) return {it->second, {}, true};
-  if (auto it = cells_.find(IconName(name)); it != cells_.end()) return {SpriteMode::Atlas, it->second, true};
+  if (auto it = cells_.find(IconName(name)); it != cells_.end()) {
+    Rasterise(it->second);
+    return {SpriteMode::Atlas, it->second.cell, true};
+  }
   return {SpriteMode::Solid, {}, false};
 }
 

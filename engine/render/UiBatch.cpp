@@ -152,7 +152,7 @@ class Collector {
     if (alpha <= 0.f) return;
     CanvasFrame own;
     if (const Canvas* canvas = o.Get<Canvas>()) {
-      if (!canvas->enabled()) return;
+      if (!canvas->enabled() || !(canvas->worldSpace ? src_.worldCanvases : src_.screenCanvases)) return;
       own = FrameFor(*canvas);
       own.alpha = alpha;
       frame = &own;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -244,6 +246,51 @@ TEST(MeshKit, OcclusionDarkensCreasesWithinRange) {
   for (const auto& v : Generate(R"({"shape":"sphere","ao":1})").vertices) EXPECT_NEAR(v.color.r, 1.f, 1e-6f);
   // Checking a description does not bake it.
   for (const auto& v : Generate(scene, false).vertices) EXPECT_EQ(v.color.r, 1.f);
+}
+
+// Occlusion baked ahead (the browser's data file) gives a mesh the colours
+// casting the rays would, within half a step of their 8 bits; a description
+// the bake lacks, or one baked for other vertices, casts its own; a damaged
+// bake is refused whole.
+TEST(MeshKit, BakedOcclusionStandsInForTheRays) {
+  const json post = json::parse(R"({"parts":[{"shape":"lathe","profile":[[0,-0.1],[1,-0.1],[1,0.1],[0.2,0.1],
+      [0,0.1]]},{"shape":"cylinder","radius":0.15,"height":1,"offset":[0,0.6,0]}],"ao":{"strength":0.8}})");
+  const json other = json::parse(R"({"shape":"torus","radius":0.5,"tube":0.3,"ao":1})");
+  const json stale = json::parse(R"({"shape":"box","ao":0.5})");
+  std::vector<float> factors;
+  std::string error;
+  ASSERT_TRUE(render::MeshOcclusionFactors(post, &factors, &error)) << error;
+  const std::string file = ::testing::TempDir() + "tare_occlusion.bin";
+  ASSERT_TRUE(render::BakedOcclusion::Write(
+      file, {{render::BakedOcclusion::Key(post), factors}, {render::BakedOcclusion::Key(stale), {0.5f, 0.5f}}},
+      &error))
+      << error;
+  render::BakedOcclusion baked;
+  ASSERT_TRUE(baked.Load(file, &error)) << error;
+  const auto generate = [&](const json& d, const render::BakedOcclusion* b) {
+    MeshData m;
+    std::string e;
+    EXPECT_TRUE(b ? render::GenerateMesh(d, &m, &e, *b) : render::GenerateMesh(d, &m, &e)) << e;
+    return m;
+  };
+  const MeshData cast = generate(post, nullptr), fromBake = generate(post, &baked);
+  ASSERT_EQ(cast.vertices.size(), fromBake.vertices.size());
+  float darkest = 1.f;
+  for (size_t i = 0; i < cast.vertices.size(); ++i) {
+    EXPECT_NEAR(fromBake.vertices[i].color.r, cast.vertices[i].color.r, 0.5f / 255.f + 1e-6f) << i;
+    darkest = std::min(darkest, fromBake.vertices[i].color.r);
+  }
+  EXPECT_LT(darkest, 0.8f) << "the bake darkens the post's foot";
+  for (const json& d : {other, stale}) {
+    const MeshData own = generate(d, nullptr), withBake = generate(d, &baked);
+    ASSERT_EQ(own.vertices.size(), withBake.vertices.size());
+    for (size_t i = 0; i < own.vertices.size(); ++i) EXPECT_EQ(withBake.vertices[i].color, own.vertices[i].color);
+  }
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
+  EXPECT_FALSE(baked.Load(file, &error));
+  EXPECT_NE(error.find("not a whole occlusion bake"), std::string::npos) << error;
+  EXPECT_TRUE(baked.empty());
+  std::filesystem::remove(file);
 }
 
 TEST(MeshKit, ProfileColoursAndPartColoursMultiply) {

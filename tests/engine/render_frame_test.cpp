@@ -84,7 +84,7 @@ TEST(UiTintFold, OnlyLeadingFullScreenPlainRectsFold) {
   Overlay(w, ui, Color(1, 1, 1, 0.5f));
   UiElement(w, ui, "Button", {0, 0}, {200, 100}).Add<Image>().sprite = "button";
   Overlay(w, ui, Color(0, 0, 0, 0.5f));  // after the button: it dims the button too, so it stays a draw
-  const render::SpriteAtlas shapes;      // the shader's own shapes, no icons
+  render::SpriteAtlas shapes;      // the shader's own shapes, no icons
   auto batches = render::CollectUi(w, {&shapes, nullptr, Vec3(0.f), nullptr});
   const render::UiTint tint = render::FoldLeadingScreenTint(batches, 540, 960);
   // Black at half, then white at half: x * 0.25 + 0.5.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +266,37 @@ TEST_F(SpriteAtlasTest, OnAndOffIconsDifferAndCellsDoNotOverlap) {
     }
 }
 
+// Icons are rasterised as they are first looked up; whatever the order, the
+// atlas ends texel for texel, on every mipmap level, as drawn all at once,
+// and what changed covers each icon looked up.
+TEST_F(SpriteAtlasTest, IconsDrawnOneByOneInAnyOrderEndAsTheWholeAtlas) {
+  std::vector<std::string> icons;
+  for (const std::string& name : render::SpriteAtlas::Names())
+    if (atlas_->Find(name).mode == render::SpriteMode::Atlas) icons.push_back(name);
+  render::SpriteAtlas whole;
+  whole.Build();
+  whole.RasteriseAll();
+  for (unsigned seed : {1u, 2u, 3u}) {
+    render::SpriteAtlas lazy;
+    lazy.Build();
+    EXPECT_EQ(lazy.TakeChanged().w, 0) << "nothing is drawn before it is looked up";
+    std::vector<std::string> order = icons;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    for (size_t i = 0; i < order.size() / 2; ++i) {
+      const render::SpriteCell cell = lazy.Find(order[i]).cell, changed = lazy.TakeChanged();
+      EXPECT_TRUE(changed.x <= cell.x && changed.y <= cell.y && changed.x + changed.w >= cell.x + cell.w &&
+                  changed.y + changed.h >= cell.y + cell.h)
+          << order[i];
+    }
+    EXPECT_FALSE(lazy.complete());
+    lazy.RasteriseAll();
+    EXPECT_TRUE(lazy.complete());
+    ASSERT_EQ(lazy.levels().size(), whole.levels().size());
+    for (size_t level = 0; level < whole.levels().size(); ++level)
+      EXPECT_TRUE(lazy.levels()[level] == whole.levels()[level]) << "level " << level << ", seed " << seed;
+  }
+}
+
 // ---------------------------------------------------------------- text
 
 class TextLayoutTest : public ::testing::Test {
@@ -389,7 +422,7 @@ TEST(UiBatches, WorldCanvasesArePlacedOnTheirObjectAfterTheScreen) {
   rt.anchorMax = {1, 1};
   rt.sizeDelta = {0, 0};
   back.Add<Image>();
-  const render::SpriteAtlas notBuilt;  // knows the shader's own shapes only
+  render::SpriteAtlas notBuilt;  // knows the shader's own shapes only
   std::vector<std::string> unknown;
   const auto batches = render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), &unknown});
   ASSERT_EQ(batches.size(), 2u);
@@ -434,7 +467,7 @@ TEST(UiBatches, PresentationsFadeGraphicsAndBringAWorldCanvasToTheFront) {
   };
   Object& far = badge("Far", 20.f);
   badge("Near", 10.f);
-  const render::SpriteAtlas notBuilt;
+  render::SpriteAtlas notBuilt;
   auto collect = [&] { return render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}); };
   auto alphas = [](const render::UiCanvasBatch& b) {
     std::vector<float> a;
@@ -480,7 +513,7 @@ TEST(UiBatches, ALingeringPresentationDrawsAHiddenSubtreeUntilItsParentGoes) {
   overlay.Add<Image>().color = Color(0, 0, 0, 0.5f);
   Object& prompt = UiElement(w, overlay, "Prompt", {0, 0}, {50, 50});
   prompt.Add<Image>().color = Color(1, 1, 1, 0.8f);
-  const render::SpriteAtlas notBuilt;
+  render::SpriteAtlas notBuilt;
   auto alphas = [&] {
     std::vector<float> a;
     for (const auto& b : render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}))
@@ -518,7 +551,7 @@ TEST(UiBatches, APresentationScalesAScreenSubtreeAboutItsRectCentre) {
   Object& overlay = UiElement(w, ui, "Overlay", {0, 0}, {400, 400});
   Object& prompt = UiElement(w, overlay, "Prompt", {100, 0}, {100, 50});
   prompt.Add<Image>();
-  const render::SpriteAtlas notBuilt;
+  render::SpriteAtlas notBuilt;
   auto box = [&] {
     Vec2 lo(1e9f), hi(-1e9f);
     for (const auto& b : render::CollectUi(w, {&notBuilt, nullptr, Vec3(0.f), nullptr}))
