@@ -35,6 +35,7 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kSettingsKey = "tare.settings";
 constexpr const char* kProgressKey = "tare.progress";
+constexpr const char* kContent = "/content";  // the data file's content folder
 constexpr double kMaxStep = 0.1;         // a stall never becomes one huge step
 constexpr double kMinInterval = 0.0095;  // frames at most 100 per second
 
@@ -250,6 +251,7 @@ bool BuildRenderer(std::string* error) {
   options.present = true;
   options.resolutionScale = 0.f;  // from the canvas's pixel count, then from frame times
   options.adaptiveScale = true;
+  options.bakedOcclusion = std::string(kContent) + "/occlusion.bin";  // made by `make web` (tools/bake)
   std::unique_ptr<Renderer> renderer = CreateGLRenderer(options, error);
   if (!renderer) return false;
   Game().app->AttachRenderer(std::move(renderer));
@@ -405,9 +407,13 @@ std::string CommandOf(const std::string& line) {
 int Start() {
   WebGame& g = Game();
   LaunchOptions options;
-  options.contentDir = "/content";
+  options.contentDir = kContent;
   options.dataDir = "/tmp/tare";  // the developer screenshots' folder; the stores are the browser's
   MarkStartup("main");
+  // The drawing buffer is sized before the context exists: sizing it after
+  // makes the browser allocate it twice.
+  const Screen canvas = CanvasPixels();
+  emscripten_set_canvas_element_size(kCanvas, canvas.width, canvas.height);
   g.gl = CreateContext();
   MarkStartup("context");
   if (g.gl <= 0) {
@@ -427,7 +433,6 @@ int Start() {
   };
   // The world starts at the canvas's real size, so the game manager picks the
   // field of view for this screen's aspect when the scene is created.
-  const Screen canvas = CanvasPixels();
   options.width = canvas.width;
   options.height = canvas.height;
   g.app = std::make_unique<App>(options, hooks, std::move(platform));

@@ -1,10 +1,11 @@
 # The browser build: em++ compiles the engine, the game and apps/web into
-# build-web/ (index.html, tare.js, tare.wasm, tare.data with the content and
-# the UI font, the manifest, icons and the offline service worker).
+# build-web/ (index.html, tare.js, tare.wasm, tare.data with the baked
+# content and the UI font, the manifest, icons and the offline service worker).
 # Run through `make web`; it never touches the desktop build folders.
 WEB ?= build-web
 FONT ?= /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 EMXX ?= em++
+HOST_CXX ?= c++
 export NODE_PATH ?= /usr/share/nodejs
 
 # em++ sees only these system headers: the whole of /usr/include would shadow
@@ -19,7 +20,7 @@ CXXFLAGS := -std=c++20 -O2 -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprec
 LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_frames_drawn,_tare_audio_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall -sMODULARIZE=0 \
-  --preload-file content@/content --preload-file $(WEB)/font.ttf@$(FONT)
+  --preload-file $(WEB)/content@/content --preload-file $(WEB)/font.ttf@$(FONT)
 
 # The web build has no EGL: the headless context's fields stay unused there.
 $(WEB)/obj/engine/render/HeadlessContext.o: CXXFLAGS += -Wno-unused-private-field
@@ -37,9 +38,24 @@ $(WEB)/obj/%.o: %.cpp $(SYS)/.stamp
 	@echo "em++ $<"
 	@$(EMXX) $(CXXFLAGS) -c $< -o $@
 
-$(WEB)/tare.js: $(OBJECTS) $(CONTENT) $(WEB)/font.ttf apps/web/web.mk
+$(WEB)/tare.js: $(OBJECTS) $(WEB)/content.stamp $(WEB)/font.ttf apps/web/web.mk
 	@echo "link $@"
 	@$(EMXX) $(OBJECTS) $(LDFLAGS) -o $@
+
+# The content as the browser reads it (tools/bake/Bake.h): the scene, levels
+# and prefabs as MessagePack, the meshes' occlusion baked, by a tool built for
+# this machine from the few engine files it needs.
+BAKE := $(WEB)/host/tare_bake
+BAKE_SOURCES := tools/bake/Bake.cpp tools/bake/BakeMain.cpp engine/render/Mesh.cpp engine/render/MeshKit.cpp \
+  engine/render/MeshOcclusion.cpp engine/core/Math.cpp
+$(BAKE): $(BAKE_SOURCES) $(wildcard tools/bake/*.h engine/render/*.h engine/core/*.h engine/scene/*.h)
+	@mkdir -p $(dir $@)
+	@echo "c++ $@"
+	@$(HOST_CXX) -std=c++20 -O2 -I. $(BAKE_SOURCES) -o $@
+
+$(WEB)/content.stamp: $(CONTENT) $(BAKE)
+	@$(BAKE) content $(WEB)/content scene.json levels prefabs
+	@touch $@
 
 # The UI font cut down to Latin-1, common punctuation and every character of
 # the string tables (the renderer draws each glyph as it is first needed;
