@@ -54,7 +54,7 @@ $(BAKE): $(BAKE_SOURCES) $(wildcard tools/bake/*.h engine/render/*.h engine/core
 	@$(HOST_CXX) -std=c++20 -O2 -I. $(BAKE_SOURCES) -o $@
 
 $(WEB)/content.stamp: $(CONTENT) $(BAKE)
-	@$(BAKE) content $(WEB)/content scene.json levels prefabs
+	@$(BAKE) content $(WEB)/content
 	@touch $@
 
 # The UI font cut down to Latin-1, common punctuation and every character of

@@ -2,6 +2,7 @@
 // the same documents and builds the same templates as the content it was
 // made from, and its occlusion covers the meshes that ask for it.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -35,7 +36,8 @@ TEST(ContentBake, TheBakedContentReadsAndBuildsAsTheSource) {
   const fs::path source = fs::path(TARE_SOURCE_DIR) / "content";
   const fs::path baked = fs::path(::testing::TempDir()) / "tare-baked-content";
   bake::BakeReport report;
-  ASSERT_TRUE(bake::BakeContent(source.string(), baked.string(), {"scene.json", "levels", "prefabs"}, &report));
+  const std::vector<std::string>& loaded = bake::kPackedContent;
+  ASSERT_TRUE(bake::BakeContent(source.string(), baked.string(), &report));
   EXPECT_TRUE(report.problems.empty()) << report.problems.front();
   EXPECT_GT(report.meshes, 0);
 
@@ -51,7 +53,10 @@ TEST(ContentBake, TheBakedContentReadsAndBuildsAsTheSource) {
     std::ifstream in(baked / file, std::ios::binary);
     const int first = in.get();
     const bool isPack = (first >= 0x80 && first <= 0x8f) || first == 0xde || first == 0xdf;
-    EXPECT_EQ(isPack, file.rfind("audio/", 0) != 0) << file << ": the sound's files stay text";
+    const bool shouldPack = std::any_of(loaded.begin(), loaded.end(), [&](const std::string& p) {
+      return file == p || file.rfind(p + "/", 0) == 0;
+    });
+    EXPECT_EQ(isPack, shouldPack) << file;
     packed += isPack;
     json a, b;
     ASSERT_TRUE(text.ReadJson(file, &a));

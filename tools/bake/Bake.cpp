@@ -61,8 +61,8 @@ void FindOccludedMeshes(const json& j, std::set<std::string>* out) {
 
 }  // namespace
 
-bool BakeContent(const std::string& from, const std::string& to, const std::vector<std::string>& packed,
-                 BakeReport* report) {
+bool BakeContent(const std::string& from, const std::string& to, BakeReport* report,
+                 const std::vector<std::string>& packed) {
   std::error_code ec;
   fs::remove_all(to, ec);
   fs::create_directories(to, ec);

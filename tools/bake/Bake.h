@@ -16,6 +16,11 @@
 
 namespace tare::bake {
 
+// What the content loader reads (the scene, and the levels and prefabs it
+// names), which the bake packs. The sound's recipes and the string tables
+// have readers of their own and stay text.
+inline const std::vector<std::string> kPackedContent = {"scene.json", "levels", "prefabs"};
+
 struct BakeReport {
   int packed = 0, copied = 0, meshes = 0;
   std::vector<std::string> problems;  // files or meshes left as they were, and why
@@ -24,7 +29,7 @@ struct BakeReport {
 // Mirrors the content folder `from` into `to` (made anew). `packed` lists the
 // files and folders, relative to `from`, whose .json documents are written as
 // MessagePack. False when `to` could not be written.
-bool BakeContent(const std::string& from, const std::string& to, const std::vector<std::string>& packed,
-                 BakeReport* report);
+bool BakeContent(const std::string& from, const std::string& to, BakeReport* report,
+                 const std::vector<std::string>& packed = kPackedContent);
 
 }  // namespace tare::bake
