@@ -22,7 +22,8 @@ const char* FileKindName(unsigned mode) {
 }
 
 std::string ByteBoundText(size_t bytes) {
-  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
   if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
   return std::to_string(bytes) + " bytes";
 }
@@ -52,7 +53,70 @@ bool ReadOpenFile(int fd, size_t maxBytes, std::string* text, std::string* reaso
   }
 }
 
+bool WriteAllBytes(int fd, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A temp file beside `path`, made by this process alone: created
+// exclusively, so neither a link planted at its name nor a file of another
+// process is ever opened. The descriptor (and *tmp), or -1.
+int CreateTempBeside(const std::string& path, std::string* tmp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Some file systems refuse fsync on a folder; the rename is done either way.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, bool durable,
+                         std::string* error) {
+  std::string tmp;
+  const int fd = CreateTempBeside(path, &tmp);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  bool ok = WriteAllBytes(fd, static_cast<const char*>(data), size) && (!durable || ::fsync(fd) == 0);
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    *error = std::strerror(err ? err : EIO);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (durable) SyncFolderOf(path);
+  return true;
+}
 
 FileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text, std::string* reason) {
   text->clear();

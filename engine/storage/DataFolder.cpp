@@ -20,9 +20,11 @@ namespace tare {
 namespace {
 
 constexpr const char* kFolderLockName = "settings.lock";
-constexpr const char* kFolderTempMark = ".tmp-";
+constexpr const char* kFolderTempMark = ".tmp-";  // WriteFileAtomically's temp files
 
-std::string FolderErrno(int err) { return std::strerror(err); }
+std::string FolderErrno(int err) {
+  return std::strerror(err);
+}
 
 // Anything at `path`, a dangling link included.
 bool FolderEntryExists(const std::string& path) {
@@ -96,71 +98,6 @@ void RemoveStaleTemps(const std::string& dir) {
   ::closedir(d);
 }
 
-bool WriteAllTo(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void SyncFolder(const std::string& dir) {
-  // Some file systems refuse fsync on a folder; the rename is done either way.
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// A new temp file beside `path`, made by this process alone: created
-// exclusively, so neither a link planted at its name nor a file of another
-// process is ever opened. Returns the descriptor (and *tmp), or -1.
-int CreateTempBeside(const std::string& path, std::string* tmp) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *tmp = path + kFolderTempMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Writes `data` to `path` atomically: a temp file of our own in the same
-// folder, fsync, rename over the target (a link there is replaced, not
-// followed), fsync of the folder. False with *error on failure (the target
-// is then untouched).
-bool WriteFileAtomically(const std::string& dir, const std::string& path, const std::string& data,
-                         std::string* error) {
-  std::string tmp;
-  const int fd = CreateTempBeside(path, &tmp);
-  if (fd < 0) {
-    *error = FolderErrno(errno);
-    return false;
-  }
-  errno = 0;
-  bool ok = WriteAllTo(fd, data) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    *error = FolderErrno(err ? err : EIO);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  SyncFolder(dir);
-  return true;
-}
-
 class FileMedium : public storage::Medium {
  public:
   explicit FileMedium(std::shared_ptr<DataFolder> folder) : folder_(std::move(folder)) {}
@@ -179,7 +116,7 @@ class FileMedium : public storage::Medium {
     return storage::ReadResult::Damaged;
   }
   bool Write(const std::string& name, const std::string& text, std::string* error) override {
-    return WriteFileAtomically(folder_->dir(), Path(name), text, error);
+    return WriteFileAtomically(Path(name), text.data(), text.size(), /*durable=*/true, error);
   }
   std::string SetAside(const std::string& name, std::string* error) override {
     return MoveAsideDamaged(Path(name), error);
@@ -214,10 +151,11 @@ DataFolder::DataFolder(std::string dir) : dir_(std::move(dir)) {
   std::string error;
   const int fd = OpenFolderLock(lock, &error);
   if (fd < 0) {
-    std::fprintf(stderr,
-                 "tare: warning: the lock file %s cannot be opened (%s); this game plays from memory and keeps "
-                 "no progress\n",
-                 lock.c_str(), error.c_str());
+    std::fprintf(
+        stderr,
+        "tare: warning: the lock file %s cannot be opened (%s); this game plays from memory and keeps "
+        "no progress\n",
+        lock.c_str(), error.c_str());
     return;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

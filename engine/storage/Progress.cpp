@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "engine/storage/StorageLocal.h"
 
@@ -19,12 +18,7 @@ std::string ProgressKeyProblem(const std::string& key) {
 }
 
 std::string ProgressValueProblem(const nlohmann::json& v) {
-  if (v.is_number_integer()) {
-    const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
-                                             : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                                                   v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-    return fits ? std::string() : "is an integer out of range";
-  }
+  if (v.is_number_integer()) return storage::FitsInt32(v) ? std::string() : "is an integer out of range";
   if (!v.is_string() && !v.is_object() && !v.is_array()) return "is not an integer, a text or a document";
   if (!storage::ValidText(v)) return "holds text that is not UTF-8";
   const std::string written = storage::DumpValue(v);
@@ -78,10 +72,13 @@ std::string Progress::GetText(const std::string& key) const {
 
 nlohmann::json Progress::GetDocument(const std::string& key) const {
   auto it = values_.find(key);
-  return it != values_.end() && (it->second.is_object() || it->second.is_array()) ? it->second : nlohmann::json();
+  return it != values_.end() && (it->second.is_object() || it->second.is_array()) ? it->second
+                                                                                  : nlohmann::json();
 }
 
-bool Progress::Has(const std::string& key) const { return values_.count(key) > 0; }
+bool Progress::Has(const std::string& key) const {
+  return values_.count(key) > 0;
+}
 
 std::vector<std::string> Progress::Keys(const std::string& prefix) const {
   std::vector<std::string> out;
@@ -96,8 +93,12 @@ nlohmann::json Progress::All() const {
   return out;
 }
 
-bool Progress::SetInt(const std::string& key, int32_t value) { return Set(key, value); }
-bool Progress::SetText(const std::string& key, const std::string& text) { return Set(key, text); }
+bool Progress::SetInt(const std::string& key, int32_t value) {
+  return Set(key, value);
+}
+bool Progress::SetText(const std::string& key, const std::string& text) {
+  return Set(key, text);
+}
 
 bool Progress::SetDocument(const std::string& key, const nlohmann::json& document) {
   const bool isDocument = document.is_object() || document.is_array();
@@ -167,12 +168,24 @@ StoredProgress::StoredProgress(std::unique_ptr<storage::Medium> medium, const st
 
 StoredProgress::~StoredProgress() = default;
 
-bool StoredProgress::persistent() const { return store_->text.persistent(); }
-bool StoredProgress::refusing() const { return store_->text.refusing(); }
-void StoredProgress::Flush() { store_->text.Retry(values()); }
-void StoredProgress::Commit() { store_->text.Write(values()); }
-const std::string& StoredProgress::path() const { return store_->path; }
-const std::string& StoredProgress::setAside() const { return store_->text.setAside(); }
+bool StoredProgress::persistent() const {
+  return store_->text.persistent();
+}
+bool StoredProgress::refusing() const {
+  return store_->text.refusing();
+}
+void StoredProgress::Flush() {
+  store_->text.Retry(values());
+}
+void StoredProgress::Commit() {
+  store_->text.Write(values());
+}
+const std::string& StoredProgress::path() const {
+  return store_->path;
+}
+const std::string& StoredProgress::setAside() const {
+  return store_->text.setAside();
+}
 
 FileProgress::FileProgress(std::shared_ptr<DataFolder> folder, std::vector<std::string> knownKeys)
     : StoredProgress(storage::CreateFileMedium(folder), "progress.json", std::move(knownKeys)),

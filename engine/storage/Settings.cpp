@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <limits>
 
 #include "engine/storage/StorageLocal.h"
 
@@ -29,11 +28,17 @@ int32_t MemorySettings::GetInt(const std::string& key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
-void MemorySettings::SetInt(const std::string& key, int32_t value) { values_[key] = value; }
+void MemorySettings::SetInt(const std::string& key, int32_t value) {
+  values_[key] = value;
+}
 
-void MemorySettings::Remove(const std::string& key) { values_.erase(key); }
+void MemorySettings::Remove(const std::string& key) {
+  values_.erase(key);
+}
 
-bool MemorySettings::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool MemorySettings::HasKey(const std::string& key) const {
+  return values_.count(key) > 0;
+}
 
 // ---------------------------------------------------------------- the settings' rules
 
@@ -41,11 +46,7 @@ namespace {
 
 std::string SettingsValueProblem(const nlohmann::json& v) {
   if (!v.is_number_integer()) return "is not an integer";
-  const bool fits = v.is_number_unsigned()
-                        ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
-                        : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                              v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
-  return fits ? std::string() : "is out of range";
+  return storage::FitsInt32(v) ? std::string() : "is out of range";
 }
 
 storage::Rules SettingsRules(std::vector<std::string> known) {
@@ -121,12 +122,24 @@ void StoredSettings::Remove(const std::string& key) {
   Changed();
 }
 
-bool StoredSettings::persistent() const { return store_->text.persistent(); }
-bool StoredSettings::refusing() const { return store_->text.refusing(); }
-void StoredSettings::Flush() { store_->text.Retry(SettingsAsValues(values_)); }
-void StoredSettings::Commit() { store_->text.Write(SettingsAsValues(values_)); }
-const std::string& StoredSettings::path() const { return store_->path; }
-const std::string& StoredSettings::setAside() const { return store_->text.setAside(); }
+bool StoredSettings::persistent() const {
+  return store_->text.persistent();
+}
+bool StoredSettings::refusing() const {
+  return store_->text.refusing();
+}
+void StoredSettings::Flush() {
+  store_->text.Retry(SettingsAsValues(values_));
+}
+void StoredSettings::Commit() {
+  store_->text.Write(SettingsAsValues(values_));
+}
+const std::string& StoredSettings::path() const {
+  return store_->path;
+}
+const std::string& StoredSettings::setAside() const {
+  return store_->text.setAside();
+}
 
 // ---------------------------------------------------------------- file settings
 

@@ -30,7 +30,8 @@ class Medium {
   virtual bool readable() const = 0;
   virtual bool writable() const = 0;
   // NAME's text if it is at most maxBytes; Damaged with *reason otherwise.
-  virtual ReadResult Read(const std::string& name, size_t maxBytes, std::string* text, std::string* reason) = 0;
+  virtual ReadResult Read(const std::string& name, size_t maxBytes, std::string* text,
+                          std::string* reason) = 0;
   // Replaces NAME's text at once or not at all; false with *error.
   virtual bool Write(const std::string& name, const std::string& text, std::string* error) = 0;
   // Moves NAME to NAME.damaged-N (the first free N): where it went, or
@@ -46,8 +47,8 @@ struct Rules {
   const char* were = "were";             // "stored settings were", "stored progress was"
   size_t maxBytes = 0;                   // of the text, read or written
   size_t maxKeys = 0;
-  size_t maxKeyBytes = 0;  // longer keys are not kept
-  int maxDepth = 1;        // nesting of the whole text (1: an object of plain values)
+  size_t maxKeyBytes = 0;          // longer keys are not kept
+  int maxDepth = 1;                // nesting of the whole text (1: an object of plain values)
   std::vector<std::string> known;  // kept first: names, or families "Prefix*"
   // Why `value` is not a value the store holds (a damaged file), or empty.
   std::function<std::string(const nlohmann::json& value)> valueProblem;
@@ -63,6 +64,8 @@ std::string SerializeValues(const Values& values);
 std::string DumpValue(const nlohmann::json& value);
 // True when every text in `value` is valid UTF-8.
 bool ValidText(const nlohmann::json& value);
+// An integer that fits in 32 bits (what both stores call an integer).
+bool FitsInt32(const nlohmann::json& value);
 bool KnownKey(const std::vector<std::string>& known, const std::string& key);
 // How deep `text` nests arrays and objects, stopping once past `limit`.
 int NestingDepth(const std::string& text, int limit);

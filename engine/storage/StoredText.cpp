@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "engine/storage/StorageLocal.h"
@@ -16,6 +17,13 @@ bool ValidText(const nlohmann::json& value) {
   // Invalid UTF-8 is dropped by one handler and replaced by the other.
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore).size() ==
          DumpValue(value).size();
+}
+
+bool FitsInt32(const nlohmann::json& v) {
+  if (!v.is_number_integer()) return false;
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max());
+  return v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+         v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
 }
 
 size_t EntryBytes(const std::string& key, const nlohmann::json& value) {
@@ -122,11 +130,10 @@ StoredText::Outcome StoredText::LoadOne(const std::string& name, bool mayMove) {
 }
 
 void StoredText::WarnDamaged(const std::string& name, const Outcome& o, const char* startingFrom) {
-  const std::string where = !o.aside.empty() ? "moved to " + o.aside
-                            : medium_.writable()
-                                ? "it could not be moved aside (" + o.asideError +
-                                      ") and is left as it is, with nothing written over it"
-                                : "it is left as it is";
+  const std::string where = !o.aside.empty()     ? "moved to " + o.aside
+                            : medium_.writable() ? "it could not be moved aside (" + o.asideError +
+                                                       ") and is left as it is, with nothing written over it"
+                                                 : "it is left as it is";
   std::fprintf(stderr, "tare: warning: %s in %s %s damaged (%s); %s; starting from %s\n", rules_.what,
                medium_.Shown(name).c_str(), rules_.were, o.reason.c_str(), where.c_str(), startingFrom);
 }
@@ -190,9 +197,10 @@ void StoredText::Write(const Values& values) {
   if (ok) ok = medium_.Write(name_, text, &error);
   if (!ok) {
     if (!failTold_)
-      std::fprintf(stderr,
-                   "tare: warning: cannot write %s to %s (%s); keeping them in memory and trying again later\n",
-                   rules_.what, shown().c_str(), error.c_str());
+      std::fprintf(
+          stderr,
+          "tare: warning: cannot write %s to %s (%s); keeping them in memory and trying again later\n",
+          rules_.what, shown().c_str(), error.c_str());
     failTold_ = true;
     return;
   }

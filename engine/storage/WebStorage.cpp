@@ -23,9 +23,12 @@ EM_JS(char*, TareStoreRead, (const char* key, double maxBytes), {
   var answer;
   try {
     var v = window.localStorage.getItem(UTF8ToString(key));
-    if (v == null) answer = "M";
-    else if (v.length > maxBytes || lengthBytesUTF8(v) > maxBytes) answer = "L";
-    else answer = "G" + v;
+    if (v == null)
+      answer = "M";
+    else if (v.length > maxBytes || lengthBytesUTF8(v) > maxBytes)
+      answer = "L";
+    else
+      answer = "G" + v;
   } catch (e) {
     answer = "E" + (e && e.name ? e.name : String(e));
   }
@@ -42,7 +45,7 @@ EM_JS(char*, TareStoreWrite, (const char* key, const char* value), {
     var k = UTF8ToString(key);
     var v = UTF8ToString(value);
     window.localStorage.setItem(k, v);
-    if (window.localStorage.getItem(k) !== v) answer = "the value did not read back";
+    if (window.localStorage.getItem(k) != = v) answer = "the value did not read back";
   } catch (e) {
     answer = (e && e.name ? e.name : String(e));
   }

@@ -333,7 +333,8 @@ TEST_F(StorageTest, ANonRegularLockFileIsSetAsideAndTheLockHolds) {
 
     testing::internal::CaptureStderr();
     FileSettings second(data);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("is in use by another running game"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is in use by another running game"),
+              std::string::npos);
     EXPECT_FALSE(second.ownsFolder());
     second.SetInt("Map", 9);
     testing::internal::CaptureStderr();
@@ -436,7 +437,6 @@ TEST_F(StorageTest, DefaultDataDirFollowsTheEnvironment) {
   oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
 }
 
-
 // ---------------------------------------------------------------- the progress store
 
 TEST_F(StorageTest, ProgressKeepsIntegersTextsAndDocumentsAcrossARestart) {
@@ -483,7 +483,8 @@ TEST_F(StorageTest, ProgressRefusesWhatPassesItsBounds) {
     const char* told;
   } cases[] = {
       {"an empty key", [&] { return p.SetInt("", 1); }, "an empty key"},
-      {"a long key", [&] { return p.SetInt(std::string(Progress::kMaxKeyBytes + 1, 'k'), 1); }, "a key longer"},
+      {"a long key", [&] { return p.SetInt(std::string(Progress::kMaxKeyBytes + 1, 'k'), 1); },
+       "a key longer"},
       {"a key of control characters, long as written",
        [&] { return p.SetInt(std::string(Progress::kMaxKeyBytes / 2, '\x01'), 1); }, "a key longer"},
       {"a key not UTF-8", [&] { return p.SetInt("bad\xff", 1); }, "not UTF-8"},
@@ -491,7 +492,9 @@ TEST_F(StorageTest, ProgressRefusesWhatPassesItsBounds) {
        "a text longer"},
       {"a text not UTF-8", [&] { return p.SetText("t2", "caf\xe9"); }, "not UTF-8"},
       {"a big document",
-       [&] { return p.SetDocument("d", {{"x", std::string(Progress::kMaxDocumentBytes, 'x')}}); },
+       [&] {
+         return p.SetDocument("d", {{"x", std::string(Progress::kMaxDocumentBytes, 'x')}});
+       },
        "a document larger"},
       {"a deep document", [&] { return p.SetDocument("d2", deep); }, "nested more than"},
       {"a document that is a number", [&] { return p.SetDocument("d3", 3); }, "not a JSON object or array"},
@@ -554,7 +557,8 @@ TEST_F(StorageTest, WhatTheSettingsWriteAlwaysReadsBack) {
   {
     testing::internal::CaptureStderr();
     FileSettings s(dir_, {"Map", "Level"});
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("keys more than the bounds keep"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("keys more than the bounds keep"),
+              std::string::npos);
     s.SetInt("Level", 7);
   }
   EXPECT_EQ(nlohmann::json::parse(Read("settings.json.damaged-1")), doc);
@@ -581,7 +585,8 @@ TEST_F(StorageTest, ADamagedProgressFileIsSetAsideAndTheBackupServes) {
       {"{\"a\": true}", "value of \"a\" is not an integer, a text or a document"},
       {"{\"a\": 4294967296}", "value of \"a\" is an integer out of range"},
       {"[1]", "not a JSON object"},
-      {"{\"a\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}", "nested more than 33 levels deep"},
+      {"{\"a\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+       "nested more than 33 levels deep"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -649,8 +654,9 @@ TEST_F(StorageTest, ARefusedWriteIsTriedAgainUntilItGoesThrough) {
   p.SetInt("Stars1", 2);
   p.Flush();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "tare: warning: cannot write stored progress to progress (QuotaExceededError); keeping them in "
-                 "memory and trying again later\n");
+  EXPECT_EQ(err,
+            "tare: warning: cannot write stored progress to progress (QuotaExceededError); keeping them in "
+            "memory and trying again later\n");
   EXPECT_FALSE(p.persistent());
   EXPECT_EQ(medium.writes, 3);
   EXPECT_EQ(p.GetInt("Stars1"), 2);
@@ -660,7 +666,8 @@ TEST_F(StorageTest, ARefusedWriteIsTriedAgainUntilItGoesThrough) {
   p.Flush();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "tare: stored progress written to progress again\n");
   EXPECT_TRUE(p.persistent());
-  EXPECT_EQ(nlohmann::json::parse(medium.texts["progress"]), nlohmann::json::parse(R"({"Stars0":3,"Stars1":2})"));
+  EXPECT_EQ(nlohmann::json::parse(medium.texts["progress"]),
+            nlohmann::json::parse(R"({"Stars0":3,"Stars1":2})"));
   const int writes = medium.writes;
   p.Flush();  // nothing unsaved: nothing written
   EXPECT_EQ(medium.writes, writes);
@@ -675,10 +682,11 @@ TEST_F(StorageTest, ADamagedTextThatCannotBeMovedAsideIsNotWrittenOver) {
   medium.refuseSetAside = true;
   testing::internal::CaptureStderr();
   StoredSettings s(std::move(owned), "tare.settings", {});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "tare: warning: stored settings in tare.settings were damaged (value of \"Map\" is not an integer); it "
-            "could not be moved aside (QuotaExceededError) and is left as it is, with nothing written over it; "
-            "starting from defaults\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "tare: warning: stored settings in tare.settings were damaged (value of \"Map\" is not an integer); it "
+      "could not be moved aside (QuotaExceededError) and is left as it is, with nothing written over it; "
+      "starting from defaults\n");
   s.SetInt("Map", 1);
   s.Flush();
   EXPECT_FALSE(s.persistent());
@@ -698,14 +706,15 @@ TEST_F(StorageTest, KeysBeyondTheSettingsMoveToTheProgressLosingNothing) {
              {"Map", 4}, {"Level", 9}, {"Stars0", 2}, {"Stars1", 1}, {"Taught_pour", 1}, {"language", 3}})
       settings.SetInt(key, value);
   }
-  progress.SetInt("Stars0", 3);  // better than the settings' copy
-  progress.SetInt("Stars1", 0);  // worse
+  progress.SetInt("Stars0", 3);        // better than the settings' copy
+  progress.SetInt("Stars1", 0);        // worse
   progress.SetText("language", "fr");  // another kind: both stay
   EXPECT_EQ(MoveToProgress(settings, progress, {"Map", "Level"}), 3u);
   EXPECT_EQ(settings.All(), (std::map<std::string, int32_t>{{"Level", 9}, {"Map", 4}, {"language", 3}}));
   EXPECT_EQ(progress.All(),
             nlohmann::json::parse(R"({"Stars0":3,"Stars1":1,"Taught_pour":1,"language":"fr"})"));
-  EXPECT_EQ(nlohmann::json::parse(Read("settings.json")), nlohmann::json::parse(R"({"Level":9,"Map":4,"language":3})"));
+  EXPECT_EQ(nlohmann::json::parse(Read("settings.json")),
+            nlohmann::json::parse(R"({"Level":9,"Map":4,"language":3})"));
   EXPECT_EQ(MoveToProgress(settings, progress, {"Map", "Level"}), 0u);  // nothing left to move
 }
 
@@ -757,8 +766,9 @@ TEST_F(StorageTest, ALockThatCannotBeTakenMeansPlayingFromMemory) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 3) << "cannot run as another user here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-  EXPECT_EQ(err, "tare: warning: the lock file " + File("settings.lock") +
-                     " cannot be opened (Permission denied); this game plays from memory and keeps no progress\n");
+  EXPECT_EQ(err,
+            "tare: warning: the lock file " + File("settings.lock") +
+                " cannot be opened (Permission denied); this game plays from memory and keeps no progress\n");
   EXPECT_EQ(Read("settings.json"), "{\"Map\": 3}");
 }
 

@@ -52,8 +52,9 @@ inline bool ParseOptions(int argc, char** argv, Options* o) {
 class Deadline {
  public:
   explicit Deadline(double seconds)
-      : end_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(seconds))) {}
+      : end_(std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(seconds))) {}
   bool over() const { return std::chrono::steady_clock::now() >= end_; }
 
  private:
@@ -61,7 +62,9 @@ class Deadline {
 };
 
 // The game answered (an error answer included), rather than exiting or hanging.
-inline bool Answered(const nlohmann::json& j) { return j.is_object() && j.contains("ok") && !j.contains("broken"); }
+inline bool Answered(const nlohmann::json& j) {
+  return j.is_object() && j.contains("ok") && !j.contains("broken");
+}
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -70,8 +73,8 @@ inline std::string ReadAll(const std::string& path) {
 
 // A sanitizer's report, or an abort, in what a game wrote on stderr.
 inline bool SanitizerReported(const std::string& err) {
-  for (const char* sign : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "AddressSanitizer:",
-                           "tare: assertion failed", "tare: fatal", "terminate called"})
+  for (const char* sign : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                           "AddressSanitizer:", "tare: assertion failed", "tare: fatal", "terminate called"})
     if (err.find(sign) != std::string::npos) return true;
   return false;
 }

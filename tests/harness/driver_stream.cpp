@@ -37,9 +37,11 @@ constexpr int kLinesPerStream = 400;
 // Every object name of the scene, with its parent's name in front too
 // ("StartPanel/btn_ClickStart"), and the driver's alias.
 std::vector<std::string> SceneNames() {
-  const json scene = json::parse(ReadAll(std::string(TARE_SOURCE_DIR) + "/content/scene.json"), nullptr, false);
+  const json scene =
+      json::parse(ReadAll(std::string(TARE_SOURCE_DIR) + "/content/scene.json"), nullptr, false);
   std::set<std::string> names = {"scale"};
-  std::function<void(const json&, const std::string&)> walk = [&](const json& objects, const std::string& parent) {
+  std::function<void(const json&, const std::string&)> walk = [&](const json& objects,
+                                                                  const std::string& parent) {
     if (!objects.is_array()) return;
     for (const json& o : objects) {
       const std::string name = o.value("name", "");
@@ -66,8 +68,9 @@ class Stream {
     if (pick < 39) return "cancel";
     if (pick < 49) return "drag " + Quoted(Name()) + " " + Quoted(Name()) + " " + Fixed(Real(0, 0.6));
     if (pick < 63) return "tap " + Quoted(Name());
-    if (pick < 67) return "key " + Pick<std::string>({"M", "M", "Escape", "A", "Space", "F1"}) + " " +
-                          Pick<std::string>({"down", "up"});
+    if (pick < 67)
+      return "key " + Pick<std::string>({"M", "M", "Escape", "A", "Space", "F1"}) + " " +
+             Pick<std::string>({"down", "up"});
     if (pick < 77) return "step " + std::to_string(Int(0, 40));
     if (pick < 85) return "wait " + Fixed(Real(0, 2.5));
     if (pick < 89) return "inspect " + Quoted(Name());
@@ -112,8 +115,9 @@ class Stream {
     return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
   }
   std::string Garbage() {
-    static const char* kLines[] = {"fly", "step -1", "wait nan", "tap", "drag a", "press 1", "key M sideways",
-                                   "\"open", "state state", "screenshot", "inspect \"\"", "step 1e9"};
+    static const char* kLines[] = {"fly",         "step -1",    "wait nan",       "tap",
+                                   "drag a",      "press 1",    "key M sideways", "\"open",
+                                   "state state", "screenshot", "inspect \"\"",   "step 1e9"};
     std::string line = kLines[Int(0, int(std::size(kLines)) - 1)];
     if (Int(0, 3) == 0) line += char(Int(1, 255));
     return line;
@@ -202,15 +206,18 @@ int Main(int argc, char** argv) {
     const std::string failure = RunStream(seed, names, &script);
     if (failure.empty()) continue;
     const std::string kept = KeepArtifact(options, "driver_stream-" + std::to_string(seed) + ".txt", script);
-    std::fprintf(stderr, "driver stream %u FAILED: %s\n  the stream: %s\n", seed, failure.c_str(), kept.c_str());
+    std::fprintf(stderr, "driver stream %u FAILED: %s\n  the stream: %s\n", seed, failure.c_str(),
+                 kept.c_str());
     return 1;
   }
-  std::printf("driver streams: %d of %d lines each from seed %u, every line answered, nothing lost\n", streams,
-              kLinesPerStream, options.seed);
+  std::printf("driver streams: %d of %d lines each from seed %u, every line answered, nothing lost\n",
+              streams, kLinesPerStream, options.seed);
   return 0;
 }
 
 }  // namespace
 }  // namespace tare::harness
 
-int main(int argc, char** argv) { return tare::harness::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tare::harness::Main(argc, argv);
+}

@@ -67,19 +67,24 @@ class Mutator {
 
   void Change(json& j) {
     if (j.is_number()) {
-      static const double kNumbers[] = {0, -1, 1e9, -1e9, 2147483647, -2147483648.0, 4294967296.0, 1e30, -1e30,
-                                        1e-30, 0.5, 1e308};
+      static const double kNumbers[] = {0,    -1,    1e9,   -1e9, 2147483647, -2147483648.0, 4294967296.0,
+                                        1e30, -1e30, 1e-30, 0.5,  1e308};
       const double was = j.get<double>();
       const int how = Int(0, 3);
-      if (how == 0) j = was * 1000;
-      else if (how == 1) j = -was;
-      else j = kNumbers[Int(0, int(std::size(kNumbers)) - 1)];
-      if (Int(0, 1) == 0 && j.get<double>() == std::floor(j.get<double>()) && std::fabs(j.get<double>()) < 9e18)
+      if (how == 0)
+        j = was * 1000;
+      else if (how == 1)
+        j = -was;
+      else
+        j = kNumbers[Int(0, int(std::size(kNumbers)) - 1)];
+      if (Int(0, 1) == 0 && j.get<double>() == std::floor(j.get<double>()) &&
+          std::fabs(j.get<double>()) < 9e18)
         j = int64_t(j.get<double>());
       return;
     }
     if (j.is_string()) {
-      static const char* kTexts[] = {"", "Water", "scale", "/Nope", "@levels/nope.json", "prefabs/scale.json", "x"};
+      static const char* kTexts[] = {"", "Water", "scale", "/Nope", "@levels/nope.json", "prefabs/scale.json",
+                                     "x"};
       j = kTexts[Int(0, int(std::size(kTexts)) - 1)];
       return;
     }
@@ -89,19 +94,26 @@ class Mutator {
     }
     if (j.is_array() && !j.empty()) {
       const int how = Int(0, 3);
-      if (how == 0) j = json::array();
-      else if (how == 1) j.erase(j.begin() + Int(0, int(j.size()) - 1));
-      else if (how == 2) j.push_back(j[size_t(Int(0, int(j.size()) - 1))]);
-      else j = json::array({j[0], j[0], j[0]});
+      if (how == 0)
+        j = json::array();
+      else if (how == 1)
+        j.erase(j.begin() + Int(0, int(j.size()) - 1));
+      else if (how == 2)
+        j.push_back(j[size_t(Int(0, int(j.size()) - 1))]);
+      else
+        j = json::array({j[0], j[0], j[0]});
       return;
     }
     if (j.is_object() && !j.empty()) {
       const int how = Int(0, 2);
       auto it = j.begin();
       std::advance(it, Int(0, int(j.size()) - 1));
-      if (how == 0) j.erase(it);
-      else if (how == 1) j["unknownField"] = 1;
-      else *it = nullptr;
+      if (how == 0)
+        j.erase(it);
+      else if (how == 1)
+        j["unknownField"] = 1;
+      else
+        *it = nullptr;
       return;
     }
     j = Int(0, 1) == 0 ? json(nullptr) : json("text");
@@ -144,7 +156,8 @@ int RunCheck(const std::string& dir, std::string* err) {
 
 // Plays the level's recorded solution; the failure, or empty.
 std::string Play(Game& game) {
-  for (const char* line : {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 1.1", "tap MainPanel/btn_ClickStart"})
+  for (const char* line :
+       {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 1.1", "tap MainPanel/btn_ClickStart"})
     if (!Answered(game.Send(line))) return std::string("no answer to '") + line + "'";
   const json state = game.Send("state");
   if (!Answered(state)) return "no answer to 'state'";
@@ -152,7 +165,8 @@ std::string Play(Game& game) {
   for (const json& move : solution) {
     if (!move.is_array() || move.size() < 2 || !move[0].is_string() || !move[1].is_string()) continue;
     if (move.size() > 2 && !Answered(game.Send("wait " + move[2].dump()))) return "no answer to a wait";
-    const std::string line = "drag \"" + move[0].get<std::string>() + "\" \"" + move[1].get<std::string>() + "\"";
+    const std::string line =
+        "drag \"" + move[0].get<std::string>() + "\" \"" + move[1].get<std::string>() + "\"";
     if (!Answered(game.Send(line))) return "no answer to '" + line + "'";
   }
   for (const char* line : {"wait 3", "state", "tap btn_NextLevel", "wait 0.5", "state"})
@@ -251,11 +265,11 @@ int Main(int argc, char** argv) {
     std::string name = c.file;
     for (char& ch : name)
       if (ch == '/') ch = '-';
-    const std::string kept = KeepArtifact(options, "mutated_content-" + std::to_string(seed) + "-" + name,
-                                          "// " + c.file + ", level " + std::to_string(map) + ":\n// " +
-                                              c.changes + "\n" + c.text);
-    std::fprintf(stderr, "mutated content %u FAILED (%s, level %d):\n%s\n%s\n  kept: %s\n", seed, c.file.c_str(), map,
-                 c.changes.c_str(), failure.c_str(), kept.c_str());
+    const std::string kept = KeepArtifact(
+        options, "mutated_content-" + std::to_string(seed) + "-" + name,
+        "// " + c.file + ", level " + std::to_string(map) + ":\n// " + c.changes + "\n" + c.text);
+    std::fprintf(stderr, "mutated content %u FAILED (%s, level %d):\n%s\n%s\n  kept: %s\n", seed,
+                 c.file.c_str(), map, c.changes.c_str(), failure.c_str(), kept.c_str());
     return 1;
   }
   std::printf(
@@ -268,4 +282,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace tare::harness
 
-int main(int argc, char** argv) { return tare::harness::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return tare::harness::Main(argc, argv);
+}
