@@ -16,6 +16,8 @@ namespace tare {
 
 namespace {
 
+// The JavaScript below is kept from the C++ formatter, which breaks its operators.
+// clang-format off
 // A malloc'd answer (the caller frees): a status letter, then its text.
 // Read: "G" and the value, "M" missing, "L" larger than maxBytes (as
 // UTF-8), "E" and the browser's error.
@@ -45,7 +47,7 @@ EM_JS(char*, TareStoreWrite, (const char* key, const char* value), {
     var k = UTF8ToString(key);
     var v = UTF8ToString(value);
     window.localStorage.setItem(k, v);
-    if (window.localStorage.getItem(k) != = v) answer = "the value did not read back";
+    if (window.localStorage.getItem(k) !== v) answer = "the value did not read back";
   } catch (e) {
     answer = (e && e.name ? e.name : String(e));
   }
@@ -86,6 +88,8 @@ EM_JS(int, TareStoreReachable, (), {
     return 0;
   }
 });
+
+// clang-format on
 
 std::string TakeWebAnswer(char* answer) {
   std::string text = answer ? answer : "E";
