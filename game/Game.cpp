@@ -15,7 +15,9 @@
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
+#include "game/ui/HintView.h"
 #include "game/ui/Language.h"
+#include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/SettingPanel.h"
 #include "game/ui/Tutor.h"
@@ -27,8 +29,12 @@ namespace {
 
 using nlohmann::json;
 
-json Vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
-json Col(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+json Vec(Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
+json Col(Color c) {
+  return json::array({c.r, c.g, c.b, c.a});
+}
 
 json ScreenOf(World& world, Object& o) {
   Vec2 p;
@@ -37,8 +43,8 @@ json ScreenOf(World& world, Object& o) {
 }
 
 json LevelState(World& world) {
-  json level{{"number", nullptr}, {"map", nullptr}, {"count", 0}, {"target", nullptr},
-             {"solution", json::array()}};
+  json level{
+      {"number", nullptr}, {"map", nullptr}, {"count", 0}, {"target", nullptr}, {"solution", json::array()}};
   if (UIManager* ui = UIManager::Instance(world).get()) level["number"] = ui->GetLevel();
   if (MapManager* maps = MapManager::Instance(world).get()) {
     level["map"] = maps->currentIndex();
@@ -52,10 +58,14 @@ json LevelState(World& world) {
 }
 
 json ScaleState(World& world) {
-  json scale{{"visible", false}, {"broken", false}, {"display", nullptr}, {"color", nullptr},
+  json scale{{"visible", false},
+             {"broken", false},
+             {"display", nullptr},
+             {"color", nullptr},
              {"props", json::array()}};
   if (OverManager* over = OverManager::Instance(world).get())
-    if (Object* brokenScale = over->electronicScale_Broken.get()) scale["broken"] = brokenScale->activeInHierarchy();
+    if (Object* brokenScale = over->electronicScale_Broken.get())
+      scale["broken"] = brokenScale->activeInHierarchy();
   GameManager* gm = GameManager::Instance(world).get();
   ElectronicScale* es = gm ? gm->electronicScale.get() : nullptr;
   if (!es) return scale;
@@ -122,6 +132,15 @@ json ViewState(World& world) {
   return views;
 }
 
+// The hint on show, as `drag` takes it, or null.
+json HintState(World& world) {
+  UIManager* ui = UIManager::Instance(world).get();
+  MainPanel* panel = ui ? ui->mainPanel.get() : nullptr;
+  const HintView* hint = panel ? panel->hintView.get() : nullptr;
+  if (!hint || !hint->showingMove()) return nullptr;
+  return json::array({hint->shownMove().first, hint->shownMove().second});
+}
+
 void FillState(World& world, json& j) {
   j["state"] = StateName(GameState::Of(world).CurrentState);
   UIManager* ui = UIManager::Instance(world).get();
@@ -133,6 +152,7 @@ void FillState(World& world, json& j) {
   j["props"] = PropsState(world);
   j["switches"] = SwitchState(world);
   j["views"] = ViewState(world);
+  j["hint"] = HintState(world);
 }
 
 }  // namespace

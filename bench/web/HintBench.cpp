@@ -1,6 +1,7 @@
 // The hint benchmark in the browser (`make bench-hint-web`): the same sample
-// as bench/hint_bench.cpp, printed as one line "HINT {json}" for the page's
-// runner to read. Only the browser build compiles it.
+// as bench/hint_bench.cpp (the hard levels preloaded into the content's
+// levels/hard), printed as one line "HINT {json}" for the page's runner to
+// read. Only the browser build compiles it.
 #ifdef __EMSCRIPTEN__
 
 #include <cstdio>
@@ -9,14 +10,26 @@
 
 #include "bench/HintSample.h"
 
+namespace {
+
+nlohmann::json Figures(const tare::bench::HintFigures& game, const tare::bench::HintFigures& reference) {
+  return {{"hints", game.hints},
+          {"maxStates", game.maxStates},
+          {"meanMs", game.meanMs},
+          {"maxMs", game.maxMs},
+          {"refMaxMs", reference.maxMs}};
+}
+
+}  // namespace
+
 int main() {
-  const tare::bench::HintSample sample;
+  const tare::bench::HintSample sample(tare::DefaultContentDir(), "levels/hard");
   sample.Measure(0.0);  // warms the code up first
-  const tare::bench::HintFigures game = sample.Measure(0.0);
-  const tare::bench::HintFigures reference = sample.Measure(0.01);
-  const nlohmann::json out = {{"hints", game.hints},        {"maxStates", game.maxStates},
-                              {"meanMs", game.meanMs},      {"maxMs", game.maxMs},
-                              {"refMaxMs", reference.maxMs}};
+  const tare::bench::BookFigures books = sample.Books();
+  const nlohmann::json out = {
+      {"shipped", Figures(sample.Measure(0.0), sample.Measure(0.01))},
+      {"hard", Figures(sample.Measure(0.0, true), sample.Measure(0.01, true))},
+      {"books", {{"books", books.books}, {"maxStates", books.maxStates}, {"maxMs", books.maxMs}}}};
   std::printf("HINT %s\n", out.dump().c_str());
   return 0;
 }

@@ -39,10 +39,14 @@ try {
   }));
   await page.goto(`http://127.0.0.1:${server.address().port}/hint.html`);
   const f = await Promise.race([line, new Promise((_, reject) => setTimeout(() => reject(new Error("no result in 120 s")), 120000))]);
-  console.log(`hint in the browser: ${f.hints} hints, at most ${f.maxStates} states; ` +
-              `max ${f.maxMs.toFixed(1)} ms, mean ${f.meanMs.toFixed(2)} ms (target max < 100 ms); ` +
-              `fixed 0.01 s step: max ${f.refMaxMs.toFixed(1)} ms; ratio ${(f.maxMs / f.refMaxMs).toFixed(2)}`);
-  code = f.maxMs < 100 ? 0 : 1;
+  const fmt = (what, h) => `${what}: ${h.hints} hints, at most ${h.maxStates} states; ` +
+    `max ${h.maxMs.toFixed(1)} ms, mean ${h.meanMs.toFixed(2)} ms (target max < 100 ms); ` +
+    `fixed 0.01 s step: max ${h.refMaxMs.toFixed(1)} ms; ratio ${(h.maxMs / h.refMaxMs).toFixed(2)}`;
+  console.log(fmt("hint in the browser, shipped levels", f.shipped));
+  console.log(fmt("hint in the browser, the worst case (hard levels)", f.hard));
+  console.log(`hint books in the browser: ${f.books.books} levels' whole graphs, the largest ${f.books.maxStates} ` +
+              `states; the longest ${f.books.maxMs.toFixed(1)} ms, searched in 3 ms slices a frame`);
+  code = f.shipped.maxMs < 100 && f.hard.maxMs < 100 ? 0 : 1;
 } finally {
   await browser.close();
   server.close();

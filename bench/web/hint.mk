@@ -1,6 +1,6 @@
 # The hint benchmark for the browser: bench/web/HintBench.cpp linked with the
 # engine and game objects of `make web` (build-web/obj) into build-web/bench/,
-# with the content preloaded. Run through `make bench-hint-web`.
+# with the content preloaded and the hard levels of tests/fixtures/solver in its levels/hard. Run through `make bench-hint-web`.
 WEB ?= build-web
 EMXX ?= em++
 export NODE_PATH ?= /usr/share/nodejs
@@ -8,11 +8,11 @@ export NODE_PATH ?= /usr/share/nodejs
 SYS := $(WEB)/sys
 OUT := $(WEB)/bench
 LIB_OBJECTS := $(patsubst %.cpp,$(WEB)/obj/%.o,$(shell find engine game -name '*.cpp'))
-CONTENT := $(shell find content -type f)
+CONTENT := $(shell find content tests/fixtures/solver -type f)
 CXXFLAGS := -std=c++20 -O2 -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
   -DTARE_SOURCE_DIR='""' -MMD -MP
 LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
-  -sEXIT_RUNTIME=1 --preload-file content@/content
+  -sEXIT_RUNTIME=1 --preload-file content@/content --preload-file tests/fixtures/solver@/content/levels/hard
 
 .PHONY: all
 all: $(OUT)/hint.js $(OUT)/hint.html

@@ -10,7 +10,7 @@ namespace tare::solver {
 
 namespace {
 
-constexpr int kFar = std::numeric_limits<int>::max();
+constexpr int kFar = Analysis::kNoWin;
 
 const Node& NodeAt(const Graph& g, int n) {
   return g.nodes[static_cast<size_t>(n)];
@@ -20,7 +20,7 @@ const Edge& EdgeAt(const Graph& g, int e) {
 }
 
 // Moves to the nearest win from each state (kFar when none is known).
-std::vector<int> DistanceToWin(const Graph& g) {
+std::vector<int> WinDistances(const Graph& g) {
   std::vector<int> dist(g.nodes.size(), kFar);
   std::vector<std::vector<int>> into(g.nodes.size());
   std::deque<int> queue;
@@ -129,7 +129,7 @@ LevelAnalysis Analysis::Of(const Graph& g) {
   LevelAnalysis a;
   a.complete = g.complete;
   a.states = g.nodes.size();
-  const std::vector<int> dist = DistanceToWin(g);
+  const std::vector<int> dist = WinDistances(g);
   const std::vector<bool> open = Open(g);
   for (size_t n = 0; n < g.nodes.size(); ++n)
     if (dist[n] == kFar && !open[n]) ++a.deadEnds;
@@ -176,6 +176,10 @@ LevelAnalysis Analysis::Of(const Graph& g) {
     if (!used.count(p)) a.herrings.push_back(p);
   a.difficulty = Difficulty(a);
   return a;
+}
+
+std::vector<int> Analysis::DistanceToWin(const Graph& g) {
+  return WinDistances(g);
 }
 
 std::vector<int> Analysis::ShortestWin(const Graph& g) {

@@ -3,6 +3,7 @@
 // many ways there are, where it goes wrong, and one difficulty figure.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class Analysis {
   static std::vector<int> WinWithout(const Graph& graph, const std::string& kind);
   static std::vector<int> WinWithout(const Graph& graph, Mechanic mechanic);
   static std::vector<int> ScaleOnlyWin(const Graph& graph);
+  // Moves to the nearest win from each state of the graph; kNoWin where
+  // none is known.
+  static std::vector<int> DistanceToWin(const Graph& graph);
+  static constexpr int kNoWin = std::numeric_limits<int>::max();
   // The figure of LevelAnalysis::difficulty (docs/solver.md explains it).
   static double Difficulty(const LevelAnalysis& a);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <unordered_map>
 
 #include "game/core/DataManager.h"
@@ -114,7 +115,7 @@ Object& Explorer::Materialize(const std::vector<Kept>& kept, int node) {
 // played, by the state of the props apart from the scale.
 struct Explorer::Search {
   Explorer& explorer;
-  const SearchOptions& options;
+  SearchOptions options;
   Graph graph;
   std::vector<Kept> kept;
   std::unordered_map<std::string, int> index;
@@ -343,67 +344,86 @@ Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
   return Outcome::Quiet;
 }
 
-Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
-  Search s{*this, options, {}, {}, {}, {}, {}};
+// A search between its slices: what it found so far and where it stands.
+struct SearchRun::State {
+  Explorer::Search search;
+  int winDepth = -1;  // the depth of the states whose moves won first
+  bool done = false;
+  bool dropped = false;
+
+  // The copies the search keeps live in the sandbox until it ends.
+  void DropKept() {
+    if (dropped) return;
+    dropped = true;
+    for (Explorer::Kept& k : search.kept)
+      if (k.parked) search.explorer.sandbox_.Drop(*k.parked);
+  }
+};
+
+SearchRun::SearchRun() = default;
+SearchRun::~SearchRun() {
+  if (s_) s_->DropKept();
+}
+bool SearchRun::done() const {
+  return !s_ || s_->done;
+}
+const Graph& SearchRun::graph() const {
+  return s_->search.graph;
+}
+
+std::unique_ptr<SearchRun> Explorer::Begin(const Object& level, const SearchOptions& options) {
+  auto run = std::unique_ptr<SearchRun>(new SearchRun());
+  run->s_ = std::make_unique<SearchRun::State>(SearchRun::State{Search{*this, options, {}, {}, {}, {}, {}}});
+  Search& s = run->s_->search;
   const Map* map = level.Get<Map>();
   if (!map) {
     s.graph.error = "the level's root has no Map";
-    return s.graph;
+    run->s_->done = true;
+    return run;
   }
   s.graph.target = map->passLevelCondition;
-  {
-    Object& start = sandbox_.Start(level);
-    s.AddPlayed(start, -1, -1, {});
-    if (options.names) s.graph.startProps = StartProps(LevelView(start), options.reserved);
-    sandbox_.Drop(start);
-  }
-  bool won = false;
-  while (!s.queue.empty() && !(won && options.stopAtFirstWin) && s.graph.complete) {
+  Object& start = sandbox_.Start(level);
+  s.AddPlayed(start, -1, -1, {});
+  if (options.names) s.graph.startProps = StartProps(LevelView(start), options.reserved);
+  sandbox_.Drop(start);
+  return run;
+}
+
+// Breadth first: with stopAtFirstWin, the layer of states whose moves won
+// first is expanded to its end, so that every shortest win is known.
+bool Explorer::Advance(SearchRun& run, size_t expansions) {
+  SearchRun::State& r = *run.s_;
+  Search& s = r.search;
+  for (size_t i = 0; i < expansions && !r.done; ++i) {
+    const bool layerDone =
+        r.winDepth >= 0 &&
+        (s.queue.empty() || s.graph.nodes[static_cast<size_t>(s.queue.front())].depth > r.winDepth);
+    if (s.queue.empty() || !s.graph.complete || (s.options.stopAtFirstWin && layerDone)) {
+      if (!s.queue.empty() && r.winDepth < 0) s.graph.complete = false;
+      r.done = true;
+      break;
+    }
     const int n = s.queue.front();
     s.queue.pop_front();
     s.Expand(n);
-    s.graph.nodes[static_cast<size_t>(n)].expanded = true;
-    for (int e : s.graph.nodes[static_cast<size_t>(n)].out)
-      won = won || s.graph.edges[static_cast<size_t>(e)].outcome == Outcome::Win;
+    Node& node = s.graph.nodes[static_cast<size_t>(n)];
+    node.expanded = true;
+    for (int e : node.out)
+      if (s.graph.edges[static_cast<size_t>(e)].outcome == Outcome::Win && r.winDepth < 0)
+        r.winDepth = node.depth;
   }
-  if (!s.queue.empty() && !won) s.graph.complete = false;
-  for (Kept& k : s.kept)
-    if (k.parked) sandbox_.Drop(*k.parked);
-  return std::move(s.graph);
+  if (r.done) r.DropKept();
+  return r.done;
 }
 
-bool Explorer::Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const {
-  const auto find = [&](const std::string& name) {
-    int found = -1;
-    for (size_t i = 0; i < view.props().size(); ++i) {
-      const Object& o = *view.props()[i];
-      const std::string path = view.root().name + "/" + view.PathOf(static_cast<int>(i));
-      const bool hit = o.name == name || path == name ||
-                       (path.size() > name.size() &&
-                        path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0);
-      if (!hit || !view.Shown(o)) continue;
-      if (found >= 0) return -2;
-      found = static_cast<int>(i);
-    }
-    return found;
-  };
-  const int held = find(named.first);
-  if (held < 0) {
-    *error = "'" + named.first + "' names " + (held == -2 ? "more than one shown prop" : "no shown prop");
-    return false;
+Graph Explorer::Finish(std::unique_ptr<SearchRun> run) {
+  while (!Advance(*run, std::numeric_limits<size_t>::max())) {
   }
-  const bool onScale = view.prop(held).isOnScale;
-  if (named.second == "scale" || named.second == named.first) {
-    *move = {onScale ? Move::Type::OffScale : Move::Type::OntoScale, held, -1};
-    return true;
-  }
-  const int partner = find(named.second);
-  if (partner < 0) {
-    *error = "'" + named.second + "' names " + (partner == -2 ? "more than one shown prop" : "no shown prop");
-    return false;
-  }
-  *move = {Move::Type::OntoPartner, held, partner};
-  return true;
+  return std::move(run->s_->search.graph);
+}
+
+Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
+  return Finish(Begin(level, options));
 }
 
 ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>& moves) {
@@ -417,7 +437,7 @@ ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>&
     const LevelView view(copy);
     Move m;
     std::string why;
-    if (!Resolve(view, moves[i], &m, &why)) {
+    if (!view.Resolve(moves[i], &m, &why)) {
       result.error = "move " + std::to_string(i + 1) + ": " + why;
       break;
     }

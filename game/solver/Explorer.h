@@ -19,6 +19,7 @@
 // reused with the scale as the other states have it.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,9 @@ namespace tare::solver {
 struct SearchOptions {
   // Distinct states at most; reaching it ends the search (Graph::complete is then false).
   size_t maxStates = 20000;
-  // Ends at the first win found (a hint needs no more).
+  // Ends once the first win is found and every state as near the start as
+  // the one it was won from is expanded: every shortest win is then known
+  // (a hint needs no more).
   bool stopAtFirstWin = false;
   // Driver names for the edges (a hint needs none).
   bool names = true;
@@ -54,12 +57,36 @@ struct ReplayResult {
   bool won() const { return !outcomes.empty() && outcomes.back() == Outcome::Win; }
 };
 
+// A search advanced a slice at a time (Explorer::Begin): for a search that
+// must not hold a frame up. It uses its explorer's sandbox while it lives.
+class SearchRun {
+ public:
+  ~SearchRun();
+  SearchRun(const SearchRun&) = delete;
+  SearchRun& operator=(const SearchRun&) = delete;
+  bool done() const;
+  // What it found so far; once done, the search's whole answer.
+  const Graph& graph() const;
+
+ private:
+  friend class Explorer;
+  struct State;
+  SearchRun();
+  std::unique_ptr<State> s_;
+};
+
 class Explorer {
  public:
   explicit Explorer(Sandbox& sandbox) : sandbox_(sandbox) {}
 
   // `level` is a level template or the level in play; it is only copied.
   Graph Explore(const Object& level, const SearchOptions& options = {});
+  // The same search in slices: Begin copies the start, each Advance expands
+  // up to `expansions` states (true once the search is done), Finish runs it
+  // to its end and hands its graph over.
+  std::unique_ptr<SearchRun> Begin(const Object& level, const SearchOptions& options = {});
+  bool Advance(SearchRun& run, size_t expansions);
+  Graph Finish(std::unique_ptr<SearchRun> run);
   // Plays recorded moves from the start of `level`, stopping at the first
   // that ends the level or cannot be played.
   ReplayResult Replay(const Object& level, const std::vector<NamedMove>& moves);
@@ -74,11 +101,11 @@ class Explorer {
   static constexpr double kSettleCap = 5.0;
 
  private:
+  friend class SearchRun;
   struct Kept;
   struct Search;
   Outcome Play(Object& copy, const Move& move, int32_t* total);
   Object& Materialize(const std::vector<Kept>& kept, int node);
-  bool Resolve(const LevelView& view, const NamedMove& named, Move* move, std::string* error) const;
 
   Sandbox& sandbox_;
 };

@@ -125,6 +125,44 @@ Mechanic LevelView::MechanicOf(const Move& move) const {
       .value_or(Mechanic::Scale);
 }
 
+bool LevelView::Resolve(const std::pair<std::string, std::string>& named, Move* move,
+                        std::string* error) const {
+  const auto find = [&](const std::string& name) {
+    int found = -1;
+    for (size_t i = 0; i < props_.size(); ++i) {
+      const Object& o = *props_[i];
+      const std::string path = root_.name + "/" + PathOf(static_cast<int>(i));
+      if (!Names(path, o.name, name) || !Shown(o)) continue;
+      if (found >= 0) return -2;
+      found = static_cast<int>(i);
+    }
+    return found;
+  };
+  const auto why = [&](const std::string& name, int found) {
+    *error = "'" + name + "' names " + (found == -2 ? "more than one shown prop" : "no shown prop");
+    return false;
+  };
+  const int held = find(named.first);
+  if (held < 0) return why(named.first, held);
+  const bool onScale = prop(held).isOnScale;
+  if (named.second == kScaleKind || named.second == named.first) {
+    *move = {onScale ? Move::Type::OffScale : Move::Type::OntoScale, held, -1};
+    return true;
+  }
+  const int partner = find(named.second);
+  if (partner < 0) return why(named.second, partner);
+  *move = {Move::Type::OntoPartner, held, partner};
+  return true;
+}
+
+std::pair<std::string, std::string> LevelView::Named(const Move& move,
+                                                     const std::vector<std::string>& reserved) const {
+  const std::string held = DriverName(move.held, reserved);
+  if (move.type == Move::Type::OntoScale) return {held, kScaleKind};
+  if (move.type == Move::Type::OffScale) return {held, held};
+  return {held, DriverName(move.partner, reserved)};
+}
+
 std::string LevelView::PathOf(int i) const {
   std::vector<std::string> segments;
   for (const Object* p = props_[static_cast<size_t>(i)]; p && p != &root_; p = p->parent())

@@ -4,6 +4,7 @@
 // drags the rules allow, and names for moves as the driver takes them.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -43,6 +44,14 @@ class LevelView {
   std::string KindOf(const Move& move) const;
   // The mechanic a move plays from this state (Mechanic::Scale for scale moves).
   Mechanic MechanicOf(const Move& move) const;
+
+  // A recorded move [FROM, TO] as the driver takes it ("scale" or FROM again
+  // for the scale), from this state; false with the reason when a name does
+  // not name one shown prop.
+  bool Resolve(const std::pair<std::string, std::string>& named, Move* move, std::string* error) const;
+  // The move as the driver's `drag` takes it: [FROM, TO].
+  std::pair<std::string, std::string> Named(const Move& move,
+                                            const std::vector<std::string>& reserved = {}) const;
 
   // Below the root, as "A/B#2".
   std::string PathOf(int i) const;

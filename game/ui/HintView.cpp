@@ -1,5 +1,7 @@
 #include "game/ui/HintView.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "engine/input/Input.h"
@@ -26,6 +28,11 @@ constexpr int kPasses = 3;
 constexpr float kCardSeconds = 4.f;
 constexpr float kCardIn = 0.25f;
 constexpr float kCardOut = 0.15f;
+
+void Walk(Object& o, const std::function<void(Object&)>& fn) {
+  fn(o);
+  for (Object* c : o.children()) Walk(*c, fn);
+}
 
 }  // namespace
 
@@ -57,7 +64,8 @@ void HintView::Ask() {
   Hide();
   _askedFrame = world().frameCount();
   Count();
-  _last = solver::FindHint(level->object());
+  Study();
+  _last = _book.book ? _book.book->Answer(level->object()) : solver::FindHint(level->object());
   _level = level;
   switch (_last.kind) {
     case solver::Hint::Kind::Move:
@@ -74,6 +82,19 @@ void HintView::Ask() {
   }
 }
 
+// A book for the level template in play: a replay plays the same one, the
+// next level another.
+void HintView::Study() {
+  MapManager* maps = MapManager::Instance(world()).get();
+  const int32_t at = maps ? maps->currentIndex() : -1;
+  const Map* level = maps && at >= 0 && static_cast<size_t>(at) < maps->maps.size()
+                         ? maps->maps[static_cast<size_t>(at)].get()
+                         : nullptr;
+  if (!level) return;
+  if (!_book.book || &_book.book->level() != &level->object())
+    _book.book = std::make_unique<solver::HintBook>(level->object());
+}
+
 // The count belongs to the level number: a replay keeps it, the next level starts again.
 void HintView::Count() {
   UIManager* ui = UIManager::Instance(world()).get();
@@ -88,6 +109,11 @@ void HintView::Count() {
 void HintView::ShowMove(Map& level) {
   const solver::LevelView view(level.object());
   const solver::Move& m = _last.move;
+  // Unique among the scene's objects too, as the driver resolves names.
+  std::vector<std::string> reserved;
+  for (Object* root : world().roots())
+    if (root != &level.object()) Walk(*root, [&](Object& o) { reserved.push_back(o.Path()); });
+  _named = view.Named(m, reserved);
   _from = view.props()[static_cast<size_t>(m.held)];
   if (m.type == solver::Move::Type::OntoPartner) {
     _to = view.props()[static_cast<size_t>(m.partner)];
@@ -120,6 +146,7 @@ void HintView::Hide() {
   if (_showing)
     if (GhostHand* g = ghost.get()) g->Hide();
   _showing = false;
+  _named = {};
   Object* c = card.get();
   if (!c || !_cardUp) return;
   _cardUp = false;
@@ -133,6 +160,16 @@ void HintView::Hide() {
 // The hand and the card go when the player acts, the level changes or
 // leaves play; the hand after its passes, the card after a few seconds.
 void HintView::OnFrame() {
+  if (_askNextFrame && world().frameCount() > _askNextFrame) {
+    _askNextFrame = 0;
+    UIManager* ui = UIManager::Instance(world()).get();
+    if (ui && ui->mainPanel) ui->mainPanel->Hint();
+  }
+  Study();
+  if (_book.book && !_book.book->done())
+    _book.book->Advance(std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(kBookSliceSeconds)));
   if (!_showing && !_cardUp) return;
   MapManager* maps = MapManager::Instance(world()).get();
   const bool sameLevel = maps && maps->currentMap.get() == _level.get();

@@ -4,10 +4,19 @@
 // prop to take to where it goes, a few times over), or, when no win is left,
 // says so and offers the replay. Each hint asked for goes to the analytics
 // with the number used on this level so far.
+//
+// The answers come from the level's hint book (solver::HintBook), whose
+// search of the level's whole graph runs a few milliseconds a frame from the
+// moment the level is set up, in a world of its own.
+
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/ui/UI.h"
 #include "game/core/Map.h"
 #include "game/solver/Hint.h"
+#include "game/solver/HintBook.h"
 #include "game/ui/GhostHand.h"
 
 namespace tare {
@@ -25,6 +34,9 @@ class HintView : public Component {
   // The hint button: nothing unless the level is in play and the player may move.
   void Ask();
   void Hide();
+  // The main panel's hint button on the next frame, once the level set up
+  // in this one stands alone (the fail view's hint, after its replay).
+  void AskOnNextFrame() { _askNextFrame = world().frameCount(); }
   void OnFrame() override;
 
   // What the last hint found, and how many this level number has used.
@@ -35,8 +47,17 @@ class HintView : public Component {
   ObjRef from() const { return _from; }
   ObjRef to() const { return _to; }
   bool showingMove() const { return _showing; }
+  // The move shown, as the driver's `drag` takes it ([FROM, TO]); empty names
+  // while none is shown.
+  const std::pair<std::string, std::string>& shownMove() const { return _named; }
+  // The book of the level in play, once set up (null before).
+  const solver::HintBook* book() const { return _book.book.get(); }
+
+  // Wall time the book's search may take in one frame.
+  static constexpr double kBookSliceSeconds = 0.003;
 
  private:
+  void Study();
   void Count();
   void ShowMove(Map& level);
   void ShowCard(const char* lineKey, bool replay);
@@ -50,8 +71,18 @@ class HintView : public Component {
   float _time = 0.f;
   bool _showing = false;
   bool _cardUp = false;
-  uint64_t _askedFrame = 0;  // the press that asked is not one that dismisses
+  uint64_t _askedFrame = 0;    // the press that asked is not one that dismisses
+  uint64_t _askNextFrame = 0;  // the frame AskOnNextFrame was called in, or 0
   bool _bound = false;
+  // A copy of the view (a template instantiated) studies its own level.
+  struct Book {
+    std::unique_ptr<solver::HintBook> book;
+    Book() = default;
+    Book(const Book&) {}
+    Book& operator=(const Book&) { return *this; }
+  };
+  Book _book;
+  std::pair<std::string, std::string> _named;
 };
 
 }  // namespace tare

@@ -2,6 +2,8 @@
 
 #include "engine/storage/Storage.h"
 #include "game/core/GameManager.h"
+#include "game/ui/HintView.h"
+#include "game/ui/MainPanel.h"
 #include "game/ui/PanelLocal.h"
 
 namespace tare {
@@ -22,6 +24,7 @@ void OverPanel::Declare(Fields& f) {
   f("overPanels", overPanels);
   f("btn_NextLevel", btn_NextLevel);
   f("btn_Replays", btn_Replays);
+  f("btn_FailHint", btn_FailHint);
 }
 
 // Both result views stay hidden until the outcome shows one. Hiding the
@@ -29,6 +32,7 @@ void OverPanel::Declare(Fields& f) {
 void OverPanel::OnShow() {
   BasePanel::OnShow();
   _pending = false;
+  _hintAfterReplay = false;
   for (const ObjRef& view : overPanels)
     if (view) view->SetActive(false);
 }
@@ -36,6 +40,7 @@ void OverPanel::OnShow() {
 void OverPanel::Init() {
   panel::Listen(btn_NextLevel, this, &OverPanel::NextLevel);
   for (const Ref<Button>& replay : btn_Replays) panel::Listen(replay, this, &OverPanel::Replay);
+  panel::Listen(btn_FailHint, this, &OverPanel::FailHint);
 }
 
 void OverPanel::PanelShow(bool isWin) {
@@ -74,11 +79,22 @@ void OverPanel::Replay() {
   if (GameManager* game = GameManager::Instance(world()).get()) game->MissionFailed();
 }
 
+// As the replay; the hint then releases play as its button on the main panel does.
+void OverPanel::FailHint() {
+  if (_pending) return;
+  Replay();
+  _hintAfterReplay = true;
+}
+
 // The game state stays as the scale left it until the overlay is tapped.
 void OverPanel::ReplayDelay() {
   _pending = false;
   panel::ChangeTo(world(), &UIManager::mainPanel);
   if (GameManager* game = GameManager::Instance(world()).get()) game->Init(false);
+  if (!_hintAfterReplay) return;
+  _hintAfterReplay = false;
+  UIManager* ui = UIManager::Instance(world()).get();
+  if (ui && ui->mainPanel && ui->mainPanel->hintView) ui->mainPanel->hintView->AskOnNextFrame();
 }
 
 }  // namespace tare

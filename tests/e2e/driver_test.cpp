@@ -232,8 +232,9 @@ TEST_F(DriverTest, StateAndInspectCarryTheDocumentedKeys) {
   ASSERT_TRUE(Ok(game->Send("wait 3.1")));
   const json s = game->State();
   ASSERT_TRUE(Ok(s));
-  for (const char* key : {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio",
-                          "vibrations", "analytics", "events", "prefs", "progress", "switches", "views", "camera"})
+  for (const char* key :
+       {"frame", "time", "state", "panel", "level", "scale", "held", "props", "audio", "vibrations",
+        "analytics", "events", "prefs", "progress", "switches", "views", "camera"})
     EXPECT_TRUE(s.contains(key)) << key;
   for (const char* key : {"number", "map", "count", "target", "solution"})
     EXPECT_TRUE(s["level"].contains(key)) << key;
@@ -323,7 +324,8 @@ TEST_F(DriverTest, WinsTheFirstLevelAndKeepsProgressAcrossRestarts) {
   }
   // The settings hold the level index and the counter alone; the stars and
   // the kind of move done are the game's own progress.
-  EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/settings.json")), json::parse(R"({"Level":1,"Map":1})"));
+  EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/settings.json")),
+            json::parse(R"({"Level":1,"Map":1})"));
   EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/progress.json")),
             json::parse(R"({"Stars0":3,"Taught_scale":1})"));
   auto game = Launch();
@@ -346,13 +348,18 @@ TEST_F(DriverTest, HintsGoToTheGamesOwnLogNeverThroughTheSdk) {
     ReleasePlay(*game);
     ASSERT_TRUE(Ok(game->Send("tap MainPanel/btn_Hint")));
     ASSERT_TRUE(Ok(game->Send("wait 0.5")));
+    // The untouched level's hint is its recorded solution's first move, as `drag` takes it.
+    const json shown = game->State();
+    EXPECT_EQ(shown["hint"],
+              json::array({shown["level"]["solution"][0][0], shown["level"]["solution"][0][1]}));
     PlaySolution(*game);
     ASSERT_TRUE(Ok(game->Send("wait 1")));
     ASSERT_TRUE(Ok(game->Send("tap btn_NextLevel")));
     ASSERT_TRUE(Ok(game->Send("wait 0.3")));
     const json s = game->State();
     ASSERT_EQ(s["events"].size(), 1u) << s["events"].dump();
-    EXPECT_EQ(s["events"][0], json::parse(R"({"event":"hint used","params":{"Current Level":"1","Hints Used":"1"}})"));
+    EXPECT_EQ(s["events"][0],
+              json::parse(R"({"event":"hint used","params":{"Current Level":"1","Hints Used":"1"}})"));
     std::vector<std::string> sdk;
     for (const json& e : s["analytics"]) sdk.push_back(e["event"]);
     EXPECT_EQ(sdk, (std::vector<std::string>{"mission started", "mission complete", "mission started"}));
@@ -361,7 +368,8 @@ TEST_F(DriverTest, HintsGoToTheGamesOwnLogNeverThroughTheSdk) {
   std::ifstream sdkLog(data_.path() + "/analytics.jsonl");
   for (std::string line; std::getline(sdkLog, line);) {
     const std::string event = json::parse(line)["event"];
-    EXPECT_TRUE(event == "mission started" || event == "mission complete" || event == "mission failed") << line;
+    EXPECT_TRUE(event == "mission started" || event == "mission complete" || event == "mission failed")
+        << line;
   }
   std::ifstream ownLog(data_.path() + "/events.jsonl");
   std::string line;
@@ -643,8 +651,10 @@ TEST_F(DriverTest, EveryStoredLevelCountReadsBackAndCountingStopsAtTheEnd) {
     const char* stored;
     const char* shown;
     int after;  // the stored count after a win and next
-  } cases[] = {{"1000000", "1000001", 1000001}, {"2147483646", "2147483647", 2147483647},
-               {"2147483647", "2147483647", 2147483647}, {"-5", "1", 1}};
+  } cases[] = {{"1000000", "1000001", 1000001},
+               {"2147483646", "2147483647", 2147483647},
+               {"2147483647", "2147483647", 2147483647},
+               {"-5", "1", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     TempDir data;
@@ -714,7 +724,8 @@ TEST_F(DriverTest, AFileInPlaceOfTheDataFolderIsToldOnce) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-  EXPECT_NE(lines[0].find("the data folder " + notAFolder + " is unusable (it is not a folder)"), std::string::npos);
+  EXPECT_NE(lines[0].find("the data folder " + notAFolder + " is unusable (it is not a folder)"),
+            std::string::npos);
 }
 
 // Every level template, at the widest and at the narrowest aspect class:

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,10 +25,14 @@
 #include "game/core/MapManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
+#include "game/solver/Analysis.h"
+#include "game/solver/Explorer.h"
 #include "game/solver/Hint.h"
+#include "game/solver/HintBook.h"
 #include "game/solver/LevelView.h"
 #include "game/ui/HintView.h"
 #include "game/ui/MainPanel.h"
+#include "game/ui/OverPanel.h"
 #include "game/ui/UIManager.h"
 
 namespace tare {
@@ -98,7 +104,7 @@ class HintTest : public ::testing::Test {
     }
     for (int i = 0; i < 500 && !(GameState::Of(*world_).IsStateStart() && p.isCanMove); ++i) Step(1);
     if (GameState::Of(*world_).IsStateStart() && !p.isOnScale) p.PutDown();  // the release
-    Step(100);                                                   // the badges' and the scale's counts run out
+    Step(100);  // the badges' and the scale's counts run out
   }
 
   Move Named(const std::string& held, const std::string& partner) {
@@ -185,6 +191,99 @@ TEST_F(HintTest, ShowsTheMoveAndCountsEveryHintOfTheLevel) {
   GameState::Of(*world_).GamePause();
   panel.Hint();
   EXPECT_EQ(HintEvents().size(), 2u);
+}
+
+// A failed level's card offers the hint: the replay, then the hint's move on
+// the level as it starts, which is its recorded solution's first.
+TEST_F(HintTest, TheFailViewsHintReplaysAndShowsTheRecordedFirstMove) {
+  Map& level = Play("fire_window");
+  Make(Named("Stick", ""));
+  Make(Named("Wood", ""));  // 40 + 62 is over 80: the scale bursts
+  ASSERT_TRUE(GameState::Of(*world_).IsStateEnding());
+  Step(300);
+  OverPanel& over = *UIManager::Instance(*world_)->overPanel;
+  ASSERT_TRUE(over.btn_FailHint);
+  over.FailHint();
+  Step(40);
+  const HintView& view = *UIManager::Instance(*world_)->mainPanel->hintView;
+  ASSERT_TRUE(view.showingMove());
+  EXPECT_NE(MapManager::Instance(*world_)->currentMap.get(), &level);  // played again
+  EXPECT_EQ(view.from()->name, "Stick");
+  EXPECT_EQ(view.to()->name, "Wood");
+  EXPECT_EQ(view.shownMove(), (std::pair<std::string, std::string>{"Stick", "Wood"}));
+  EXPECT_TRUE(GameState::Of(*world_).IsStateStart());
+}
+
+// Over every shipped level and levels built to be hard on a search (the
+// largest shipped level with two 1 g props beside it, plain levels of ten
+// and twelve props), from states of each level's whole graph: the book's
+// answer and the search from the level as it stands both lead to a win in
+// exactly as many moves as the solver proves, and say "no win" only where it
+// proves there is none; the move is an interaction wherever a shortest win
+// starts with one, and at the start it is the recorded solution's first.
+TEST_F(HintTest, NeverSaysNoWinWhereTheSolverProvesOne) {
+  std::vector<const Object*> levels;
+  for (const Ref<Map>& m : MapManager::Instance(*world_)->maps)
+    if (m) levels.push_back(&m->object());
+  for (const char* name : {"workshop_grams", "ten_plain", "twelve_plain"})
+    levels.push_back(loader_->LoadTemplate("levels/" + std::string(name) + ".json"));
+  World held;  // the sampled states, kept as templates
+  size_t checked = 0;
+  for (const Object* level : levels) {
+    ASSERT_NE(level, nullptr);
+    SCOPED_TRACE(level->name);
+    solver::Sandbox sandbox;
+    solver::Explorer explorer(sandbox);
+    solver::SearchOptions options;
+    options.maxStates = solver::kHintStates;
+    options.names = false;
+    struct Sampled {
+      int node;
+      Object* copy;
+      bool burning;  // a fire burns on: a copy cannot carry its time
+    };
+    std::vector<Sampled> all;
+    options.onState = [&](int node, const Object& copy) {
+      all.push_back({node, &held.InstantiateTemplate(copy), sandbox.Waiting()});
+    };
+    const solver::Graph graph = explorer.Explore(*level, options);
+    ASSERT_TRUE(graph.complete);
+    const std::vector<int> dist = solver::Analysis::DistanceToWin(graph);
+    solver::HintBook book(*level);
+    while (!book.Advance(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+    }
+    const size_t step = std::max<size_t>(1, all.size() / 24);
+    for (size_t i = 0; i < all.size(); i += step) {
+      const Sampled& s = all[i];
+      SCOPED_TRACE("state " + std::to_string(s.node) + ": " + graph.nodes[static_cast<size_t>(s.node)].key);
+      const int left = dist[static_cast<size_t>(s.node)];
+      const int best = solver::FirstMoveOfAShortestWin(graph, s.node, dist);
+      const Hint fromBook = book.Answer(*s.copy);
+      const std::vector<Hint> answers =
+          s.burning ? std::vector<Hint>{fromBook} : std::vector<Hint>{fromBook, solver::FindHint(*s.copy)};
+      for (const Hint& h : answers) {
+        if (left == solver::Analysis::kNoWin) {
+          EXPECT_EQ(h.kind, Hint::Kind::DeadEnd);
+          continue;
+        }
+        ASSERT_EQ(h.kind, Hint::Kind::Move);
+        const nlohmann::json& solution = level->Get<Map>()->solution;
+        if (s.node == 0 && &h == &answers.front() && !solution.empty()) {
+          const solver::LevelView view(*s.copy);
+          Move recorded;
+          std::string why;
+          const nlohmann::json& first = solution.front();
+          ASSERT_TRUE(view.Resolve({first[0], first[1]}, &recorded, &why)) << why;
+          EXPECT_EQ(h.move, recorded);
+          continue;
+        }
+        EXPECT_EQ(h.movesToWin, left);
+        EXPECT_EQ(h.move, graph.edges[static_cast<size_t>(best)].move);
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, levels.size() * 5);
 }
 
 }  // namespace

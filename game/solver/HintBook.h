@@ -1,0 +1,57 @@
+#pragma once
+// The hints of one level, answered from its whole state graph: searched once
+// from the level's start in slices of a few milliseconds while the level is
+// played (HintView advances it every frame, so no frame is held up), after
+// which a hint from any state the graph holds is a lookup. While the level is
+// as it starts, the hint is the first move of its recorded solution, the one
+// the level is about. A state the graph does not hold (a fire lit at another
+// moment than the search lit it), or any state while the graph is still
+// being searched, is answered by a search from the level as it stands
+// (FindHint); that search never says "no win" about a level in which
+// something still burns, since a copy cannot carry the fire's time on.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/Hint.h"
+
+namespace tare::solver {
+
+class HintBook {
+ public:
+  // `level` is the level's template; it must outlive the book.
+  explicit HintBook(const Object& level);
+  ~HintBook();
+  HintBook(const HintBook&) = delete;
+  HintBook& operator=(const HintBook&) = delete;
+
+  const Object& level() const { return level_; }
+  // Searches on until `deadline`; true once the whole graph is known.
+  bool Advance(std::chrono::steady_clock::time_point deadline);
+  bool done() const { return done_; }
+  size_t states() const;
+
+  // The hint for `inPlay`, a copy of the level being played (active).
+  Hint Answer(const Object& inPlay);
+
+ private:
+  Hint FromGraph(int node) const;
+  Hint Recorded(const Object& inPlay) const;
+
+  const Object& level_;
+  Sandbox sandbox_;
+  Explorer explorer_;
+  std::unique_ptr<SearchRun> run_;
+  Graph graph_;  // once done
+  std::vector<int> dist_;
+  std::unordered_map<std::string, int> index_;  // state keys
+  std::string startKey_;
+  bool done_ = false;
+};
+
+}  // namespace tare::solver
