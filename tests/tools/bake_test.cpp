@@ -2,6 +2,8 @@
 // the same documents and builds the same templates as the content it was
 // made from, and its occlusion covers the meshes that ask for it.
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -34,7 +36,10 @@ json Dump(const Object& o) {
 
 TEST(ContentBake, TheBakedContentReadsAndBuildsAsTheSource) {
   const fs::path source = fs::path(TARE_SOURCE_DIR) / "content";
-  const fs::path baked = fs::path(::testing::TempDir()) / "tare-baked-content";
+  // A folder of this run's own: runs of other checkouts and builds share the temporary folder.
+  std::string pattern = (fs::temp_directory_path() / "tare-baked-content-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path baked = pattern;
   bake::BakeReport report;
   const std::vector<std::string>& loaded = bake::kPackedContent;
   ASSERT_TRUE(bake::BakeContent(source.string(), baked.string(), &report));
