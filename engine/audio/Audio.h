@@ -221,7 +221,7 @@ class MixingAudio : public AudioSystem {
     std::shared_ptr<const AudioClip> clip;
     double position = 0.0;  // samples into the clip
     bool paused = false;
-    float peak = 0.f;     // the clip's peak
+    float peak = 0.f;      // the clip's peak
     float busGain = -1.f;  // the cue bus gain it played at last; < 0 before its first sample
   };
   void MixUntil(size_t end);

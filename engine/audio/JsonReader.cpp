@@ -80,22 +80,24 @@ bool JsonReader::Range(const char* key, double lo, double hi, double* low, doubl
 }
 
 bool JsonReader::List(const char* key, size_t least, size_t most, const char* what) {
-  const std::string expected = "expected a list of " + std::to_string(least) + " to " + std::to_string(most) +
-                               " " + what;
+  const std::string expected =
+      "expected a list of " + std::to_string(least) + " to " + std::to_string(most) + " " + what;
   if (!Has(key)) return Fail(At(key), "missing; " + expected);
   const json& j = Get(key);
   if (!j.is_array()) return Fail(At(key), expected);
-  if (j.size() < least || j.size() > most) return Fail(At(key), std::to_string(j.size()) + " entries; " + expected);
+  if (j.size() < least || j.size() > most)
+    return Fail(At(key), std::to_string(j.size()) + " entries; " + expected);
   return true;
 }
 
 bool JsonReader::Map(const char* key, size_t least, size_t most, const char* what) {
-  const std::string expected = "expected an object of " + std::to_string(least) + " to " +
-                               std::to_string(most) + " " + what;
+  const std::string expected =
+      "expected an object of " + std::to_string(least) + " to " + std::to_string(most) + " " + what;
   if (!Has(key)) return Fail(At(key), "missing; " + expected);
   const json& j = Get(key);
   if (!j.is_object()) return Fail(At(key), expected);
-  if (j.size() < least || j.size() > most) return Fail(At(key), std::to_string(j.size()) + " entries; " + expected);
+  if (j.size() < least || j.size() > most)
+    return Fail(At(key), std::to_string(j.size()) + " entries; " + expected);
   return true;
 }
 

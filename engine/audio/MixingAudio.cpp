@@ -18,7 +18,8 @@ constexpr int kMixRate = 44100;
 // A clip's length in samples: its samples, or, for a clip whose samples were
 // never made (a recipe the synthesis refused), its silent duration.
 double MixClipLength(const AudioClip& clip) {
-  return std::max(static_cast<double>(clip.samples.size()), std::floor(static_cast<double>(clip.duration) * kMixRate));
+  return std::max(static_cast<double>(clip.samples.size()),
+                  std::floor(static_cast<double>(clip.duration) * kMixRate));
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ void MixingAudio::MixUntil(size_t end) {
     const float from = v.busGain < 0.f ? bus : v.busGain;
     v.busGain = bus;
     for (size_t i = 0; i < count; ++i) {
-      const float gain = volume * (from + (bus - from) * static_cast<float>(i + 1) / static_cast<float>(count));
+      const float gain =
+          volume * (from + (bus - from) * static_cast<float>(i + 1) / static_cast<float>(count));
       if (v.position >= length) {
         if (!v.source->loop) break;
         v.position = std::fmod(v.position, length);

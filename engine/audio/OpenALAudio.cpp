@@ -257,7 +257,8 @@ class OpenALAudio : public AudioSystem {
     const float gain = CueBusGain(sounding, squares);
     if (gain == busGain_) return;
     busGain_ = gain;
-    for (const auto& [source, id] : sources_) alSourcef(id, AL_GAIN, std::max(0.f, source->volume) * busGain_);
+    for (const auto& [source, id] : sources_)
+      alSourcef(id, AL_GAIN, std::max(0.f, source->volume) * busGain_);
   }
 
   // Takes back the buffers that have played (all of them once stopped).

@@ -23,8 +23,8 @@ bool ReadSoundFile(const std::string& file, const char* what, nlohmann::json* ou
   std::string text, reason;
   const FileRead read = ReadRegularFile(file, kSoundFileBytes, &text, &reason);
   if (read != FileRead::Good) {
-    *problem = std::string("cannot read ") + what + " (" + (read == FileRead::Missing ? "there is no file" : reason) +
-               ")";
+    *problem = std::string("cannot read ") + what + " (" +
+               (read == FileRead::Missing ? "there is no file" : reason) + ")";
     return false;
   }
   *out = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -24,12 +24,12 @@ using namespace synth;
 constexpr double kMaxDuration = 3.0;
 constexpr size_t kMaxLayers = 32;
 constexpr double kMaxNoteSeconds = 60.0;  // of notes in one recipe: about a tenth of a second of synthesis
-constexpr double kPeak = 0.7079;        // -3 dBFS
-constexpr double kLoopSeam = 0.05;      // crossfade of a sustained layer into its own start
-constexpr double kShotFadeIn = 0.002;   // against a click at the very start
-constexpr double kShotFadeOut = 0.015;  // and at the very end
-constexpr double kCueLookAhead = 0.002;  // seconds: the limiter's ramp down to a peak
-constexpr double kCueRelease = 0.25;     // seconds: and back
+constexpr double kPeak = 0.7079;          // -3 dBFS
+constexpr double kLoopSeam = 0.05;        // crossfade of a sustained layer into its own start
+constexpr double kShotFadeIn = 0.002;     // against a click at the very start
+constexpr double kShotFadeOut = 0.015;    // and at the very end
+constexpr double kCueLookAhead = 0.002;   // seconds: the limiter's ramp down to a peak
+constexpr double kCueRelease = 0.25;      // seconds: and back
 
 struct Recipe {
   double duration = 0.0;
@@ -217,7 +217,8 @@ bool ReadRecipe(const json& j, Recipe* out, std::string* error) {
     seconds += NoteSeconds(*out, out->layers[i]);
     if (seconds > kMaxNoteSeconds)
       return r.Fail(path, "the layers so far play " + JsonReader::Text(seconds) + " s of notes; at most " +
-                              JsonReader::Text(kMaxNoteSeconds) + " s in one recipe (fewer, shorter or rarer notes)");
+                              JsonReader::Text(kMaxNoteSeconds) +
+                              " s in one recipe (fewer, shorter or rarer notes)");
   }
   return true;
 }

@@ -287,12 +287,49 @@ class Limiter {
 
  private:
   double ceiling_, release_;
-  size_t span_;                         // look-ahead, samples
-  std::vector<double> delayed_, gains_;  // rings of span_ samples: the input, the held gains
+  size_t span_;                                    // look-ahead, samples
+  std::vector<double> delayed_, gains_;            // rings of span_ samples: the input, the held gains
   std::vector<std::pair<size_t, double>> window_;  // rising minimum of the needed gains ahead
   size_t head_ = 0, at_ = 0;
   double held_ = 1.0, sum_ = 0.0;
 };
+
+// ---------------------------------------------------------------- the score
+
+// A score as the composer reads it (docs/sound.md): its sections in form
+// order and an instrument of cue layers for each part.
+constexpr int kSteps = 16;  // steps of a bar: sixteenth notes in 4/4
+const char* const kPartNames[] = {"pad", "bass", "lead", "bell", "kick", "snare", "hat", "shaker"};
+constexpr int kParts = 8;
+enum Part { kPad, kBass, kLead, kBell, kKick, kSnare, kHat, kShaker };
+
+struct Section {
+  std::string name;
+  std::vector<std::vector<double>> chords;  // one per bar: semitones above the key's tonic
+  std::string bass;                         // 16 steps: 'x' root, 'f' fifth, 'o' octave, '.' rest
+  std::string drums[kParts];                // 16 steps for the drum parts: 'x' full, 'o' soft, '.' rest
+  double lead = 0.0;                        // melody density 0..1 (0: no melody)
+  double bell = 0.0;                        // arpeggio density 0..1
+};
+
+struct Score {
+  double tempo = 90.0;
+  uint64_t seed = 1;
+  double volume = 0.5;
+  std::vector<double> scale;
+  std::vector<Section> sections;  // in form order, one entry per appearance
+  std::vector<std::vector<Layer>> instruments = std::vector<std::vector<Layer>>(kParts);
+  double echoBeats = 0.75, echoFeedback = 0.0, echoMix = 0.0;
+  std::vector<int> echoParts;
+  int formBars = 0;
+  double masterGain = 0.0;      // dB before the limiter
+  double masterCeiling = 0.0;   // dBFS: the limiter's ceiling; 0 without a "master": no limiter
+  double masterRelease = 0.25;  // seconds
+};
+
+// Reads a score, every number checked against its range: false with
+// "/json/path: problem".
+bool ReadScore(const nlohmann::json& j, Score* s, std::string* error);
 
 // ---------------------------------------------------------------- notes
 
@@ -301,7 +338,7 @@ struct Note {
   double length = 0.0;  // seconds
   double freq = 0.0;    // Hz; for noise, a band-pass tuning (0: as authored)
   double gain = 1.0;
-  double phase = 0.0;   // where in its cycle an oscillator starts, 0..1
+  double phase = 0.0;  // where in its cycle an oscillator starts, 0..1
 };
 
 // ADSR level at t seconds into a note of len seconds; the release ends the note.

@@ -106,11 +106,11 @@ TEST(MixingAudioTest, ClipsLandWhereTheyArePlayed) {
   ASSERT_EQ(mix.size(), 31u * 441);
   const size_t shotAt = 10 * 441, loopAt = 20 * 441;
   EXPECT_EQ(mix[shotAt - 1], 0.f);
-  EXPECT_FLOAT_EQ(mix[shotAt + 200], 1.f);  // sample 200 at half volume
-  EXPECT_EQ(mix[shotAt + 441], 0.f);        // played once
-  EXPECT_FLOAT_EQ(mix[loopAt + 100], 2.f);  // twice as fast: sample 200
+  EXPECT_FLOAT_EQ(mix[shotAt + 200], 1.f);             // sample 200 at half volume
+  EXPECT_EQ(mix[shotAt + 441], 0.f);                   // played once
+  EXPECT_FLOAT_EQ(mix[loopAt + 100], 2.f);             // twice as fast: sample 200
   EXPECT_NEAR(mix[loopAt + 221 + 100], 2.01f, 1e-5f);  // round again: sample 201
-  EXPECT_EQ(mix[30 * 441 + 10], 0.f);  // stopped
+  EXPECT_EQ(mix[30 * 441 + 10], 0.f);                  // stopped
 }
 
 // A cue alone keeps its level; two loud ones at once share the headroom, so
@@ -136,7 +136,7 @@ TEST(MixingAudioTest, APileOfCuesSharesTheHeadroom) {
   EXPECT_LT(gain, 0.7f);
   EXPECT_FLOAT_EQ(mixer.mix()[5 * 441], 0.6f);                 // alone
   EXPECT_NEAR(mixer.mix()[19 * 441], 2 * 0.6f * gain, 1e-5f);  // together
-  EXPECT_FLOAT_EQ(AudioSystem::CueBusGain(1, 0.8), 1.f);        // however loud, one cue keeps its level
+  EXPECT_FLOAT_EQ(AudioSystem::CueBusGain(1, 0.8), 1.f);       // however loud, one cue keeps its level
 }
 
 }  // namespace

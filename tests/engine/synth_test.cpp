@@ -187,7 +187,8 @@ TEST_F(SynthTest, OscillatorsAreBandLimitedAndFiltersHaveTheirSlopes) {
 
   auto passed = [](const char* lowpass) {  // 4 kHz through the filter against 250 Hz untouched
     const AudioClip clip = Synth(json::parse(std::string(R"({"duration": 1.0, "kind": "loop", "layers": [
-        {"wave": "sine", "freq": 250}, {"wave": "sine", "freq": 4000, "lowpass": )") + lowpass + "}]}"));
+        {"wave": "sine", "freq": 250}, {"wave": "sine", "freq": 4000, "lowpass": )") +
+                                             lowpass + "}]}"));
     return ToneDb(clip, 4000) - ToneDb(clip, 250);
   };
   EXPECT_NEAR(passed("1000"), -12.3, 1.0);
@@ -239,7 +240,8 @@ TEST(SynthErrors, NameTheField) {
       {R"({"layers": [{"wave": "sine", "freq": 440, "gain": 0}]})", "/layers"},
       {R"({"layers": [{"wave": "sine", "freq": 440, "repeat": 2.5}]})", "/layers/0/repeat"},
       // Work that would keep the synthesis busy for minutes.
-      {R"({"layers": [{"wave": "sine", "freq": 440, "repeat": 400, "every": 0.001, "length": 3}]})", "/layers/0"},
+      {R"({"layers": [{"wave": "sine", "freq": 440, "repeat": 400, "every": 0.001, "length": 3}]})",
+       "/layers/0"},
       {R"({"layers": [{"wave": "sine", "freq": 440}, {"wave": "white", "length": 3, "grains": {"rate": 3000}}]})",
        "/layers/1"},
   };

@@ -55,8 +55,9 @@ std::vector<float> Joined(std::initializer_list<std::vector<float>> parts) {
 TEST(LoudnessMeter, ReadsKnownSignalsAsTheStandardSays) {
   const KWeighting k = KWeightingAt(48000);
   const double published[] = {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                              0.73248077421585, -1.99004745483398,  0.99007225036621};
-  const double ours[] = {k.shelf.b0, k.shelf.b1, k.shelf.b2, k.shelf.a1, k.shelf.a2, k.highPass.a1, k.highPass.a2};
+                              0.73248077421585, -1.99004745483398, 0.99007225036621};
+  const double ours[] = {k.shelf.b0, k.shelf.b1,    k.shelf.b2,   k.shelf.a1,
+                         k.shelf.a2, k.highPass.a1, k.highPass.a2};
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(ours[i], published[i], 1e-12) << i;
 
   for (double rate : {44100.0, 48000.0}) {
@@ -70,9 +71,11 @@ TEST(LoudnessMeter, ReadsKnownSignalsAsTheStandardSays) {
   const std::vector<float> silence(10 * kRate, 0.f);
   EXPECT_NEAR(MeasureLoudness(Joined({silence, Tone(997, -20, 10), silence}), kRate).integrated, -23.0, 0.2);
   // 30 dB under: gated out; 6 dB under: counted, the mean of the powers.
-  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -50, 10), Tone(997, -20, 10)}), kRate).integrated, -23.0, 0.2);
+  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -50, 10), Tone(997, -20, 10)}), kRate).integrated, -23.0,
+              0.2);
   const double mixed = -3.01 + 10 * std::log10((std::pow(10, -2.0) + std::pow(10, -2.6)) / 2);
-  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -26, 10), Tone(997, -20, 10)}), kRate).integrated, mixed, 0.05);
+  EXPECT_NEAR(MeasureLoudness(Joined({Tone(997, -26, 10), Tone(997, -20, 10)}), kRate).integrated, mixed,
+              0.05);
   // The K-weighting lifts the treble by about 4 dB and leaves the middle.
   EXPECT_NEAR(MeasureLoudness(Tone(8000, -20, 5), kRate).integrated -
                   MeasureLoudness(Tone(500, -20, 5), kRate).integrated,
@@ -83,7 +86,8 @@ TEST(LoudnessMeter, ReadsKnownSignalsAsTheStandardSays) {
   for (float s : quarter) samplePeak = std::max(samplePeak, std::fabs(s));
   EXPECT_NEAR(Db(samplePeak), -3.01, 0.01);
   EXPECT_NEAR(TruePeak(quarter), 0.0, 0.05);
-  for (double hz : {1000.0, 9000.0, 15000.0, 19000.0}) EXPECT_NEAR(TruePeak(Tone(hz, -6, 0.5)), -6.0, 0.1) << hz;
+  for (double hz : {1000.0, 9000.0, 15000.0, 19000.0})
+    EXPECT_NEAR(TruePeak(Tone(hz, -6, 0.5)), -6.0, 0.1) << hz;
 }
 
 // A loop is measured as it repeats: a 90 ms click looped every 0.5 s reads
@@ -93,8 +97,8 @@ TEST(LoudnessMeter, MeasuresALoopAsItRepeats) {
   beat.resize(kRate / 2, 0.f);
   std::vector<float> written;
   for (int i = 0; i < 20; ++i) written.insert(written.end(), beat.begin(), beat.end());
-  EXPECT_NEAR(MeasureLoudness(beat, kRate, /*loop=*/true).integrated, MeasureLoudness(written, kRate).integrated,
-              0.1);
+  EXPECT_NEAR(MeasureLoudness(beat, kRate, /*loop=*/true).integrated,
+              MeasureLoudness(written, kRate).integrated, 0.1);
 }
 
 // ---------------------------------------------------------------- the mix
@@ -187,8 +191,8 @@ TEST_F(MixTest, EveryPairOfCuesIsDistinct) {
     for (size_t j = i + 1; j < all.size(); ++j) {
       if (all[i].cue.clip == all[j].cue.clip) continue;
       const double s = SpectrumDistance(all[i].m, all[j].m), e = EnvelopeDistance(all[i].m, all[j].m);
-      EXPECT_GE(std::hypot(s, e), 8.0) << all[i].cue.name << " and " << all[j].cue.name << " sound alike (spectrum "
-                                       << s << ", envelope " << e << ")";
+      EXPECT_GE(std::hypot(s, e), 8.0) << all[i].cue.name << " and " << all[j].cue.name
+                                       << " sound alike (spectrum " << s << ", envelope " << e << ")";
     }
 }
 
@@ -249,14 +253,18 @@ TEST_F(MixTest, CuesStandOutOfTheMusicAndPilesDoNotClip) {
   for (const Heard& h : *heard_) EXPECT_GE(h.m.loudness, bed.loudness + 1.0) << h.cue.name;
   for (const Heard& h : *heard_) {
     if (KindOf(h.cue.name) != Kind::kInteraction || !h.cue.loop) continue;
-    EXPECT_LT(TruePeak(Pile({{&h.cue, 0.0}, {&Of("Compound").cue, 0.5}, {&Of("Number").cue, 0.5}}, 1.5)), -1.0)
+    EXPECT_LT(TruePeak(Pile({{&h.cue, 0.0}, {&Of("Compound").cue, 0.5}, {&Of("Number").cue, 0.5}}, 1.5)),
+              -1.0)
         << h.cue.name << " with the change and the count";
   }
   EXPECT_LT(TruePeak(Pile({{&Of("Number").cue, 0.0}, {&Of("ElectronicScale_Broken").cue, 0.0}}, 1.0)), -1.0)
       << "the alarm over the count";
-  EXPECT_LT(TruePeak(Pile({{&Of("Blast").cue, 0.0}, {&Of("Fail").cue, 1.0}, {&Of("Button").cue, 2.0}}, 2.5)), -1.0)
+  EXPECT_LT(TruePeak(Pile({{&Of("Blast").cue, 0.0}, {&Of("Fail").cue, 1.0}, {&Of("Button").cue, 2.0}}, 2.5)),
+            -1.0)
       << "the burst, the fail jingle and a click";
-  EXPECT_LT(TruePeak(Pile({{&Of("Win").cue, 0.0}, {&Of("Compound").cue, 0.0}, {&Of("Button").cue, 0.4}}, 1.6)), -1.0)
+  EXPECT_LT(
+      TruePeak(Pile({{&Of("Win").cue, 0.0}, {&Of("Compound").cue, 0.0}, {&Of("Button").cue, 0.4}}, 1.6)),
+      -1.0)
       << "the win jingle with the change and a click";
 }
 
@@ -276,7 +284,8 @@ class MusicMixTest : public ::testing::Test {
     nlohmann::json lead = score;
     for (auto& [part, layers] : lead["instruments"].items()) {
       if (part == "lead") continue;
-      for (auto& layer : layers.is_array() ? layers : (layers = nlohmann::json::array({layers}))) layer["gain"] = 0;
+      for (auto& layer : layers.is_array() ? layers : (layers = nlohmann::json::array({layers})))
+        layer["gain"] = 0;
     }
     lead_ = new std::vector<float>(Music(lead, 60.0));
   }
@@ -320,7 +329,8 @@ TEST_F(MusicMixTest, TheMelodyCarriesFromTheStart) {
   int silent = 0;
   for (long bar = 0; bar < 2L * stream->formBars(); ++bar) {
     const auto notes = stream->Compose(bar);
-    const bool melody = std::any_of(notes.begin(), notes.end(), [](const MusicEvent& e) { return e.part == 2; });
+    const bool melody =
+        std::any_of(notes.begin(), notes.end(), [](const MusicEvent& e) { return e.part == 2; });
     silent = melody ? 0 : silent + 1;
     EXPECT_LE(silent, 4) << "bar " << bar;
     if (bar == 0) {

@@ -38,7 +38,8 @@ std::vector<double> WeightedSquareSums(const std::vector<float>& in, double rate
 }
 
 // Mean squares of the windows of `window` samples every `hop` samples.
-std::vector<double> LoudnessBlocks(const std::vector<double>& sums, size_t window, size_t hop, size_t starts) {
+std::vector<double> LoudnessBlocks(const std::vector<double>& sums, size_t window, size_t hop,
+                                   size_t starts) {
   std::vector<double> out;
   for (size_t from = 0; from < starts && from + window < sums.size(); from += hop)
     out.push_back((sums[from + window] - sums[from]) / static_cast<double>(window));
@@ -92,7 +93,8 @@ struct TruePeakInterpolator {
       for (int j = 0; j < 2 * kHalfTaps; ++j) {
         const double t = (j - kHalfTaps + 1) - d;  // input sample j - kHalfTaps + 1 relative to the point
         const double r = t / kHalfTaps;
-        const double window = std::fabs(r) < 1.0 ? BesselI0(beta * std::sqrt(1.0 - r * r)) / BesselI0(beta) : 0.0;
+        const double window =
+            std::fabs(r) < 1.0 ? BesselI0(beta * std::sqrt(1.0 - r * r)) / BesselI0(beta) : 0.0;
         const double sinc = std::sin(kLoudnessPi * t) / (kLoudnessPi * t);
         taps[p][j] = sinc * window;
         sum += taps[p][j];
@@ -146,7 +148,8 @@ Loudness MeasureChannels(const std::vector<std::vector<float>>& channels, double
   const std::vector<double> momentary = LoudnessBlocks(sums, block, hop, loop ? size : length - block + 1);
   out.integrated = GatedLoudness(momentary);
   out.momentary = LoudestBlock(momentary);
-  out.shortTerm = LoudestBlock(LoudnessBlocks(sums, shortWindow, hop, loop ? size : length - shortWindow + 1));
+  out.shortTerm =
+      LoudestBlock(LoudnessBlocks(sums, shortWindow, hop, loop ? size : length - shortWindow + 1));
   for (const std::vector<float>& c : channels) out.truePeak = std::max(out.truePeak, TruePeak(c));
   return out;
 }

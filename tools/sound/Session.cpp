@@ -77,7 +77,8 @@ void PlayLevel(SessionPlayer& game, const SessionOptions& o, bool fail, std::str
     game.Wait(o.think);
     game.Send("drag " + heavy + " scale");
     if (!game.WaitFor(6.0, [](const json& s) { return ViewShown(s, "fail"); })) {
-      if (error->empty()) *error = "level " + start["level"]["number"].dump() + ": the overshoot did not fail";
+      if (error->empty())
+        *error = "level " + start["level"]["number"].dump() + ": the overshoot did not fail";
       return;
     }
     game.Wait(2.0);
@@ -91,7 +92,8 @@ void PlayLevel(SessionPlayer& game, const SessionOptions& o, bool fail, std::str
     game.Send("drag " + move[0].get<std::string>() + " " + move[1].get<std::string>());
   }
   if (!game.WaitFor(8.0, [](const json& s) { return ViewShown(s, "win"); })) {
-    if (error->empty()) *error = "level " + start["level"]["number"].dump() + ": the recorded solution did not win";
+    if (error->empty())
+      *error = "level " + start["level"]["number"].dump() + ": the recorded solution did not win";
     return;
   }
   game.Wait(2.0);

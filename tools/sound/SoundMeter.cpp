@@ -40,9 +40,12 @@ Biquad Pass(double hz, double q, bool high) {
 std::vector<double> SpeakerBand(const std::vector<float>& in, bool loop) {
   const double q1 = 0.5411961, q2 = 1.3065630;  // the two sections of a 4th-order Butterworth
   const KWeighting k = KWeightingAt(kRate);
-  BiquadFilter f[6] = {BiquadFilter(Pass(300, q1, true)),   BiquadFilter(Pass(300, q2, true)),
-                       BiquadFilter(Pass(8000, q1, false)), BiquadFilter(Pass(8000, q2, false)),
-                       BiquadFilter(k.shelf),               BiquadFilter(k.highPass)};
+  BiquadFilter f[6] = {BiquadFilter(Pass(300, q1, true)),
+                       BiquadFilter(Pass(300, q2, true)),
+                       BiquadFilter(Pass(8000, q1, false)),
+                       BiquadFilter(Pass(8000, q2, false)),
+                       BiquadFilter(k.shelf),
+                       BiquadFilter(k.highPass)};
   std::vector<double> out(in.size());
   for (int pass = loop ? 0 : 1; pass < 2; ++pass)
     for (size_t i = 0; i < in.size(); ++i) {
@@ -260,7 +263,8 @@ bool WriteWav(const std::string& file, const std::vector<float>& samples, int ra
 
 // Walks the RIFF chunks for "fmt " and "data"; a stream the writer never
 // finished (a size of 0 or past the end) reads to the end of the file.
-bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate, std::string* error) {
+bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate,
+             std::string* error) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto fail = [&](const std::string& why) {

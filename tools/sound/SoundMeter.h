@@ -1,7 +1,7 @@
 #pragma once
 // Measurements of rendered sound as a phone speaker plays it: loudness in
-// the 300 Hz - 8 kHz band, where the energy lies, and how the level moves
-// over time. The mix rules (docs/sound.md) are written in these terms, and
+// the 300 Hz - 8 kHz band, weighted as the ear weighs programme loudness,
+// where the energy lies, and how the level moves over time. The mix rules (docs/sound.md) are written in these terms, and
 // the offline render tool prints them.
 
 #include <string>
@@ -16,8 +16,8 @@ constexpr int kBands = 15;
 extern const double kBandCentres[kBands];
 
 struct Measure {
-  double loudness = -120.0;  // dBFS: RMS of the loudest 100 ms of the 300 Hz - 8 kHz band
-  double average = -120.0;   // dBFS: RMS of the same band over the whole sound
+  double loudness = -120.0;  // dB: RMS of the loudest 100 ms of the 300 Hz - 8 kHz band, K-weighted
+  double average = -120.0;   // dB: RMS of the same over the whole sound
   double peak = -120.0;      // dBFS: sample peak, full band
   double impactShare = 0.0;  // share of the band's energy between 1 and 4 kHz (0..1)
   double centroid = 0.0;     // Hz: the band's spectral centre of gravity
@@ -49,6 +49,7 @@ bool WriteWav(const std::string& file, const std::vector<float>& samples, int ra
 
 // Reads a WAV of 16-bit or 32-bit float samples (what the tools and the sound
 // library's wave output write): one vector per channel. False with the reason.
-bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate, std::string* error);
+bool ReadWav(const std::string& file, std::vector<std::vector<float>>* channels, int* rate,
+             std::string* error);
 
 }  // namespace tare::sound

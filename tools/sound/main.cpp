@@ -56,9 +56,10 @@ void PrintTable(const std::vector<Cue>& cues) {
 
 void PrintLoudness(const char* what, const std::vector<float>& samples) {
   const Loudness l = MeasureLoudness(samples, kRate);
-  std::printf("%s: %.1f s, %.1f LUFS integrated, loudest 400 ms %.1f LUFS, loudest 3 s %.1f LUFS, "
-              "true peak %.1f dBTP\n",
-              what, samples.size() / double(kRate), l.integrated, l.momentary, l.shortTerm, l.truePeak);
+  std::printf(
+      "%s: %.1f s, %.1f LUFS integrated, loudest 400 ms %.1f LUFS, loudest 3 s %.1f LUFS, "
+      "true peak %.1f dBTP\n",
+      what, samples.size() / double(kRate), l.integrated, l.momentary, l.shortTerm, l.truePeak);
   std::printf("  energy below 300 Hz %.0f%%, 300 Hz - 4 kHz %.0f%%, above 4 kHz %.0f%%\n",
               100.0 * EnergyShare(samples, 20, 300), 100.0 * EnergyShare(samples, 300, 4000),
               100.0 * EnergyShare(samples, 4000, kRate));
@@ -111,10 +112,11 @@ int MeasureFile(const std::string& file) {
     return 1;
   }
   const Loudness l = MeasureLoudness(channels, rate);
-  std::printf("%s: %zu channels at %d Hz, %.1f s: %.1f LUFS integrated, loudest 400 ms %.1f LUFS, "
-              "loudest 3 s %.1f LUFS, true peak %.1f dBTP\n",
-              file.c_str(), channels.size(), rate, channels[0].size() / double(rate), l.integrated, l.momentary,
-              l.shortTerm, l.truePeak);
+  std::printf(
+      "%s: %zu channels at %d Hz, %.1f s: %.1f LUFS integrated, loudest 400 ms %.1f LUFS, "
+      "loudest 3 s %.1f LUFS, true peak %.1f dBTP\n",
+      file.c_str(), channels.size(), rate, channels[0].size() / double(rate), l.integrated, l.momentary,
+      l.shortTerm, l.truePeak);
   return 0;
 }
 
