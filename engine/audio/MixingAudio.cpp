@@ -53,9 +53,12 @@ void MixingAudio::Release(AudioSource& s) {
       voices_.end());
 }
 
+// As the recording backend times them: a loop, or a clip of no known length,
+// sounds until it is stopped.
 bool MixingAudio::Sounding(const Voice& v) const {
   if (v.paused || !v.clip) return false;
-  return v.source->loop || v.position < MixClipLength(*v.clip);
+  const double length = MixClipLength(*v.clip);
+  return v.source->loop || length <= 0.0 || v.position < length;
 }
 
 float MixingAudio::BusGain() const {
@@ -97,6 +100,7 @@ void MixingAudio::MixUntil(size_t end) {
     if (!Sounding(v)) continue;
     const AudioClip& clip = *v.clip;
     const double length = MixClipLength(clip);
+    if (length <= 0.0) continue;  // nothing to hear
     const double step = std::clamp(static_cast<double>(v.source->pitch), 0.01, 8.0);
     const float volume = std::max(0.f, v.source->volume);
     const float from = v.busGain < 0.f ? bus : v.busGain;
