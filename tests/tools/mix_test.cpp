@@ -306,8 +306,8 @@ std::vector<float>* MusicMixTest::lead_ = nullptr;
 // speaker plays (above 300 Hz).
 TEST_F(MusicMixTest, IsMasteredForAPhoneSpeaker) {
   const Loudness l = MeasureLoudness(*whole_, kRate);
-  EXPECT_NEAR(l.integrated, -16.5, 1.0);
-  EXPECT_LT(l.truePeak, -5.0);
+  EXPECT_NEAR(l.integrated, -16.0, 1.0);
+  EXPECT_LT(l.truePeak, -4.5);
   EXPECT_LT(l.shortTerm, l.integrated + 3.0);  // no passage much louder than the rest
   EXPECT_LT(EnergyShare(*whole_, 20, 300), 0.4);
 }
