@@ -47,6 +47,7 @@
 #include "game/effects/ShowFade.h"
 #include "game/effects/CutCover.h"
 #include "game/effects/PropFeel.h"
+#include "game/effects/ActionFrame.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
 #include "game/effects/ScaleLcd.h"
@@ -141,6 +142,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<CapacityGauge>();
   r.Add<FireTimer>();
   r.Add<MovePreview>();
+  r.Add<ActionFrame>();
   r.Add<PromptFade>();
   r.Add<ShowFade>();
   r.Add<CutCover>();

@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "game/core/GameState.h"
 #include "game/core/OverManager.h"
+#include "game/effects/ActionFrame.h"
 #include "game/effects/PresentLocal.h"
 
 namespace tare {
@@ -108,14 +109,17 @@ void OutcomeJuice::ApplyCamera(float dt) {
   _zoom = present::Approach(_zoom, _win ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);
   Object& o = cam->object();
   Presentation* existing = o.Get<Presentation>();
-  if (_zoom <= 0.f && _shakeT < 0.f && !existing) return;
+  const ActionFrame* action = object().Get<ActionFrame>();
+  const Vec3 lean = action && action->enabled() ? action->CameraLean() : Vec3(0.f);
+  if (_zoom <= 0.f && _shakeT < 0.f && lean == Vec3(0.f) && !existing) return;
   Presentation& p = present::Of(o);
   ResetPose(p);
+  p.offset = lean;
   if (scale) {
     Vec3 towards = scale->object().transform().position() - o.transform().position();
     if (const BoxCollider* box = scale->object().Get<BoxCollider>())
       towards = box->worldCenter() - o.transform().position();
-    p.offset = towards * (zoom * present::Smooth(_zoom));
+    p.offset += towards * (zoom * present::Smooth(_zoom));
   }
   if (_shakeT < 0.f) return;
   // A few quick swings that die away: two unrelated sines on each axis.

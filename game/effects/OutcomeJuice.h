@@ -4,7 +4,8 @@
 // green; at a fail the camera shakes with the burst. Both sit inside the
 // outcome's own timeline, and both are presentations: the camera's pose, and
 // so the driver's camera answer, never change. The camera eases back when the
-// next level (or the replay) is set up.
+// next level (or the replay) is set up. The camera's drawn pose is made here
+// alone: an ActionFrame beside this component adds its lean on an interaction.
 
 #include "engine/scene/Scene.h"
 

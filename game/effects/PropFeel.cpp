@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+
+#include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
+#include "game/effects/PlateSpread.h"
 #include "game/effects/PresentLocal.h"
+#include "game/play/ActionNotes.h"
 #include "game/play/CanvasWeight.h"
 
 namespace tare {
@@ -12,6 +17,8 @@ namespace tare {
 namespace {
 
 constexpr float kPropPoseEpsilon = 1e-5f;
+// A spread nearer its target than this has arrived.
+constexpr float kPropSpreadRest = 2e-3f;
 
 bool PoseChanged(Vec3 a, Quat qa, Vec3 b, Quat qb) {
   return glm::length(a - b) > kPropPoseEpsilon || 1.f - std::abs(glm::dot(qa, qb)) > kPropPoseEpsilon;
@@ -41,6 +48,11 @@ void PropFeel::Declare(Fields& f) {
   f("liftHeight", liftHeight);
   f("liftScale", liftScale);
   f("liftSeconds", liftSeconds);
+  f("spreadSeconds", spreadSeconds);
+  f("spreadGap", spreadGap);
+  f("shakeSeconds", shakeSeconds);
+  f("shakeAmount", shakeAmount);
+  f("shakeDegrees", shakeDegrees);
 }
 
 // After every step of the frame has set the game's poses, before drawing.
@@ -50,6 +62,8 @@ void PropFeel::OnLateFrame() {
   _trackOf.clear();
   for (size_t i = 0; i < _tracks.size(); ++i)
     if (const Prop* p = _tracks[i].prop.get()) _trackOf.emplace(p, i);
+  StartShakes();
+  PlateTargets();
   std::vector<Track> kept;
   kept.reserve(_tracks.size());
   present::ForEachLevelProp(world(), [&](Prop& prop) {
@@ -71,6 +85,7 @@ void PropFeel::OnDisable() {
         KeepBadgeUpright(*p, pr->turn);
       }
   _tracks.clear();
+  _shakeNext.clear();
 }
 
 PropFeel::Track& PropFeel::TrackOf(Prop& prop) {
@@ -104,30 +119,132 @@ void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
     t.fromTurn = Shortest(t.easedRot * glm::conjugate(rot));
     t.easeLeft = easeSeconds;
   }
-  t.easeLeft = std::max(0.f, t.easeLeft - dt);
-  float left = easeSeconds > 0.f ? t.easeLeft / easeSeconds : 0.f;
-  left *= left;  // out-quad: quick at first, settling softly
-  const Vec3 offset = t.fromOffset * left;
-  const Quat turn = left > 0.f ? glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left) : Quat(1.f, 0.f, 0.f, 0.f);
-  t.easedPos = pos + offset;
-  t.easedRot = turn * rot;
-
-  t.lift = present::Approach(t.lift, held ? 1.f : 0.f, liftSeconds > 0.f ? dt / liftSeconds : 1.f);
-  const float lift = present::Smooth(t.lift);
-  // A prop that was never moved by the player gets no presentation at all.
-  const bool idle = left <= 0.f && lift <= 0.f;
-  if (!idle || prop.object().Get<Presentation>()) {
-    Presentation& p = present::Of(prop.object());
-    p.offset = offset + Vec3(0.f, lift * liftHeight, 0.f);
-    p.turn = turn;
-    p.scale = 1.f + lift * liftScale;
-    KeepBadgeUpright(prop, turn);
-  }
+  if (t.held && !held && prop.isCanMove && !prop.isOnScale) NoteDropOn(prop, t.pos - pos);
+  Ease(t, prop, held, dt);
   t.pos = pos;
   t.rot = rot;
   t.held = held;
   t.onScale = prop.isOnScale;
   t.canMove = prop.isCanMove;
+}
+
+void PropFeel::Ease(Track& t, Prop& prop, bool held, float dt) {
+  const Transform& tr = prop.object().transform();
+  t.easeLeft = std::max(0.f, t.easeLeft - dt);
+  float left = easeSeconds > 0.f ? t.easeLeft / easeSeconds : 0.f;
+  left *= left;  // out-quad: quick at first, settling softly
+  const Vec3 offset = t.fromOffset * left;
+  const Quat turn =
+      left > 0.f ? glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left) : Quat(1.f, 0.f, 0.f, 0.f);
+  t.easedPos = tr.position() + offset;
+  t.easedRot = turn * tr.rotation();
+  t.lift = present::Approach(t.lift, held ? 1.f : 0.f, liftSeconds > 0.f ? dt / liftSeconds : 1.f);
+  Spread(t, prop, dt);
+  if (t.shake >= 0.f) t.shake += dt;
+  if (t.shake > shakeSeconds) t.shake = -1.f;
+  Present(t, prop, offset, turn, present::Smooth(t.lift));
+}
+
+// Apart on the plate while the layout there would hide a prop, home after.
+void PropFeel::Spread(Track& t, const Prop& prop, float dt) {
+  const auto it = _spreadOf.find(&prop);
+  const Vec3 target = it != _spreadOf.end() ? it->second : Vec3(0.f);
+  const float keep = spreadSeconds > 0.f ? std::exp(-4.f * dt / spreadSeconds) : 0.f;
+  t.spread = target + (t.spread - target) * keep;
+  if (glm::length(t.spread - target) < kPropSpreadRest) t.spread = target;
+}
+
+void PropFeel::Present(Track& t, Prop& prop, Vec3 offset, Quat turn, float lift) {
+  Vec3 shake(0.f);
+  Quat shakeTurn(1.f, 0.f, 0.f, 0.f);
+  if (t.shake >= 0.f && shakeSeconds > 0.f) {
+    // Three swings either way, dying away.
+    const float k = 1.f - t.shake / shakeSeconds;
+    const float swing = std::sin(t.shake / shakeSeconds * 3.f * glm::two_pi<float>()) * k * k;
+    const Camera* cam = MainCamera(world());
+    const Vec3 side = cam ? cam->object().transform().right() : Vec3(1.f, 0.f, 0.f);
+    shake = side * (shakeAmount * swing);
+    shakeTurn = glm::angleAxis(glm::radians(shakeDegrees * swing), Vec3(0.f, 1.f, 0.f));
+  }
+  // A prop that was never moved by the player gets no presentation at all.
+  const bool idle = offset == Vec3(0.f) && turn == Quat(1.f, 0.f, 0.f, 0.f) && lift <= 0.f &&
+                    t.spread == Vec3(0.f) && t.shake < 0.f;
+  if (idle && !prop.object().Get<Presentation>()) return;
+  Presentation& p = present::Of(prop.object());
+  p.offset = offset + t.spread + shake + Vec3(0.f, lift * liftHeight, 0.f);
+  p.turn = shakeTurn * turn;
+  p.scale = 1.f + lift * liftScale;
+  KeepBadgeUpright(prop, p.turn);
+}
+
+// Where to draw each prop on the plate so that none hides another: the
+// shifts PlateSpread finds on screen, as world offsets along the table.
+void PropFeel::PlateTargets() {
+  _spreadOf.clear();
+  ElectronicScale* scale = present::Scale(world());
+  const Camera* cam = MainCamera(world());
+  if (!scale || !cam || scale->props.size() < 2) return;
+  std::vector<Prop*> props;
+  std::vector<present::PlateItem> items;
+  for (const Ref<Prop>& ref : scale->props) {
+    Prop* p = ref.get();
+    Vec3 lo, hi;
+    if (!p || !p->isOnScale || !present::DrawnBounds(p->object(), &lo, &hi, &_bounds)) continue;
+    const auto body = present::Project(*cam, lo, hi);
+    if (!body) continue;
+    present::PlateItem item{*body, std::nullopt};
+    if (CanvasWeight* badge = p->canvasWeight.get(); badge && badge->object().activeInHierarchy())
+      item.label = present::ProjectCanvas(*cam, badge->object());
+    props.push_back(p);
+    items.push_back(item);
+  }
+  Vec3 lo, hi;
+  if (items.size() < 2 || !present::DrawnBounds(scale->object(), &lo, &hi, &_bounds)) return;
+  const auto plate = present::Project(*cam, lo, hi);
+  if (!plate) return;
+  const float gap = spreadGap * float(world().screen().width);
+  const std::vector<float> shifts = present::SpreadOnPlate(items, plate->x0, plate->x1, gap);
+  Vec3 along = cam->object().transform().right();
+  along.y = 0.f;
+  if (glm::length(along) < 1e-4f) return;
+  along = glm::normalize(along);
+  for (size_t i = 0; i < props.size(); ++i) {
+    if (shifts[i] == 0.f) continue;
+    const Vec3 at = props[i]->object().transform().position();
+    const float pixels =
+        glm::length(Vec2(cam->WorldToScreenPoint(at + along)) - Vec2(cam->WorldToScreenPoint(at)));
+    if (pixels > 1e-3f) _spreadOf[props[i]] = along * (shifts[i] / pixels);
+  }
+}
+
+// A prop let go over another that did not answer it (no interaction began,
+// it was not put on the scale): the other is shaken. `back` leads from the
+// rest pose the prop was put back to, to where it was last held.
+void PropFeel::NoteDropOn(Prop& released, Vec3 back) {
+  const BoxCollider* box = released.object().Get<BoxCollider>();
+  if (!box) return;
+  OrientedBox at = WorldBox(*box);
+  at.center += back;
+  Prop* found = nullptr;
+  present::ForEachLevelProp(world(), [&](Prop& other) {
+    if (found || &other == &released || other.isOnScale || !other.object().activeInHierarchy()) return;
+    const BoxCollider* ob = other.object().Get<BoxCollider>();
+    if (ob && ob->participates() && Overlaps(at, WorldBox(*ob))) found = &other;
+  });
+  if (found) _shakeNext.emplace_back(found);
+}
+
+// The drops seen last frame, and the contacts the protocol refused since.
+void PropFeel::StartShakes() {
+  const ActionNotes::Note& refused = ActionNotes::Of(world()).refused();
+  if (refused.count != _refusedSeen) {
+    _refusedSeen = refused.count;
+    if (Object* other = refused.other.get())
+      if (Prop* p = other->Get<Prop>()) _shakeNext.emplace_back(p);
+  }
+  for (const Ref<Prop>& ref : _shakeNext)
+    if (Prop* p = ref.get()) TrackOf(*p).shake = 0.f;
+  _shakeNext.clear();
 }
 
 }  // namespace tare

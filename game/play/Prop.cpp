@@ -7,6 +7,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
+#include "game/play/ActionNotes.h"
 #include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
@@ -204,10 +205,12 @@ void Prop::OnContact(Object& other) {
   const Interaction* entry = InteractionWith(other.name);
   if (entry && entry->start(*this, other)) {
     player.CountMove();
+    ActionNotes::Of(world()).Start(object(), other);
     // A world without a tutor (a search) teaches nothing.
     if (Tutor* tutor = Tutor::Instance(world()).get()) tutor->Performed(InteractionKindName(entry->kind));
     return;
   }
+  ActionNotes::Of(world()).Refuse(object(), other);
   EndInteraction();
 }
 

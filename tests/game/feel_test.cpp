@@ -21,8 +21,10 @@
 #include "game/Game.h"
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
+#include "game/effects/ActionFrame.h"
 #include "game/effects/BadgeFront.h"
 #include "game/effects/CutCover.h"
+#include "game/effects/DrawnBounds.h"
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
@@ -328,6 +330,55 @@ TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
   EXPECT_TRUE(tutor.Taught("cut"));
 }
 
+// A drop on a prop that gives no answer is met with a head shake of that
+// prop, drawn only: refused by the contact protocol (a prop with a table that
+// lacks it), or let go over it (a prop with no table at all). A drop on the
+// empty table shakes nothing.
+TEST_F(FeelScene, ADropOnAPropThatDoesNotAnswerShakesIt) {
+  const struct {
+    const char* what;
+    bool handles;  // the held prop has a dispatch table
+    bool overIt;   // let go over the other prop
+    bool shakes;
+  } cases[] = {{"refused by the table", true, true, true},
+               {"let go over it", false, true, true},
+               {"let go on the table", false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayScene s;
+    s.world.CreateObject("Presentation").Add<PropFeel>();
+    s.maps->currentMap = s.map;
+    Prop& book = s.AddProp("Book", Vec3(9.f, 5.f, 12.f), 10);
+    Prop& held = c.handles ? static_cast<Prop&>(s.AddProp<CuttingProbe>("Probe", Vec3(6.f, 5.f, 12.f), 10))
+                           : s.AddProp("Apple", Vec3(6.f, 5.f, 12.f), 10);
+    book.object().SetParent(&s.map->object());
+    held.object().SetParent(&s.map->object());
+    Step(s.world);
+    const Vec3 bookAt = book.object().transform().position();
+    const Vec3 to = c.overIt ? bookAt : Vec3(7.5f, 5.f, 9.f);
+    s.Press(s.ScreenOf(held));
+    Step(s.world);
+    for (int i = 1; i <= 10; ++i) {
+      s.MoveTo(s.ScreenOf(held.initPos() + (to - held.initPos()) * (float(i) / 10.f)));
+      Step(s.world);
+    }
+    s.Release(s.ScreenOf(to));
+    float turned = 0.f, moved = 0.f;
+    for (int frame = 0; frame < 30; ++frame) {
+      Step(s.world);
+      if (const Presentation* p = book.object().Get<Presentation>()) {
+        turned = std::max(turned, glm::degrees(glm::angle(p->turn)));
+        moved = std::max(moved, glm::length(p->offset));
+      }
+      test::ExpectVec(book.object().transform().position(), bookAt);
+    }
+    EXPECT_EQ(turned > 1.f && moved > 0.02f, c.shakes) << turned << " degrees, " << moved;
+    test::StepSeconds(s.world, 0.5);
+    const Presentation* p = book.object().Get<Presentation>();
+    EXPECT_TRUE(!p || (p->offset == Vec3(0.f) && p->turn == Quat(1.f, 0.f, 0.f, 0.f))) << "the shake is over";
+  }
+}
+
 // ---------------------------------------------------------------- the real game
 
 using test::Session;
@@ -338,6 +389,7 @@ struct Observed {
   float cameraMoved = 0.f;  // the largest gap between the drawn and the real camera
   int lingering = 0;        // answers after which a hidden UI object was still drawn
   float covered = 0.f;      // the highest the cover over a level's set-up was seen
+  float aside = 0.f;        // the furthest a badge was drawn from its place
 };
 
 Observed Play(Session& s) {
@@ -348,6 +400,7 @@ Observed Play(Session& s) {
     for (Presentation* p : s.world().FindAll<Presentation>()) {
       lingering = lingering || (!p->object().activeInHierarchy() && DrawnActive(p->object()));
       if (p->object().Get<Prop>()) seen.eased = std::max(seen.eased, glm::length(p->offset));
+      if (p->object().Get<CanvasWeight>()) seen.aside = std::max(seen.aside, glm::length(p->offset));
       if (Camera* cam = p->object().Get<Camera>())
         seen.cameraMoved = std::max(seen.cameraMoved, glm::length(DrawnPosition(cam->object()) -
                                                                   cam->object().transform().position()));
@@ -406,10 +459,64 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   EXPECT_GT(presented.lingering, 0);
   EXPECT_EQ(plain.covered, 0.f);
   EXPECT_GT(presented.covered, 0.f);
+  EXPECT_EQ(plain.aside, 0.f);
+  EXPECT_GT(presented.aside, 0.05f);
   // The level was really played: won, then burst.
   const json last = json::parse(presented.states.back());
   EXPECT_EQ(last["views"]["fail"], true);
   EXPECT_EQ(last["scale"]["broken"], true);
+}
+
+// While a pour runs, no badge is drawn over the two glasses, and the camera
+// is drawn leaning in; once it is over every badge is drawn at its place again
+// and the camera where it stands. The game's badges never moved.
+TEST(FeelLayer, BadgesStepAsideFromAnInteractionAndTheCameraLeansIn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tare_aside_" + std::to_string(::getpid()));
+  {
+    Session s(dir.string(), true, "liquid_01_pour.json");
+    ASSERT_TRUE(s.booted());
+    for (const char* line : {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 2.6"}) s.Send(line);
+    ActionFrame* frame = s.world().FindAll<ActionFrame>().front();
+    Camera* cam = MainCamera(s.world());
+    auto badges = [&] {
+      std::vector<CanvasWeight*> out;
+      for (CanvasWeight* b : s.world().FindAll<CanvasWeight>())
+        if (b->object().activeInHierarchy()) out.push_back(b);
+      return out;
+    };
+    std::vector<Vec3> places;
+    for (CanvasWeight* b : badges()) places.push_back(b->object().transform().position());
+    s.Send("drag Water_Mid Water");
+    int framed = 0;
+    float leaned = 0.f;
+    for (int i = 0; i < 200 && (framed == 0 || frame->framing()); ++i) {
+      s.Send("step 1");
+      if (!frame->framing()) continue;
+      ++framed;
+      leaned =
+          std::max(leaned, glm::length(DrawnPosition(cam->object()) - cam->object().transform().position()));
+      if (framed < 30) continue;  // the badges are on their way
+      for (CanvasWeight* b : badges()) {
+        SCOPED_TRACE(b->object().Path());
+        const auto drawn = present::ProjectCanvas(*cam, b->object(), true);
+        ASSERT_TRUE(drawn);
+        EXPECT_LT(drawn->Shared(frame->actionBox()), 0.05f * drawn->area()) << "frame " << framed;
+      }
+    }
+    EXPECT_GT(framed, 50) << "the pour was framed while it ran";
+    EXPECT_GT(leaned, 0.3f);
+    s.Send("wait 1");
+    for (CanvasWeight* b : badges()) {
+      const Presentation* p = b->object().Get<Presentation>();
+      EXPECT_TRUE(!p || p->offset == Vec3(0.f)) << b->object().Path();
+    }
+    EXPECT_EQ(DrawnPosition(cam->object()), cam->object().transform().position());
+    std::vector<Vec3> after;
+    for (CanvasWeight* b : badges()) after.push_back(b->object().transform().position());
+    ASSERT_EQ(after.size(), places.size());
+    for (size_t i = 0; i < places.size(); ++i) test::ExpectVec(after[i], places[i]);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The tap-to-start prompt on the first level of a new kind of move: gone

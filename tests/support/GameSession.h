@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "game/Game.h"
+#include "game/effects/ActionFrame.h"
 #include "game/effects/BadgeFront.h"
 #include "game/effects/CapacityGauge.h"
 #include "game/effects/CutCover.h"
@@ -98,6 +99,7 @@ class Session {
     for (CapacityGauge* c : w.FindAll<CapacityGauge>()) c->SetEnabled(false);
     for (MovePreview* c : w.FindAll<MovePreview>()) c->SetEnabled(false);
     for (FireTimer* c : w.FindAll<FireTimer>()) c->SetEnabled(false);
+    for (ActionFrame* c : w.FindAll<ActionFrame>()) c->SetEnabled(false);
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/effects/BigScenery.h"
+#include "game/effects/DrawnBounds.h"
 #include "game/play/CanvasWeight.h"
 #include "game/play/Prop.h"
 
@@ -27,27 +28,6 @@ bool ShownWithin(const Object& o, const Object& root) {
     if (p == &root) return true;
   }
   return true;
-}
-
-void AddMesh(const nlohmann::json& mesh, const Transform& t, Vec3* lo, Vec3* hi, bool* any) {
-  Vec3 mlo, mhi;
-  if (!MeshBounds(mesh, &mlo, &mhi)) return;
-  const Mat4 m = t.localToWorld();
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 c{(i & 1) ? mhi.x : mlo.x, (i & 2) ? mhi.y : mlo.y, (i & 4) ? mhi.z : mlo.z};
-    Grow(Vec3(m * Vec4(c, 1.f)), lo, hi);
-  }
-  *any = true;
-}
-
-void CollectMeshes(Object& o, Object& root, Vec3* lo, Vec3* hi, bool* any) {
-  if (&o != &root && (o.Get<Prop>() || o.Get<Canvas>())) return;
-  if (!o.activeSelf()) return;
-  if (const MeshRenderer* r = o.Get<MeshRenderer>(); r && r->enabled())
-    AddMesh(r->mesh, o.transform(), lo, hi, any);
-  if (const SkinnedMesh* s = o.Get<SkinnedMesh>(); s && s->enabled())
-    AddMesh(s->mesh, o.transform(), lo, hi, any);
-  for (Object* c : o.children()) CollectMeshes(*c, root, lo, hi, any);
 }
 
 }  // namespace
@@ -134,11 +114,7 @@ Vec2 View::PixelsPerUnit(Vec3 p) const {
 }
 
 bool DrawnBounds(Object& prop, Vec3* lo, Vec3* hi) {
-  *lo = Vec3(1e30f);
-  *hi = Vec3(-1e30f);
-  bool any = false;
-  CollectMeshes(prop, prop, lo, hi, &any);
-  return any;
+  return present::DrawnBounds(prop, lo, hi);
 }
 
 // The page is the canvas's own rect centred on its pivot at the object, y
