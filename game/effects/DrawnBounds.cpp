@@ -93,6 +93,26 @@ std::optional<ScreenBox> Project(const Camera& camera, Vec3 lo, Vec3 hi) {
   return ProjectPoints(camera, corners);
 }
 
+namespace {
+
+// The page with whatever its shown graphics draw beyond it (a bar under the
+// badge), in page units: x right from the left edge, y down from the top.
+void GrowPageByGraphics(const Object& o, const Rect& parentRect, float pageHeight, Vec2* lo, Vec2* hi) {
+  for (const Object* c : o.children()) {
+    if (!c->activeSelf()) continue;
+    const RectTransform* rt = c->Get<RectTransform>();
+    if (!rt) continue;
+    const Rect r = rt->localRect(parentRect);
+    if (c->Get<Graphic>()) {
+      *lo = glm::min(*lo, Vec2(r.x, pageHeight - (r.y + r.h)));
+      *hi = glm::max(*hi, Vec2(r.x + r.w, pageHeight - r.y));
+    }
+    GrowPageByGraphics(*c, r, pageHeight, lo, hi);
+  }
+}
+
+}  // namespace
+
 // The page is the canvas's own rect centred on its pivot at the object, y
 // down, in world units per canvas unit: the renderer's placement.
 std::optional<ScreenBox> ProjectCanvas(const Camera& camera, const Object& canvasObject, bool drawn) {
@@ -100,11 +120,13 @@ std::optional<ScreenBox> ProjectCanvas(const Camera& camera, const Object& canva
   if (!canvas || !canvas->worldSpace) return std::nullopt;
   Vec2 page = canvas->referenceResolution, pivot{0.5f};
   if (const RectTransform* own = canvasObject.Get<RectTransform>()) page = own->sizeDelta, pivot = own->pivot;
+  Vec2 lo(0.f), hi = page;
+  GrowPageByGraphics(canvasObject, Rect{0.f, 0.f, page.x, page.y}, page.y, &lo, &hi);
   const float upp = canvas->worldUnitsPerPixel;
   const Mat4 pose = drawn ? DrawnLocalToWorld(canvasObject) : canvasObject.transform().localToWorld();
   const Mat4 m = pose * glm::scale(Mat4(1.f), Vec3(upp, -upp, 1.f)) *
                  glm::translate(Mat4(1.f), Vec3(-pivot.x * page.x, -(1.f - pivot.y) * page.y, 0.f));
-  const Vec2 at[4] = {{0, 0}, {page.x, 0}, {0, page.y}, {page.x, page.y}};
+  const Vec2 at[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}};
   Vec3 corners[4];
   for (int i = 0; i < 4; ++i) corners[i] = Vec3(m * Vec4(at[i].x, at[i].y, 0.f, 1.f));
   return ProjectPoints(camera, corners);

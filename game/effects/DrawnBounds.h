@@ -47,7 +47,8 @@ struct ScreenBox {
 // The screen rect of a world box seen by `camera` (its game pose); empty where
 // a corner lies behind it.
 std::optional<ScreenBox> Project(const Camera& camera, Vec3 lo, Vec3 hi);
-// The screen rect of a world-space canvas's page (a weight badge), at its
+// The screen rect of a world-space canvas's page (a weight badge) and of the
+// shown graphics on it that reach beyond it (the bar under a badge), at its
 // game pose or, with `drawn`, where it is drawn (its presentations applied).
 std::optional<ScreenBox> ProjectCanvas(const Camera& camera, const Object& canvasObject, bool drawn = false);
 
