@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc mechanics-doc
+.PHONY: play test build deps property install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc mechanics-doc
 
 deps:
 	@bash scripts/deps
@@ -23,6 +23,11 @@ test: build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@JOBS=$(JOBS) bash scripts/fuzz 20 --ci
 	@$(MAKE) --no-print-directory test-web
+
+# The solver held to the game over every state and move it finds in the
+# shipped levels and in 400 generated ones (make test runs a short form).
+property: build
+	TARE_PROPERTY_FULL=1 ./$(BUILD)/tare_tests --gtest_filter='RulesProperty.*'
 
 # The libFuzzer harnesses (tests/fuzz) and the random harnesses against the
 # real game (tests/harness, from the sanitizer build), each for FUZZ_SECONDS;

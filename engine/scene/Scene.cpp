@@ -696,62 +696,52 @@ std::vector<std::string_view> Segments(std::string_view path) {
   return out;
 }
 
-// Whether a wanted segment names `o`: its own path segment ("Name", or
-// "Name#2" for a later sibling of the same name) — or, for a query of one
-// segment, its bare name, so that "CocoHalf" names every CocoHalf.
-bool SegmentNames(const Object& o, std::string_view wanted, bool byName) {
-  if (byName && o.name == wanted) return true;
-  const std::string path = o.Path();
-  const size_t slash = path.rfind('/');
-  return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1) == wanted;
-}
-
-// "A/B/C" names C when its own path ends in those segments (a suffix).
-bool MatchesSuffix(const Object& o, const std::vector<std::string_view>& segs) {
-  const bool byName = segs.size() == 1;
-  const Object* cur = &o;
-  for (size_t i = segs.size(); i-- > 0; cur = cur->parent()) {
-    if (!cur || !SegmentNames(*cur, segs[i], byName)) return false;
-  }
-  return true;
-}
-
-// Failing a suffix, "A/C" names C when it has an ancestor A (levels between
-// skipped).
-bool MatchesDescendant(const Object& o, const std::vector<std::string_view>& segs) {
-  if (segs.size() < 2 || !SegmentNames(o, segs.back(), false)) return false;
-  const Object* cur = o.parent();
-  for (size_t i = segs.size() - 1; i-- > 0;) {
-    while (cur && !SegmentNames(*cur, segs[i], false)) cur = cur->parent();
-    if (!cur) return false;
-    cur = cur->parent();
-  }
-  return true;
-}
-
 }  // namespace
 
-Object* World::Find(std::string_view nameOrPath, bool* ambiguous) const {
-  if (ambiguous) *ambiguous = false;
-  if (nameOrPath.empty()) return nullptr;
-  if (Object* exact = FindByPath(nameOrPath)) return exact;
-  const std::vector<std::string_view> segs = Segments(nameOrPath);
-  if (segs.empty()) return nullptr;
-  for (auto matches : {&MatchesSuffix, &MatchesDescendant}) {
-    Object* match = nullptr;
-    int count = 0;
-    ForEachObject([&](Object& o) {
-      if (!matches(o, segs)) return;
-      ++count;
-      if (!match) match = &o;
-    });
-    if (count > 1) {
-      if (ambiguous) *ambiguous = true;
-      return nullptr;
-    }
-    if (match) return match;
+NameMatch NamedBy(std::string_view path, std::string_view name, std::string_view wanted) {
+  if (wanted.empty()) return NameMatch::None;
+  if (path == wanted) return NameMatch::Exact;
+  const std::vector<std::string_view> have = Segments(path), want = Segments(wanted);
+  if (want.size() == 1 && name == wanted) return NameMatch::Suffix;
+  if (want.size() <= have.size() && std::equal(want.rbegin(), want.rend(), have.rbegin()))
+    return NameMatch::Suffix;
+  if (want.size() < 2 || have.empty() || have.back() != want.back()) return NameMatch::None;
+  size_t at = 0;  // the earlier segments, in order, each at or after the last found
+  for (size_t i = 0; i + 1 < want.size(); ++i) {
+    while (at + 1 < have.size() && have[at] != want[i]) ++at;
+    if (at + 1 >= have.size()) return NameMatch::None;
+    ++at;
   }
-  return nullptr;
+  return NameMatch::Descent;
+}
+
+std::vector<Object*> World::FindNamed(std::string_view nameOrPath) const {
+  std::vector<Object*> suffix, descent;
+  Object* exact = nullptr;
+  ForEachObject([&](Object& o) {
+    if (exact) return;
+    switch (NamedBy(o.Path(), o.name, nameOrPath)) {
+      case NameMatch::Exact:
+        exact = &o;
+        break;
+      case NameMatch::Suffix:
+        suffix.push_back(&o);
+        break;
+      case NameMatch::Descent:
+        descent.push_back(&o);
+        break;
+      case NameMatch::None:
+        break;
+    }
+  });
+  if (exact) return {exact};
+  return suffix.empty() ? descent : suffix;
+}
+
+Object* World::Find(std::string_view nameOrPath, bool* ambiguous) const {
+  const std::vector<Object*> found = FindNamed(nameOrPath);
+  if (ambiguous) *ambiguous = found.size() > 1;
+  return found.size() == 1 ? found.front() : nullptr;
 }
 
 }  // namespace tare

@@ -466,6 +466,19 @@ class ComponentRegistry {
   std::vector<std::pair<std::string, Factory>> factories_;
 };
 
+// ---------------------------------------------------------------- names
+
+// The one naming rule of the driver, the solver and the content checker. An
+// object's path joins its ancestors' names with "/", a sibling that shares its
+// name with an earlier sibling written "Name#2", "Name#3" ... Among the objects
+// to name, `wanted` names: the one at that exact path; failing that, those
+// whose path ends in its segments (a single word also names every object of
+// that name: "CocoHalf" names "CocoHalf#2" too); failing that, those whose path
+// holds its segments in order, the last one last ("Level/Knife" names
+// "Level/Stone/Knife").
+enum class NameMatch { None, Exact, Suffix, Descent };
+NameMatch NamedBy(std::string_view path, std::string_view name, std::string_view wanted);
+
 // ---------------------------------------------------------------- world
 
 // What the application keeps per world beside the engine's own parts (its
@@ -518,8 +531,11 @@ class World {
   const std::vector<Object*>& roots() const { return roots_; }
   const std::vector<Object*>& templateRoots() const { return templateRoots_; }
   // An object by exact path ("A/B#2/C"), or by a name or path suffix when that
-  // is unique. Null when unknown; `ambiguous` tells the two apart.
+  // is unique (NamedBy). Null when unknown; `ambiguous` tells the two apart.
   Object* Find(std::string_view nameOrPath, bool* ambiguous = nullptr) const;
+  // Every object of the scene (in scene order) that `nameOrPath` names by
+  // the naming rule (NamedBy); one for a unique name.
+  std::vector<Object*> FindNamed(std::string_view nameOrPath) const;
   Object* FindByPath(std::string_view path) const;
   void ForEachObject(const std::function<void(Object&)>& fn) const;
   template <class T>

@@ -6,6 +6,7 @@
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
 #include "game/play/ElectronicScale.h"
+#include "game/play/Rules.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/UIManager.h"
 
@@ -27,7 +28,7 @@ void OverManager::Declare(Fields& f) {
 // With no level set up there is no target, so nothing ends.
 bool OverManager::IsOver(int32_t allWeight) const {
   const Map* map = MapManager::Instance(world()) ? MapManager::Instance(world())->currentMap.get() : nullptr;
-  return map && allWeight >= map->passLevelCondition;
+  return map && rules::Ends(allWeight, map->passLevelCondition);
 }
 
 Routine OverManager::Win() {

@@ -10,6 +10,7 @@
 #include "game/core/OverManager.h"
 #include "game/effects/ActionFrame.h"
 #include "game/effects/PresentLocal.h"
+#include "game/play/Rules.h"
 
 namespace tare {
 
@@ -19,14 +20,6 @@ void ResetPose(Presentation& p) {
   p.offset = Vec3(0.f);
   p.turn = Quat(1.f, 0.f, 0.f, 0.f);
   p.scale = 1.f;
-}
-
-// The scale's total as its last recount made it: the sum of what lies on it.
-int64_t ScaleTotal(const ElectronicScale& scale) {
-  int64_t sum = 0;
-  for (const Ref<Prop>& p : scale.props)
-    if (p) sum += p->weight;
-  return sum;
 }
 
 bool BurstShown(World& world) {
@@ -90,7 +83,8 @@ void OutcomeJuice::Watch() {
   }
   const ElectronicScale* scale = present::Scale(world());
   const bool ending = GameState::Of(world()).IsStateEnding();
-  if (ending && !_ending && scale && level) _win = ScaleTotal(*scale) == int64_t{level->passLevelCondition};
+  if (ending && !_ending && scale && level)
+    _win = rules::Judge(scale->Total(), level->passLevelCondition) == rules::Verdict::Win;
   if (!ending) _win = false;
   _ending = ending;
   const bool green = _win && scale && DisplayGreen(*scale);

@@ -1,7 +1,6 @@
 #include "game/play/ElectronicScale.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "engine/tween/Tween.h"
@@ -12,6 +11,7 @@
 #include "game/core/OverManager.h"
 #include "game/feedback/Cues.h"
 #include "game/play/PlayerOperation.h"
+#include "game/play/Rules.h"
 #include "game/ui/OverPanel.h"
 #include "game/ui/UIManager.h"
 
@@ -19,9 +19,6 @@ namespace tare {
 
 namespace {
 
-// Where a prop stands when it is alone on the plate (at its own onlyPosY).
-constexpr float kSingleX = 10.f;
-constexpr float kSingleZ = 15.7f;
 constexpr float kElectronicScaleCountSeconds = 0.5f;
 // Broken display: four linear 0.25 s alpha fades in yo-yo (down, up, down, up).
 constexpr float kFlashSeconds = 0.25f;
@@ -30,11 +27,6 @@ constexpr int kFlashLoops = 4;
 Map* CurrentMap(World& world) {
   MapManager* maps = MapManager::Instance(world).get();
   return maps ? maps->currentMap.get() : nullptr;
-}
-
-// The prop alone on the plate keeps the rotation it has.
-void PutAtSinglePoint(Prop& p) {
-  p.PutIn(Vec3(kSingleX, p.onlyPosY, kSingleZ), p.object().transform().eulerAngles());
 }
 
 }  // namespace
@@ -87,36 +79,24 @@ void ElectronicScale::OnFrame() {
 void ElectronicScale::PropsPos() {
   // A prop destroyed while on the scale (an object swap) leaves the list.
   props.erase(std::remove_if(props.begin(), props.end(), [](const Ref<Prop>& p) { return !p; }), props.end());
-  if (props.size() == 1) {
-    PutAtSinglePoint(*props.front());
-  } else if (props.size() > 1) {
-    const Map* map = CurrentMap(world());
-    for (const Ref<Prop>& ref : props) {
-      Prop& p = *ref;
-      const bool hasSlot = map && p.id >= 0 && static_cast<size_t>(p.id) < map->propsPos.size() &&
-                           static_cast<size_t>(p.id) < map->propsRotate.size();
-      if (hasSlot) {
-        p.PutIn(map->propsPos[static_cast<size_t>(p.id)], map->propsRotate[static_cast<size_t>(p.id)]);
-        continue;
-      }
+  const Map* map = CurrentMap(world());
+  for (const Ref<Prop>& ref : props) {
+    Prop& p = *ref;
+    const rules::PlatePose pose = rules::PoseOnPlate(p, map, props.size());
+    if (props.size() > 1 && !pose.slotted)
       LogError("ElectronicScale: prop '" + p.object().Path() + "' has id " + std::to_string(p.id) +
                " outside the level's layout arrays; placed at the single-prop point");
-      PutAtSinglePoint(p);
-    }
+    p.PutIn(pose.position, pose.euler);
   }
   PropsWeightShow();
 }
 
-// A prop listed twice counts twice. Reaching the target ends the level: the
-// win routine is the scale's own; the fail routine runs on the outcome
-// manager because it hides the scale. A total past the 32-bit range stops at
-// its end, like the props' own weight arithmetic.
+// Reaching the target ends the level: the win routine is the scale's own;
+// the fail routine runs on the outcome manager because it hides the scale.
+// The sum and the judgement are the rulebook's (a prop listed twice counts
+// twice; a total past the 32-bit range stops at its end).
 void ElectronicScale::PropsWeightShow() {
-  int64_t sum = 0;
-  for (const Ref<Prop>& p : props)
-    if (p) sum += p->weight;
-  const auto total = static_cast<int32_t>(
-      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  const int32_t total = Total();
   NumChange(total);
 
   OverManager& over = *OverManager::Instance(world());
@@ -126,7 +106,7 @@ void ElectronicScale::PropsWeightShow() {
   ui.Pop(true);
   ui.Push(ui.overPanel->object());
   const Map* map = CurrentMap(world());
-  if (map && total == map->passLevelCondition)
+  if (map && rules::Judge(total, map->passLevelCondition) == rules::Verdict::Win)
     StartRoutine(over.Win());
   else
     over.Fail();
@@ -154,9 +134,16 @@ void ElectronicScale::NumChange(int32_t value) {
         NumChange();
         cue::Stop(world(), DataManager::audio_Number);
         const Map* map = CurrentMap(world());
-        if (map && value == map->passLevelCondition)
+        if (map && rules::Judge(value, map->passLevelCondition) == rules::Verdict::Win)
           if (Text* text = weightText.get()) text->color = kGreen;
       });
+}
+
+int32_t ElectronicScale::Total() const {
+  rules::ScaleSum sum;
+  for (const Ref<Prop>& p : props)
+    if (p) sum.Add(p->weight);
+  return sum.total();
 }
 
 void ElectronicScale::NumChange() {

@@ -23,6 +23,8 @@ class ElectronicScale : public Component {
   void PropsPos();
   void PropsWeightShow();
   void Broken();
+  // What a recount makes of the props listed now (rules::ScaleSum).
+  int32_t Total() const;
   int32_t numNow() const { return _numNow; }
   bool isChange() const { return _isChange; }
 

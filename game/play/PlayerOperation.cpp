@@ -5,13 +5,12 @@
 #include "engine/input/Input.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
+#include "game/play/Rules.h"
 
 namespace tare {
 
 namespace {
 
-constexpr float kPickDistance = 1000.f;
-constexpr uint32_t kPropLayerMask = 1u << 6;  // physics layer 6: the props
 // Below this the camera's forward axis is taken as horizontal: projecting
 // along it onto the drag plane is undefined.
 constexpr float kMinForwardY = 1e-6f;
@@ -80,7 +79,7 @@ Prop* PlayerOperation::GetObject() const {
   const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
   if (!cam) return nullptr;
   const Ray ray = cam->ScreenPointToRay(world().input().pointerPosition());
-  const auto hit = world().physics().Raycast(ray, kPickDistance, kPropLayerMask);
+  const auto hit = world().physics().Raycast(ray, rules::kPickDistance, rules::kPickMask);
   if (!hit || !hit->collider) return nullptr;
   return hit->collider->object().Get<Prop>();
 }

@@ -1,7 +1,6 @@
 #include "game/play/Prop.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "game/core/DataManager.h"
@@ -11,6 +10,7 @@
 #include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
+#include "game/play/Rules.h"
 #include "game/ui/Tutor.h"
 
 namespace tare {
@@ -26,19 +26,6 @@ constexpr float kLiquidHigh = 0.9f;
 constexpr const char* kInteractionKindNames[kInteractionKinds] = {
     "pour", "soak",     "squeeze", "dry",  "boil",  "melt", "char", "drill",
     "salt", "dissolve", "cut",     "chop", "grind", "file", "fit"};
-
-bool TouchableByContact(const Object& o) {
-  if (!o.activeInHierarchy() || o.tag != DataManager::tag_Prop) return false;
-  const BoxCollider* box = o.Get<BoxCollider>();
-  return box && box->enabled();
-}
-
-// Weight arithmetic never overflows, whatever the content holds: results
-// beyond the 32-bit range stop at its ends.
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -65,6 +52,16 @@ void Prop::Declare(Fields& f) {
   f("maxWeight", maxWeight);
   f("onlyPosY", onlyPosY);
   f("liquidMaterial", liquidMaterial);
+}
+
+// The id too: some interactions take a partner's (a glass poured into a
+// coconut half), and the scale lays its props out by it.
+void Prop::DeclareState(Fields& f) {
+  f("id", id);
+  f("weight", weight);
+  f("minWeight", minWeight);
+  f("maxWeight", maxWeight);
+  f("isCanMove", isCanMove);
 }
 
 void Prop::ClampWeights() {
@@ -127,13 +124,13 @@ void Prop::PutDown() {
 // clamped: callers that must stay in bounds ask WeightChangeValue first.
 void Prop::WeightReduce(int32_t value) {
   if (weight <= minWeight) return;
-  weight = Saturate(int64_t{weight} - value);
+  weight = rules::Saturate(int64_t{weight} - value);
   if (CanvasWeight* badge = canvasWeight.get()) badge->ShowReduceWeightUI(value);
 }
 
 void Prop::WeightAdd(int32_t value) {
   if (weight >= maxWeight) return;
-  weight = Saturate(int64_t{weight} + value);
+  weight = rules::Saturate(int64_t{weight} + value);
   if (CanvasWeight* badge = canvasWeight.get()) badge->ShowAddWeightUI(value);
 }
 
@@ -142,7 +139,7 @@ void Prop::WeightAdd(int32_t value) {
 int32_t Prop::WeightChangeValue(Prop& prop, int32_t reduceValue) const {
   const int64_t r1 = int64_t{weight} - reduceValue < minWeight ? int64_t{weight} - minWeight : reduceValue;
   const int64_t r2 = prop.weight + r1 > prop.maxWeight ? int64_t{prop.maxWeight} - prop.weight : r1;
-  return Saturate(std::min(r1, r2));
+  return rules::Saturate(std::min(r1, r2));
 }
 
 const InteractionTable& Prop::Interactions() const {
@@ -166,7 +163,7 @@ std::vector<Object*> Prop::PartnersPresent() const {
   std::vector<Object*> out;
   if (Interactions().empty()) return out;
   world().ForEachObject([&](Object& o) {
-    if (&o != &object() && TouchableByContact(o) && InteractionWith(o.name)) out.push_back(&o);
+    if (rules::Reaches(*this, o, o.activeInHierarchy())) out.push_back(&o);
   });
   return out;
 }

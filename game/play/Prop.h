@@ -83,6 +83,13 @@ class Prop : public Component {
   Ref<MeshRenderer> liquidMaterial;
 
   void Declare(Fields& f) override;
+  // What of the prop is search state: what play changes that a later move may
+  // read (the weight and its bounds, whether it is free to move; a class adds
+  // its own, such as a fire burning or a pan boiled dry). The solver tells
+  // two states apart by these, by the props' places in the tree and names,
+  // and by whether each is shown, touchable and on the scale; positions and
+  // what only drawing reads never count. Integers and flags only.
+  virtual void DeclareState(Fields& f);
   void OnFirstFrame() override;
   // Mends content the checker rejects, with an error: bounds the wrong way
   // round (maxWeight becomes minWeight), a weight outside its bounds

@@ -8,6 +8,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
+#include "game/play/Rules.h"
 
 namespace tare::solver {
 
@@ -36,11 +37,20 @@ struct Explorer::Kept {
 
 namespace {
 
+// The scale's judgement of a total, as the rulebook gives it.
+Outcome Judged(int32_t total, int32_t target) {
+  switch (rules::Judge(total, target)) {
+    case rules::Verdict::Going: return Outcome::Quiet;
+    case rules::Verdict::Win: return Outcome::Win;
+    case rules::Verdict::Fail: return Outcome::Overload;
+  }
+  return Outcome::Quiet;
+}
+
 // The scale's test after every recount: at or above the target ends the level.
 Outcome Recount(const LevelView& view, int32_t* total) {
   *total = view.ScaleTotal();
-  if (*total < view.target()) return Outcome::Quiet;
-  return *total == view.target() ? Outcome::Win : Outcome::Overload;
+  return Judged(*total, view.target());
 }
 
 // The props a move can take up or reach: shown, and pickable or a touchable partner.
@@ -49,7 +59,7 @@ std::vector<std::string> StartProps(const LevelView& view, const std::vector<std
   for (size_t i = 0; i < view.props().size(); ++i) {
     Object& o = *view.props()[i];
     const int p = static_cast<int>(i);
-    if (view.Shown(o) && (view.Pickable(p) || (o.tag == DataManager::tag_Prop && LevelView::Touchable(o))))
+    if (view.Shown(o) && (view.Pickable(p) || (o.tag == DataManager::tag_Prop && rules::Touchable(o))))
       out.push_back(view.DriverName(p, reserved));
   }
   return out;
@@ -233,15 +243,15 @@ struct Explorer::Search {
 
   Outcome Count(int32_t total, int32_t* out) const {
     *out = total;
-    if (total < graph.target) return Outcome::Quiet;
-    return total == graph.target ? Outcome::Win : Outcome::Overload;
+    return Judged(total, graph.target);
   }
 
+  // What a recount makes of state n's props with these on the scale.
   int32_t Total(const std::vector<bool>& onScale, int n) const {
-    int64_t sum = 0;
+    rules::ScaleSum sum;
     for (size_t i = 0; i < onScale.size(); ++i)
-      if (onScale[i]) sum += at(n).props[i].weight;
-    return static_cast<int32_t>(sum);
+      if (onScale[i]) sum.Add(at(n).props[i].weight);
+    return sum.total();
   }
 
   std::vector<bool> Flags(int n) const {

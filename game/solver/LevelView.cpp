@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/physics/Physics.h"
-#include "game/core/DataManager.h"
+#include "game/play/Rules.h"
 
 namespace tare::solver {
 
@@ -26,16 +25,17 @@ std::string Segment(const Object& o) {
   return earlier ? o.name + "#" + std::to_string(earlier + 1) : o.name;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// The name a path's last segment stands for ("CocoHalf" for "A/CocoHalf#2").
+std::string NameOf(const std::string& path) {
+  std::string last = path.substr(path.rfind('/') + 1);
+  const size_t hash = last.rfind('#');
+  if (hash != std::string::npos && hash + 1 < last.size() &&
+      last.find_first_not_of("0123456789", hash + 1) == std::string::npos)
+    last.resize(hash);
+  return last;
 }
 
-// The driver's rule: a name, an exact path or a path suffix after a slash.
-bool Names(const std::string& path, const std::string& name, const std::string& wanted) {
-  return name == wanted || path == wanted || EndsWith(path, "/" + wanted);
-}
-
-// The declared flags and numbers of a prop (its own and its class's).
+// A prop's search state (Prop::DeclareState): its integers and flags.
 class KeyFields : public Fields {
  public:
   explicit KeyFields(std::string& out) : out_(out) {}
@@ -58,16 +58,11 @@ LevelView::LevelView(Object& root) : root_(root), map_(root.Get<Map>()) {
   });
 }
 
+// Within the level's tree: a copy kept as a template is shown as it stands.
 bool LevelView::Shown(const Object& o) const {
   for (const Object* p = &o; p && p != &root_; p = p->parent())
     if (!p->activeSelf()) return false;
   return true;
-}
-
-bool LevelView::Touchable(Object& o) {
-  for (auto& c : o.components())
-    if (auto* box = dynamic_cast<BoxCollider*>(c.get()); box && box->enabled()) return true;
-  return false;
 }
 
 std::string LevelView::Key(std::vector<size_t>* flagAt) const {
@@ -76,19 +71,19 @@ std::string LevelView::Key(std::vector<size_t>* flagAt) const {
   for (size_t i = 0; i < props_.size(); ++i) {
     Object& o = *props_[i];
     Prop& p = *o.Get<Prop>();
-    key += PathOf(static_cast<int>(i)) + "|" + (Shown(o) ? "s" : "h") + (Touchable(o) ? "t" : "-");
+    key += PathOf(static_cast<int>(i)) + "|" + (Shown(o) ? "s" : "h") + (rules::Touchable(o) ? "t" : "-");
     if (flagAt) flagAt->push_back(key.size());
     key += std::string(p.isOnScale ? "o" : "-") + "|";
     KeyFields fields(key);
-    p.Declare(fields);
+    p.DeclareState(fields);
     key += ";";
   }
   return key;
 }
 
 bool LevelView::Pickable(int i) const {
-  Object& o = *props_[static_cast<size_t>(i)];
-  return o.layer == kPickLayer && Shown(o) && Touchable(o) && prop(i).isCanMove;
+  const Object& o = *props_[static_cast<size_t>(i)];
+  return rules::Pickable(o, Shown(o));
 }
 
 std::vector<Move> LevelView::PartnerMoves() const {
@@ -97,20 +92,18 @@ std::vector<Move> LevelView::PartnerMoves() const {
   for (int a = 0; a < n; ++a) {
     if (!Pickable(a)) continue;
     const Prop& hp = prop(a);
-    for (int b = 0; b < n; ++b) {
-      Object& other = *props_[static_cast<size_t>(b)];
-      if (b == a || other.tag != DataManager::tag_Prop || !Shown(other) || !Touchable(other)) continue;
-      if (hp.InteractionWith(other.name)) out.push_back({Move::Type::OntoPartner, a, b});
-    }
+    for (int b = 0; b < n; ++b)
+      if (const Object& other = *props_[static_cast<size_t>(b)]; rules::Reaches(hp, other, Shown(other)))
+        out.push_back({Move::Type::OntoPartner, a, b});
   }
   return out;
 }
 
 int32_t LevelView::ScaleTotal() const {
-  int64_t sum = 0;
+  rules::ScaleSum sum;
   for (size_t i = 0; i < props_.size(); ++i)
-    if (const Prop& p = prop(static_cast<int>(i)); p.isOnScale) sum += p.weight;
-  return static_cast<int32_t>(sum);
+    if (const Prop& p = prop(static_cast<int>(i)); p.isOnScale) sum.Add(p.weight);
+  return sum.total();
 }
 
 std::string LevelView::KindOf(const Move& move) const {
@@ -127,19 +120,16 @@ Mechanic LevelView::MechanicOf(const Move& move) const {
 
 bool LevelView::Resolve(const std::pair<std::string, std::string>& named, Move* move,
                         std::string* error) const {
+  // The naming rule, as the driver reads names (a prop of the level, shown).
   const auto find = [&](const std::string& name) {
-    int found = -1;
-    for (size_t i = 0; i < props_.size(); ++i) {
-      const Object& o = *props_[i];
-      const std::string path = root_.name + "/" + PathOf(static_cast<int>(i));
-      if (!Names(path, o.name, name) || !Shown(o)) continue;
-      if (found >= 0) return -2;
-      found = static_cast<int>(i);
-    }
-    return found;
+    const std::vector<NameHit> hits = Hits(name);
+    if (hits.size() > 1) return -2;
+    if (hits.empty() || !Shown(*hits[0].object)) return -1;
+    const auto at = std::find(props_.begin(), props_.end(), hits[0].object);
+    return at == props_.end() ? -1 : static_cast<int>(at - props_.begin());
   };
   const auto why = [&](const std::string& name, int found) {
-    *error = "'" + name + "' names " + (found == -2 ? "more than one shown prop" : "no shown prop");
+    *error = "'" + name + "' names " + (found == -2 ? "more than one object" : "no shown prop");
     return false;
   };
   const int held = find(named.first);
@@ -172,25 +162,45 @@ std::string LevelView::PathOf(int i) const {
   return out;
 }
 
-std::string LevelView::DriverName(int i, const std::vector<std::string>& reserved) const {
-  struct Named {
-    std::string path, name;
+std::vector<LevelView::NameHit> LevelView::Hits(const std::string& wanted,
+                                                const std::vector<std::string>& reserved) const {
+  std::vector<NameHit> suffix, descent;
+  bool exact = false;
+  const auto test = [&](Object* o, std::string path, const std::string& name) {
+    if (exact) return;
+    switch (NamedBy(path, name, wanted)) {
+      case NameMatch::Exact:
+        exact = true;
+        suffix = {{o, std::move(path)}};
+        break;
+      case NameMatch::Suffix:
+        suffix.push_back({o, std::move(path)});
+        break;
+      case NameMatch::Descent:
+        descent.push_back({o, std::move(path)});
+        break;
+      case NameMatch::None:
+        break;
+    }
   };
-  std::vector<Named> all;
-  for (const std::string& r : reserved) all.push_back({r, r.substr(r.rfind('/') + 1)});
+  for (const std::string& r : reserved) test(nullptr, r, NameOf(r));
   Walk(root_, [&](Object& o) {
     std::string path;
     for (const Object* p = &o; p && p != &root_; p = p->parent())
       path = Segment(*p) + (path.empty() ? "" : "/") + path;
-    all.push_back({root_.name + (path.empty() ? "" : "/" + path), o.name});
+    test(&o, root_.name + (path.empty() ? "" : "/" + path), o.name);
   });
+  return exact || !suffix.empty() ? suffix : descent;
+}
+
+std::string LevelView::DriverName(int i, const std::vector<std::string>& reserved) const {
   const std::string full = root_.name + "/" + PathOf(i);
+  const Object* own = props_[static_cast<size_t>(i)];
   for (size_t cut = full.rfind('/'); cut != std::string::npos;
        cut = cut ? full.rfind('/', cut - 1) : std::string::npos) {
     const std::string candidate = full.substr(cut + 1);
-    const auto hits = std::count_if(all.begin(), all.end(),
-                                    [&](const Named& n) { return Names(n.path, n.name, candidate); });
-    if (hits == 1) return candidate;
+    const std::vector<NameHit> hits = Hits(candidate, reserved);
+    if (hits.size() == 1 && hits[0].object == own) return candidate;
     if (cut == 0) break;
   }
   return full;

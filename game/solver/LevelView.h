@@ -27,18 +27,18 @@ class LevelView {
   const std::vector<Object*>& props() const { return props_; }
   Prop& prop(int i) const { return *props_[static_cast<size_t>(i)]->Get<Prop>(); }
 
-  // The props' places, names, shown flags, weights, bounds, scale flags,
-  // touchable colliders and declared flags (a fire burning, a pan boiled
-  // dry): two copies with the same key play the same from here on.
+  // The props' places in the tree and names, shown, touchable and scale
+  // flags, and the search state each declares (Prop::DeclareState): two
+  // copies with the same key play the same from here on.
   // `flagAt` receives where each prop's scale flag ('o' or '-') sits in it.
   std::string Key(std::vector<size_t>* flagAt = nullptr) const;
-  // A prop the player can pick up: shown, touchable, on the pick layer, free.
+  // A prop the player can pick up (rules::Pickable).
   bool Pickable(int i) const;
-  // The drags onto partners: every pickable prop onto every touchable
-  // partner that its class's table names, wherever the partner lies (one on
+  // The drags onto partners: every pickable prop onto every partner a
+  // contact of it reaches (rules::Reaches), wherever the partner lies (one on
   // the scale cannot be reached: the scale's trigger takes the held prop first).
   std::vector<Move> PartnerMoves() const;
-  // What the scale counts: the weights of the props on it.
+  // What a recount of the scale makes of the props on it (rules::ScaleSum).
   int32_t ScaleTotal() const;
   // The interaction kind of a move ("pour" ...), or kScaleKind.
   std::string KindOf(const Move& move) const;
@@ -55,16 +55,18 @@ class LevelView {
 
   // Below the root, as "A/B#2".
   std::string PathOf(int i) const;
-  // The shortest name or path suffix that names this prop alone among the
-  // level's objects and `reserved` (paths of objects outside the level, as
-  // "Root/A/B").
+  // What `wanted` names by the naming rule (NamedBy) among the level's
+  // objects (by their paths from the root's name down) and `reserved` (paths
+  // of objects outside the level, as "Root/A/B", hit without an object).
+  struct NameHit {
+    Object* object = nullptr;
+    std::string path;
+  };
+  std::vector<NameHit> Hits(const std::string& wanted, const std::vector<std::string>& reserved = {}) const;
+  // The shortest name or path suffix that names this prop alone there.
   std::string DriverName(int i, const std::vector<std::string>& reserved = {}) const;
 
-  // The physics layer that the drag input picks props on.
-  static constexpr int kPickLayer = 6;
-
   bool Shown(const Object& o) const;
-  static bool Touchable(Object& o);
 
  private:
   Object& root_;

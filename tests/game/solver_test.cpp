@@ -178,8 +178,25 @@ TEST_F(SolverTest, ReplaysRecordedMovesAsPlayDoes) {
             std::string::npos);
 }
 
-// A search runs beside the game in play: it must leave every global the
-// props touch, and the game's own world, as they were.
+// The names a search gives its moves ("CocoHalf#2", "Level/WoodHalf#2") are
+// read back by the same naming rule: every shipped level's shortest
+// solution, as the report prints it, replays to its win.
+TEST_F(SolverTest, ReplaysItsOwnShortestSolutionsByTheirNames) {
+  Sandbox sandbox;
+  Explorer explorer(sandbox);
+  int numbered = 0;
+  for (const Ref<Map>& m : MapManager::Instance(*world_)->maps) {
+    const LevelAnalysis a = Analysis::Of(explorer.Explore(m->object()));
+    ASSERT_TRUE(a.solvable) << m->object().name;
+    for (const NamedMove& move : a.shortest) numbered += move.first.find('#') != std::string::npos;
+    const solver::ReplayResult r = explorer.Replay(m->object(), a.shortest);
+    EXPECT_TRUE(r.won()) << r.error;
+  }
+  EXPECT_GT(numbered, 0) << "some shortest solution names a second sibling";
+}
+
+// A search runs beside the game in play: it must leave the game's own world
+// as it was.
 TEST_F(SolverTest, LeavesTheGameInPlayAsItWas) {
   PlayerOperation* player = GameManager::Instance(*world_)->player.get();
   const Ref<Map> current = MapManager::Instance(*world_)->currentMap;

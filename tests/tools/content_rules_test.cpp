@@ -193,15 +193,18 @@ TEST_F(ContentRulesTest, ReportsALevelFileOutsideThePlayList) {
 }
 
 // Burnt wood and melted ice take new names in play; a recorded move may name
-// them so (the replay proves it), while any other unknown name stays a fault.
+// them so (the replay proves it), the second of two as paths write it
+// ("CharcoalHalf#2", as the solver prints it and the driver reads it), while
+// any other unknown name stays a fault.
 TEST_F(ContentRulesTest, AcceptsMovesThatNameObjectsByTheirNamesInPlay) {
   Edit("levels/level01.json", [](json& l) {
     MapOf(l)["solution"] = json::parse(R"([["Charcoal", "scale"], ["Level/CharcoalHalf", "scale"],
-                                           ["Book", "Waterlogging"], ["Charcoals", "scale"]])");
+                                           ["CharcoalHalf#2", "scale"], ["Book", "Waterlogging"],
+                                           ["Charcoals", "scale"]])");
   });
   const std::vector<std::string> problems = Check();
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("solution/3/0: 'Charcoals' names no object of the level"), std::string::npos)
+  EXPECT_NE(problems[0].find("solution/4/0: 'Charcoals' names no object of the level"), std::string::npos)
       << problems[0];
 }
 

@@ -14,14 +14,16 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/play/Mechanic.h"
+#include "game/play/Rules.h"
 #include "game/solver/Graph.h"
 
 namespace tare::checker {
 
-// The physics layer the player picks props on. A prop off it is a fixed
-// partner (a burner, a fan, a puddle): tagged and carrying a Prop so that the
-// contact protocol recognises it, but never dragged, so never on the scale.
-constexpr int kPickLayer = 6;
+// The physics layer the player picks props on (the rulebook's). A prop off it
+// is a fixed partner (a burner, a fan, a puddle): tagged and carrying a Prop
+// so that the contact protocol recognises it, but never dragged, so never on
+// the scale.
+inline constexpr int kPickLayer = rules::kPickLayer;
 
 // One problem per line: "file:/json/pointer: what is wrong; what is expected".
 class Report {

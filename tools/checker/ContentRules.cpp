@@ -22,6 +22,7 @@
 #include "game/feedback/VibrateManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/Prop.h"
+#include "game/solver/LevelView.h"
 #include "game/ui/UIManager.h"
 #include "tools/checker/Checker.h"
 #include "tools/checker/CheckerLocal.h"
@@ -40,9 +41,6 @@ using nlohmann::json;
 constexpr const char* kSceneFile = "scene.json";
 constexpr const char* kRecipeFile = "audio/cues.json";
 constexpr const char* kScoreFile = "audio/music.json";
-// Where the scale stands a prop that is alone on it.
-constexpr float kSinglePointX = 10.f;
-constexpr float kSinglePointZ = 15.7f;
 // Fields of scene components that are set at run time, or authored and never
 // read: an empty value there is no fault.
 const std::vector<std::string> kUncheckedRefs = {"currentMap", "mapTest", "m", "prop"};
@@ -54,7 +52,12 @@ const std::vector<std::string> kPlayNames = {DataManager::name_Charcoal, "Charco
 
 bool NamedInPlay(const std::string& name) {
   const size_t slash = name.rfind('/');
-  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  // "CharcoalHalf#2": the second sibling of that name, as paths write it.
+  if (const size_t hash = last.rfind('#');
+      hash != std::string::npos && hash + 1 < last.size() &&
+      last.find_first_not_of("0123456789", hash + 1) == std::string::npos)
+    last.resize(hash);
   return std::find(kPlayNames.begin(), kPlayNames.end(), last) != kPlayNames.end();
 }
 
@@ -277,7 +280,7 @@ void Checker::CheckScale() {
     return;
   }
   const OrientedBox box = WorldBox(*trigger);
-  if (!OverFootprint(box, Vec3(kSinglePointX, box.center.y, kSinglePointZ)))
+  if (!OverFootprint(box, rules::SinglePropPoint(box.center.y)))
     report_.Add(
         kSceneFile, scene_.ComponentAt(Segments(o, nullptr), "BoxCollider"),
         "the single-prop point (10, 15.7) is not over the scale's trigger; expected the plate centred there");
@@ -570,7 +573,7 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
         problem = "'" + name + "' names no object of the level";
       else if (hits.size() > 1)
         problem = "'" + name + "' names more than one object (" + hits[0].path + ", " + hits[1].path + ")";
-      else if (hits[0].path.rfind(root.name + "/", 0) != 0)
+      else if (!hits[0].object)
         problem = "'" + name + "' names the scene's '" + hits[0].path + "', not an object of the level";
       else if (k == 0 && !hits[0].object->Get<Prop>())
         problem = "'" + name + "' carries no Prop, so it cannot be dragged";
@@ -582,23 +585,18 @@ void Checker::CheckSolution(const FileMap& file, Map& map, Object& root) {
   }
 }
 
+// By the naming rule the driver and the solver read names with, among the
+// level's objects and the scene's (without level copies: the game's own and
+// this one).
 std::vector<Checker::Hit> Checker::Resolve(const std::string& name, Object& root) const {
-  std::vector<Hit> hits;
-  const std::string suffix = "/" + name;
-  auto test = [&](const std::string& path, Object& o) {
-    if (path == name || (path.size() > suffix.size() &&
-                         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0))
-      hits.push_back({path, &o});
-  };
-  // The scene without level copies (the game's own and this one).
+  std::vector<std::string> scene;
   for (Object* r : world_.roots()) {
     if (r == &root || r->Get<Map>()) continue;
-    Walk(*r, [&](Object& o) { test(o.Path(), o); });
+    Walk(*r, [&](Object& o) { scene.push_back(o.Path()); });
   }
-  Walk(root, [&](Object& o) {
-    const std::string below = Join(Segments(o, &root));
-    test(below.empty() ? root.name : root.name + "/" + below, o);
-  });
+  std::vector<Hit> hits;
+  for (solver::LevelView::NameHit& h : solver::LevelView(root).Hits(name, scene))
+    hits.push_back({std::move(h.path), h.object});
   return hits;
 }
 

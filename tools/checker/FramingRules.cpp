@@ -476,8 +476,8 @@ class Rules {
       int missed = 0;
       for (int k = 0; k < 4; ++k) {
         const Vec2 p(c.x + ((k & 1) ? half : -half), c.y + ((k & 2) ? half : -half));
-        const auto hit =
-            world_.physics().Raycast(view_.camera().ScreenPointToRay(p), 1000.f, 1u << kPickLayer);
+        const auto hit = world_.physics().Raycast(view_.camera().ScreenPointToRay(p), rules::kPickDistance,
+                                                  rules::kPickMask);
         if (!hit || !hit->collider || &hit->collider->object() != o) ++missed;
       }
       if (!missed) continue;
@@ -680,10 +680,8 @@ class Rules {
       }
       // The plate as the win leaves it; a replay that ends elsewhere would
       // measure a layout no player sees.
-      int32_t total = 0;
-      for (const Ref<Prop>& p : player.scale().props)
-        if (const Prop* prop = p.get()) total += prop->weight;
-      if (missed || total != map->passLevelCondition) {
+      const int32_t total = player.scale().Total();
+      if (missed || rules::Judge(total, map->passLevelCondition) != rules::Verdict::Win) {
         site_.report(site_.mapField("solution", missed ? missed - 1 : map->solution.size() - 1),
                      "the framing rules' replay of the recorded solution " +
                          (missed ? "finds no object for move " + std::to_string(missed)

@@ -47,14 +47,15 @@ std::vector<NamedMove> Recorded(const Map& map) {
   return out;
 }
 
-// The weights the player sees at the start on the props that can go on the scale.
-int64_t EveryPropOnTheScale(const Object& level) {
-  int64_t sum = 0;
+// What the scale would show with every prop the player can pick at the start
+// on it.
+int32_t EveryPropOnTheScale(const Object& level) {
+  rules::ScaleSum sum;
   Walk(const_cast<Object&>(level), [&](Object& o) {
     const Prop* p = o.Get<Prop>();
-    if (p && o.layer == kPickLayer && ActiveWithin(o, level)) sum += p->weight;
+    if (p && o.layer == kPickLayer && ActiveWithin(o, level)) sum.Add(p->weight);
   });
-  return sum;
+  return sum.total();
 }
 
 // The object names of the props shown at the start, which a puzzle is made of.
@@ -81,7 +82,8 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
   const std::string target = file.FieldAt({}, "Map", "passLevelCondition");
   const std::string solution = file.FieldAt({}, "Map", "solution");
 
-  if (!map->introduction && EveryPropOnTheScale(level) == map->passLevelCondition)
+  if (!map->introduction &&
+      rules::Judge(EveryPropOnTheScale(level), map->passLevelCondition) == rules::Verdict::Win)
     report_.Add(levelFile, target,
                 "every prop on the scale makes the target " + std::to_string(map->passLevelCondition) +
                     "; expected a target that asks for a choice or an interaction, or an introduction level "

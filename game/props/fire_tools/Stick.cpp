@@ -33,6 +33,11 @@ void Stick::Declare(Fields& f) {
   f("wood", wood);
 }
 
+void Stick::DeclareState(Fields& f) {
+  Prop::DeclareState(f);
+  f("isFire", isFire);
+}
+
 const InteractionTable& Stick::Interactions() const {
   static const InteractionTable table = {
       On<Stick>(DataManager::name_Wood, InteractionKind::Drill,

@@ -36,6 +36,7 @@ class Stick : public Prop {
   static constexpr double kBurnSeconds = 2.0;
 
   void Declare(Fields& f) override;
+  void DeclareState(Fields& f) override;
   const InteractionTable& Interactions() const override;
   // Burning stick: back at once. Burning wood: catch fire from it. Otherwise
   // drill: the wood catches fire when the twirl ends.

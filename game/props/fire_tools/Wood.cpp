@@ -16,6 +16,11 @@ void Wood::Declare(Fields& f) {
   f("isFire", isFire);
 }
 
+void Wood::DeclareState(Fields& f) {
+  Prop::DeclareState(f);
+  f("isFire", isFire);
+}
+
 // Runs alongside play: the game is not held while the wood burns.
 Routine Wood::Ignite() {
   isFire = true;

@@ -25,6 +25,7 @@ class Wood : public Prop {
   static constexpr double kBurnSeconds = 5.0;
 
   void Declare(Fields& f) override;
+  void DeclareState(Fields& f) override;
   // Catches fire (weight -10, cue "Ignite_1"), burns for 5 s, goes out.
   Routine Ignite();
   // Puts the flame out and gives the charred look.

@@ -23,6 +23,11 @@ void IronPan::Declare(Fields& f) {
   f("isEvaporation", isEvaporation);
 }
 
+void IronPan::DeclareState(Fields& f) {
+  Prop::DeclareState(f);
+  f("isEvaporation", isEvaporation);
+}
+
 // The tween only moves the number; the water's material follows it here.
 void IronPan::OnFrame() {
   if (!_isEvaporation) return;

@@ -32,6 +32,7 @@ class IronPan : public Prop {
   bool isEvaporation = false;
 
   void Declare(Fields& f) override;
+  void DeclareState(Fields& f) override;
   const InteractionTable& Interactions() const override;
   void OnFrame() override;
   Routine InteractionAlcoholBurner();
