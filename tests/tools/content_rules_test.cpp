@@ -69,6 +69,12 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
          PropOverride(l, 1)["maxWeight"] = 100;
        },
        "prop 'Cup' has minWeight 500 above maxWeight 100"},
+      {"a badge label written in the level", "levels/level01.json",
+       [](json& l) {
+         l["objects"][0]["children"][1]["override"]["CanvasWeight/text_Weight"] = {{"Text", {{"text", "50G"}}}};
+       },
+       "levels/level01.json:/objects/0/children/1/override/CanvasWeight~1text_Weight/Text/text: the weight "
+       "badge's label text is set by the game"},
       {"props overlap at rest", "levels/level02.json",
        [](json& l) { l["objects"][0]["children"][1]["position"] = {9.2, 4.5, 13.4}; },
        "levels/level02.json:/objects/0/children/0: at rest the trigger of 'Jar' overlaps that of 'Pear'"},

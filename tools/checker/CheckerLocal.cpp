@@ -140,6 +140,11 @@ std::string FileMap::FieldAt(const std::vector<std::string>& segments, const std
   return ComponentAt(segments, type) + "/" + Escape(field);
 }
 
+bool FileMap::Writes(const std::string& pointer) const {
+  if (!loaded_ || pointer.empty() || pointer[0] != '/') return false;
+  return doc_.contains(json::json_pointer(pointer));
+}
+
 std::string Num(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));

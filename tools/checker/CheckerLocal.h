@@ -65,6 +65,8 @@ class FileMap {
   std::string ComponentAt(const std::vector<std::string>& segments, const std::string& type) const;
   std::string FieldAt(const std::vector<std::string>& segments, const std::string& type,
                       const std::string& field) const;
+  // Whether the file itself writes the value at `pointer`.
+  bool Writes(const std::string& pointer) const;
 
  private:
   std::string file_;

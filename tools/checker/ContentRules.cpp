@@ -20,6 +20,7 @@
 #include "game/effects/BigScenery.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/VibrateManager.h"
+#include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/Prop.h"
 #include "game/solver/LevelView.h"
@@ -149,6 +150,7 @@ class Checker {
   void CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckWeights(const FileMap& file, Object& root, const std::vector<Object*>& props);
   void CheckRest(const FileMap& file, Object& root);
+  void CheckBadgeTexts(const FileMap& file, Object& root);
   void CheckSlots(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props);
   void CheckSolution(const FileMap& file, Map& map, Object& root);
   // Objects matching a driver name (name or path suffix) in the scene and
@@ -434,7 +436,24 @@ bool Checker::CheckLevel(const Level& level, Object& root) {
   const bool named = report_.count() == before;
   CheckRest(file, root);
   CheckSlots(file, *map, root, Pickable(props));
+  CheckBadgeTexts(file, root);
   return named;
+}
+
+// A weight badge shows the prop's weight from its first frame: a text written
+// for its label in the level is never seen, and goes stale with any change of
+// the weight in the file.
+void Checker::CheckBadgeTexts(const FileMap& file, Object& root) {
+  Walk(root, [&](Object& o) {
+    const CanvasWeight* badge = o.Get<CanvasWeight>();
+    const Text* label = badge ? badge->text_Weight.get() : nullptr;
+    if (!label) return;
+    const std::string at = file.FieldAt(Segments(label->object(), &root), "Text", "text");
+    if (!file.Writes(at)) return;
+    report_.Add(file.file(), at,
+                "the weight badge's label text is set by the game from the prop's weight at its first "
+                "frame; expected no text for it in the level (remove this override)");
+  });
 }
 
 void Checker::CheckLayout(const FileMap& file, Map& map, Object& root, const std::vector<Object*>& props) {
