@@ -63,11 +63,16 @@ bool CapacityGauge::HasCapacity(const Prop& prop) {
 }
 
 // A round number of grams: 10, 20, 25, 50, 100, 200, 250, 500, then thousands.
-int CapacityGauge::TickGrams(float unitsPerGram, float spacing) {
+// Past the table the steps go on 1, 2, 5 times a power of ten, so a capacity
+// up to the 32-bit range still gets its ticks `spacing` apart (a few, never
+// millions of objects).
+int64_t CapacityGauge::TickGrams(float unitsPerGram, float spacing) {
   static const int kSteps[] = {10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000};
   for (int step : kSteps)
     if (float(step) * unitsPerGram >= spacing) return step;
-  return 10000;
+  for (int64_t decade = 10000;; decade *= 10)
+    for (int64_t step : {decade, 2 * decade, 5 * decade})
+      if (float(step) * unitsPerGram >= spacing || step > (int64_t{1} << 32)) return step;
 }
 
 const CapacityGauge::Drawn* CapacityGauge::DrawnFor(const Prop& prop) const {
@@ -115,9 +120,9 @@ void CapacityGauge::Build(Bar& bar) {
   bar.fillRect = Ref<RectTransform>(&GaugePart(root, "Fill", "pill", GaugeLiquidColor(p), 2.f));
   bar.floorRect = Ref<RectTransform>(&GaugePart(root, "Floor", "pill", floor, 2.f));
   const float perGram = p.maxWeight > 0 ? width / float(p.maxWeight) : 0.f;
-  const int step = TickGrams(perGram, tickSpacing);
+  const int64_t step = TickGrams(perGram, tickSpacing);
   bar.drawn = Drawn{width, 0.f, 0.f, 0};
-  for (int g = step; perGram > 0.f && g < p.maxWeight; g += step) {
+  for (int64_t g = step; perGram > 0.f && g < p.maxWeight; g += step) {
     RectTransform& t = GaugePart(root, "Tick", "solid", tick, height * 0.3f);
     GaugeSpan(t, float(g) * perGram - 1.f, 2.f);
     ++bar.drawn.ticks;

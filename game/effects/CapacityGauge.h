@@ -36,7 +36,7 @@ class CapacityGauge : public Component {
   // A prop the bars are drawn for: it holds a liquid, or it is the sponge or the pan.
   static bool HasCapacity(const Prop& prop);
   // The grams between two ticks for a ruler of `unitsPerGram`, at least `spacing` apart.
-  static int TickGrams(float unitsPerGram, float spacing);
+  static int64_t TickGrams(float unitsPerGram, float spacing);
 
   // What a bar draws now, in badge units (for tests): null when `prop` has none.
   struct Drawn {

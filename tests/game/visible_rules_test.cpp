@@ -72,6 +72,19 @@ Vec2 OnScreen(World& w, const Object& badge, Vec2 page) {
 // keep one ruler, so the tracks are 4 : 3, the grey floors their empty
 // weights and the blue what each holds, and the picture shows exactly that
 // along each bar.
+// Whatever the capacity, up to the 32-bit range's end, ticks stand at least
+// their spacing apart, so a bar holds a handful of them.
+TEST(CapacityGauge, TicksStayApartUpToTheEndOfTheRange) {
+  const float track = 300.f, spacing = 12.f;
+  for (int32_t max : {400, 1000, 250000, 50000000, 2147483647}) {
+    SCOPED_TRACE(max);
+    const float perGram = track / float(max);
+    const int64_t step = CapacityGauge::TickGrams(perGram, spacing);
+    EXPECT_GE(float(step) * perGram, spacing);
+    EXPECT_LE(max / step, int64_t(track / spacing) + 1);
+  }
+}
+
 TEST(CapacityGauge, BarsAreDrawnTrueToTheAmountsOnOneRuler) {
   const auto dir = TempFor("gauge");
   SessionOptions options;
