@@ -473,16 +473,13 @@ Mat4 LocalMatrix(const Desc& d) {
 }
 
 bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color parentColor, int depth,
-               MeshData* out, std::string* error) {
-  if (!j.is_object()) {
-    if (error->empty()) *error = (path.empty() ? "/" : path) + ": expected a mesh description object";
-    return false;
-  }
-  if (depth > 8) {
-    if (error->empty()) *error = path + ": parts nested deeper than 8 levels";
-    return false;
-  }
-  const Desc d(j, path, error);
+               MeshData* out, std::string* error);
+
+// One copy of a node: its shape, then its parts, placed by `parent` and
+// coloured by `parentColor`.
+bool BuildCopy(const Desc& d, const Mat4& parent, Color parentColor, int depth, MeshData* out,
+               std::string* error) {
+  const std::string& path = d.path();
   const Mat4 m = parent * LocalMatrix(d);
   const Color color = parentColor * d.Colour("color", Color(1.f));
   bool ok = error->empty();
@@ -508,12 +505,79 @@ bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color
       ok =
           BuildNode((*parts)[i], path + "/parts/" + std::to_string(i), m, color, depth + 1, out, error) && ok;
   }
-  if (!d.Find("shape") && !d.Find("parts")) d.Fail("shape", "a \"shape\" or \"parts\"");
-  if (out->vertices.size() > kMaxVertices) {
-    if (error->empty())
-      *error = (path.empty() ? "/" : path) + ": the mesh is too large (over 400000 vertices)";
+  return ok;
+}
+
+// "repeat": {"count": [nx, ny, nz], "step": [dx, dy, dz], "stagger": s, "vary": v, "seed": n}
+// copies the node on a grid in its parent's space (bricks, tiles, pickets,
+// boards); every odd row along y moves `stagger` along x (a running bond),
+// and each copy's colour is darkened by up to `vary`, the same every time.
+struct Repeat {
+  glm::ivec3 count{1};
+  Vec3 step{0.f};
+  float stagger = 0.f, vary = 0.f;
+  uint32_t seed = 1;
+};
+
+constexpr int kMaxCopies = 4096;
+
+bool ReadRepeat(const Desc& node, Repeat* r) {
+  const json* j = node.Find("repeat");
+  if (!j) return true;
+  if (!j->is_object())
+    return node.Fail("repeat", "{\"count\", \"step\", \"stagger\", \"vary\", \"seed\"}"), false;
+  const Desc d(*j, node.path() + "/repeat", node.error());
+  const Vec3 count = d.Vector("count", Vec3(1.f));
+  for (int k = 0; k < 3; ++k) {
+    if (!(count[k] >= 1.f && count[k] <= float(kMaxCopies)) || count[k] != std::floor(count[k]))
+      return d.Fail("count", "[nx, ny, nz], whole numbers of 1 or more"), false;
+    r->count[k] = int(count[k]);
+  }
+  if (r->count.x * r->count.y * r->count.z > kMaxCopies)
+    return d.Fail("count", "at most " + std::to_string(kMaxCopies) + " copies in all"), false;
+  r->step = d.Vector("step", Vec3(0.f));
+  r->stagger = d.Num("stagger", 0.f);
+  r->vary = d.Num("vary", 0.f, 0.f, 1.f);
+  r->seed = uint32_t(d.Int("seed", 1, 0, 1 << 30));
+  return node.error()->empty();
+}
+
+float CopyTone(const Repeat& r, int i, int j, int k) {
+  if (r.vary <= 0.f) return 1.f;
+  uint32_t h = r.seed * 0x9E3779B9u ^ uint32_t(i) * 0x85EBCA6Bu ^ uint32_t(j) * 0xC2B2AE35u ^
+               uint32_t(k) * 0x27D4EB2Fu;
+  h ^= h >> 15, h *= 0x2C1B3C6Du, h ^= h >> 12, h *= 0x297A2D39u, h ^= h >> 15;
+  return 1.f - r.vary * float(h >> 8) / float(1u << 24);
+}
+
+bool BuildNode(const json& j, const std::string& path, const Mat4& parent, Color parentColor, int depth,
+               MeshData* out, std::string* error) {
+  if (!j.is_object()) {
+    if (error->empty()) *error = (path.empty() ? "/" : path) + ": expected a mesh description object";
     return false;
   }
+  if (depth > 8) {
+    if (error->empty()) *error = path + ": parts nested deeper than 8 levels";
+    return false;
+  }
+  const Desc d(j, path, error);
+  Repeat r;
+  bool ok = ReadRepeat(d, &r);
+  for (int k = 0; ok && k < r.count.z; ++k)
+    for (int jj = 0; ok && jj < r.count.y; ++jj)
+      for (int i = 0; ok && i < r.count.x; ++i) {
+        const Vec3 at =
+            r.step * Vec3(float(i), float(jj), float(k)) + Vec3(jj % 2 ? r.stagger : 0.f, 0.f, 0.f);
+        const float tone = CopyTone(r, i, jj, k);
+        const Color shade = parentColor * Color(tone, tone, tone, 1.f);
+        ok = BuildCopy(d, parent * glm::translate(Mat4(1.f), at), shade, depth, out, error) && ok;
+        if (out->vertices.size() > kMaxVertices) {
+          if (error->empty())
+            *error = (path.empty() ? "/" : path) + ": the mesh is too large (over 400000 vertices)";
+          return false;
+        }
+      }
+  if (!d.Find("shape") && !d.Find("parts")) d.Fail("shape", "a \"shape\" or \"parts\"");
   return ok && error->empty();
 }
 

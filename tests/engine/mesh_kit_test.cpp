@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/render/Render.h"
@@ -343,6 +344,33 @@ TEST(MeshKit, NetColoursAndRaisesTheWallsBetweenCells) {
   EXPECT_GT(moved, sphere / 10);
 }
 
+TEST(MeshKit, RepeatCopiesANodeOnAGridInItsParentsSpace) {
+  // A wall of 3 x 2 bricks in a running bond, in a part moved up by 1: each
+  // copy is the brick moved by its step (odd rows by the stagger too) after
+  // the brick's own offset, shaded by up to `vary`, the same every time.
+  const char* text = R"({"parts":[{"shape":"box","size":[0.8,0.2,0.1],"offset":[0.5,0,0],"color":[0.8,0.4,0.2],
+      "repeat":{"count":[3,2,1],"step":[1,0.3,0],"stagger":0.5,"vary":0.2,"seed":7}}],"offset":[0,1,0]})";
+  const MeshData one = Generate(R"({"shape":"box","size":[0.8,0.2,0.1]})", false);
+  const MeshData m = Generate(text, false);
+  ASSERT_EQ(m.vertices.size(), 6 * one.vertices.size());
+  ASSERT_EQ(m.indices.size(), 6 * one.indices.size());
+  std::set<float> tones;
+  for (size_t c = 0; c < 6; ++c) {
+    const int i = int(c % 3), row = int(c / 3);
+    const Vec3 at(0.5f + float(i) + (row ? 0.5f : 0.f), 1.f + 0.3f * float(row), 0.f);
+    const render::MeshVertex& first = m.vertices[c * one.vertices.size()];
+    EXPECT_NEAR(glm::length(first.position - (one.vertices[0].position + at)), 0.f, 1e-5f) << "copy " << c;
+    const float tone = first.color.r / 0.8f;
+    EXPECT_GE(tone, 0.8f - 1e-5f);
+    EXPECT_LE(tone, 1.f + 1e-5f);
+    EXPECT_NEAR(first.color.g, 0.4f * tone, 1e-5f) << "a copy is darkened, not recoloured";
+    tones.insert(tone);
+  }
+  EXPECT_GT(tones.size(), 3u) << "copies differ in tone";
+  const MeshData again = Generate(text, false);
+  for (size_t v = 0; v < m.vertices.size(); ++v) EXPECT_EQ(again.vertices[v].color, m.vertices[v].color);
+}
+
 TEST(MeshKit, BadKitDescriptionsSayWhereAndWhat) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"shape":"lathe"})", "/profile"},
@@ -359,6 +387,10 @@ TEST(MeshKit, BadKitDescriptionsSayWhereAndWhat) {
       {R"({"parts":[{"shape":"sphere","net":[0.1]}]})", "/parts/0/net"},
       {R"({"shape":"sphere","net":{"cell":0}})", "/net/cell"},
       {R"({"shape":"sphere","net":{"color":"red"}})", "/net/color"},
+      {R"({"parts":[{"shape":"box","repeat":{"count":[2,0,1]}}]})", "/parts/0/repeat/count"},
+      {R"({"shape":"box","repeat":{"count":[100,100,1]}})", "/repeat/count"},
+      {R"({"shape":"box","repeat":{"count":[2,1,1],"vary":3}})", "/repeat/vary"},
+      {R"({"shape":"box","repeat":4})", "/repeat"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;
