@@ -93,7 +93,7 @@ package-fresh: package
 screenshots: build
 	@bash scripts/screenshots
 
-# Contact sheets of every prop model and every level's first view (docs/gallery/).
+# Contact sheets of every prop model, every level's first view and every room (docs/gallery/).
 gallery: build
 	./$(BUILD)/tare_gallery --out docs/gallery
 

@@ -48,6 +48,8 @@
 #include "game/effects/CutCover.h"
 #include "game/effects/PropFeel.h"
 #include "game/effects/ActionFrame.h"
+#include "game/effects/Room.h"
+#include "game/effects/RoomSet.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
 #include "game/effects/ScaleLcd.h"
@@ -113,6 +115,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<Tutor>();
   // Scenery.
   r.Add<BigScenery>();
+  r.Add<Room>();
+  r.Add<RoomSet>();
   // Props, scale and input.
   r.Add<Prop>();
   r.Add<PlayerOperation>();

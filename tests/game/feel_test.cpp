@@ -29,6 +29,7 @@
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
 #include "game/effects/PropFeel.h"
+#include "game/effects/RoomSet.h"
 #include "game/effects/ShowFade.h"
 #include "game/play/CanvasWeight.h"
 #include "game/props/fire_tools/Flamethrower.h"
@@ -432,8 +433,9 @@ Observed Play(Session& s) {
   return seen;
 }
 
-// Same frames, same answers: the ease, the glows, the camera and the fades
-// are drawn and nothing else. The run with them also shows that they did something.
+// Same frames, same answers: the ease, the glows, the camera, the fades and
+// the rooms are drawn and nothing else (the run with them plays in the last
+// room). That run also shows that they did something.
 TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   const auto base = std::filesystem::temp_directory_path() / ("tare_feel_" + std::to_string(::getpid()));
   Observed plain, presented;
@@ -445,6 +447,9 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   {
     Session s((base / "presented").string(), true);
     ASSERT_TRUE(s.booted());
+    RoomSet* rooms = RoomSet::Of(s.world());
+    ASSERT_TRUE(rooms);
+    rooms->Show(int32_t(rooms->rooms.size()) - 1);
     presented = Play(s);
   }
   std::filesystem::remove_all(base);
@@ -515,6 +520,35 @@ TEST(FeelLayer, BadgesStepAsideFromAnInteractionAndTheCameraLeansIn) {
     for (CanvasWeight* b : badges()) after.push_back(b->object().transform().position());
     ASSERT_EQ(after.size(), places.size());
     for (size_t i = 0; i < places.size(); ++i) test::ExpectVec(after[i], places[i]);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Showing a room shows it alone, lights the scene as it says, and counts
+// round the list (that rooms change no answer, the test above shows: its
+// presented run plays in the last room).
+TEST(FeelLayer, ARoomIsShownAloneAndLightsTheScene) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tare_rooms_" + std::to_string(::getpid()));
+  {
+    Session s(dir.string(), true);
+    ASSERT_TRUE(s.booted());
+    RoomSet* rooms = RoomSet::Of(s.world());
+    ASSERT_TRUE(rooms);
+    const int32_t count = int32_t(rooms->rooms.size());
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(rooms->shown(), 0);
+    const std::pair<int32_t, int32_t> asked[] = {
+        {1, 1}, {count, 0}, {count + 1, 1}, {-3, 0}, {count - 1, count - 1}};
+    for (const auto& [index, shown] : asked) {
+      rooms->Show(index);
+      EXPECT_EQ(rooms->shown(), shown) << "asked for " << index;
+      for (int32_t r = 0; r < count; ++r)
+        EXPECT_EQ(rooms->rooms[size_t(r)]->object().activeSelf(), r == shown) << "room " << r;
+      const Room& room = *rooms->rooms[size_t(shown)];
+      EXPECT_EQ(rooms->light->color, room.lightColor);
+      EXPECT_EQ(rooms->light->intensity, room.lightIntensity);
+      EXPECT_EQ(rooms->camera->background, room.sky);
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -11,7 +11,9 @@
 #include "engine/content/Content.h"
 #include "engine/render/Render.h"
 #include "tools/gallery/Languages.h"
+#include "tools/gallery/Rooms.h"
 #include "tools/gallery/Sheet.h"
+#include "tools/gallery/Views.h"
 
 namespace tare::gallery {
 
@@ -86,10 +88,10 @@ Stage BuildStage(World& world, const json& scene) {
   lc.color = ColourOr(light, "color", lc.color);
   if (light) lc.intensity = light->value("intensity", lc.intensity);
   if (light) lc.shadowStrength = light->value("shadowStrength", lc.shadowStrength);
-  // The scene's own table top (its mesh and material), its top at y 0 and a
-  // board's middle under the prop.
-  const json* tableObject = FindObject(objects, "Table");
-  const json* table = FindComponent(tableObject, "MeshRenderer");
+  // The scene's own table top (its mesh and material: the first room's), its
+  // top at y 0 and a board's middle under the prop.
+  const json* topObject = FindObject(objects, "TableTop");
+  const json* table = FindComponent(topObject, "MeshRenderer");
   Object& ground = world.CreateObject("Gallery Ground");
   stage.ground = &ground;
   auto& g = ground.Add<MeshRenderer>();
@@ -98,8 +100,9 @@ Stage BuildStage(World& world, const json& scene) {
     g.mesh = (*table)["mesh"];
     g.material.shader = table->value("shader", "lit");
     g.material.color = ColourOr(table, "color", g.material.color);
-    const Vec3 at = VecOr(tableObject, "position", {0, 0, 0});
+    const Vec3 at = VecOr(topObject, "position", {0, 0, 0});
     ground.transform().SetLocalPosition({0.75f, -0.2f, at.z - 15.7f});
+    ground.transform().SetLocalScale(VecOr(topObject, "scale", {1, 1, 1}));
   }
   // A speck under the ground casts a shadow of its own, so the shadow map is
   // fitted even to a prop that casts none (a glass).
@@ -278,57 +281,12 @@ int WriteProps(const GalleryOptions& options, const GameHooks& hooks, const std:
           bottom - p.shot->threeQuarter.height);
     font.Draw(sheet, p.shot->name, p.x, bottom + 3, 17.f, kInk);
   }
-  const std::string out = options.outDir + "/props.png";
-  if (!WritePicture(out, sheet, &error)) {
-    std::fprintf(stderr, "gallery: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("gallery: %s (%zu props)\n", out.c_str(), shots.size());
-  return failures ? 1 : 0;
-}
-
-// The level files in play order, as the scene's map manager lists them.
-std::vector<std::string> LevelNames(const std::string& content) {
-  std::vector<std::string> names;
-  std::ifstream in(content + "/scene.json");
-  const json scene = json::parse(in, nullptr, false);
-  if (scene.is_discarded()) return names;
-  if (!scene.contains("objects")) return names;
-  const json* manager = FindComponent(FindObject(scene["objects"], "MapManager"), "MapManager");
-  if (!manager || !manager->contains("maps")) return names;
-  for (const json& m : (*manager)["maps"])
-    if (m.is_string()) names.push_back(fs::path(m.get<std::string>()).stem().string());
-  return names;
-}
-
-// One level's first play view: the real game, started on that level, after
-// the start button's camera move.
-bool ShootLevel(const GameHooks& hooks, const std::string& content, int map, const std::string& dataDir,
-                const std::string& tmp, Picture* out, std::string* error) {
-  LaunchOptions o;
-  o.headless = o.driver = o.mute = true;
-  o.contentDir = content;
-  o.dataDir = dataDir;
-  o.map = map;
-  o.width = 540, o.height = 960, o.sizeGiven = true;
-  App app(o, hooks);
-  if (!app.Boot()) return *error = "the game does not start", false;
-  Driver driver(app);
-  const std::string lines[] = {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 2.5", "screenshot " + tmp};
-  for (const std::string& line : lines) {
-    const json answer = json::parse(driver.Handle(line), nullptr, false);
-    if (answer.is_discarded() || !answer.value("ok", false)) {
-      *error =
-          "'" + line + "': " + (answer.is_discarded() ? std::string("no answer") : answer.value("error", ""));
-      return false;
-    }
-  }
-  return ReadPicture(tmp, out, error);
+  return WriteSheet(options.outDir + "/props.png", sheet, shots.size(), "props", failures);
 }
 
 int WriteLevels(const GalleryOptions& options, const GameHooks& hooks, const std::string& content,
                 const Lettering& font) {
-  const std::vector<std::string> names = LevelNames(content);
+  const std::vector<std::string> names = PlayListNames(content);
   const fs::path data = fs::temp_directory_path() / ("tare-gallery-" + std::to_string(::getpid()));
   const std::string tmp = (data / "view.png").string();
   fs::create_directories(data);
@@ -342,7 +300,9 @@ int WriteLevels(const GalleryOptions& options, const GameHooks& hooks, const std
     Picture view;
     std::string error;
     const int x = pad + (map % columns) * (cellW + gap), y = top + (map / columns) * (cellH + label + gap);
-    if (!ShootLevel(hooks, content, map, (data / std::to_string(map)).string(), tmp, &view, &error)) {
+    ViewShot shot;
+    shot.map = map;
+    if (!ShootView(hooks, content, shot, (data / std::to_string(map)).string(), tmp, &view, &error)) {
       std::fprintf(stderr, "gallery: level %d (%s): %s\n", map, names[size_t(map)].c_str(), error.c_str());
       FillRect(sheet, x, y, cellW, cellH, kFaint);
       ++failures;
@@ -352,14 +312,7 @@ int WriteLevels(const GalleryOptions& options, const GameHooks& hooks, const std
     font.Draw(sheet, std::to_string(map) + "  " + names[size_t(map)], x, y + cellH + 4, 17.f, kInk);
   }
   fs::remove_all(data);
-  std::string error;
-  const std::string out = options.outDir + "/levels.png";
-  if (!WritePicture(out, sheet, &error)) {
-    std::fprintf(stderr, "gallery: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("gallery: %s (%zu levels)\n", out.c_str(), names.size());
-  return failures ? 1 : 0;
+  return WriteSheet(options.outDir + "/levels.png", sheet, names.size(), "levels", failures);
 }
 
 }  // namespace
@@ -376,6 +329,7 @@ int WriteGallery(const GalleryOptions& options, const GameHooks& hooks) {
   fs::create_directories(options.outDir, ec);
   int code = 0;
   if (options.levels) code |= WriteLevels(options, hooks, content, font);
+  if (options.rooms) code |= WriteRooms(options, hooks, content, font);
   if (options.props) code |= WriteProps(options, hooks, content, font);
   if (options.languages) code |= WriteLanguages(options, hooks, content, font);
   return code;

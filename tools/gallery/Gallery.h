@@ -15,6 +15,7 @@ struct GalleryOptions {
   std::string outDir = "docs/gallery";
   bool props = true;      // props.png
   bool levels = true;     // levels.png
+  bool rooms = true;      // rooms.png
   bool languages = true;  // languages.png
   // Sheets of a few props only, drawn larger, for working on a model: the
   // prop names (empty: all) and the size over a phone's.

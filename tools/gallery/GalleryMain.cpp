@@ -1,7 +1,7 @@
-// tare_gallery: writes docs/gallery/props.png, levels.png and languages.png
+// tare_gallery: writes docs/gallery/props.png, levels.png, rooms.png and languages.png
 // (`make gallery`).
-//   tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only | --languages-only]
-//                [--only NAME,NAME...] [--zoom F]
+//   tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only | --rooms-only |
+//                --languages-only] [--only NAME,NAME...] [--zoom F]
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         if (comma > at) options.only.push_back(names.substr(at, comma - at));
         at = comma + 1;
       }
-      options.levels = options.languages = false;
+      options.levels = options.rooms = options.languages = false;
     } else if (!std::strcmp(argv[i], "--zoom") && more) {
       options.zoom = std::strtof(argv[++i], nullptr);
       if (!(options.zoom >= 0.5f && options.zoom <= 8.f)) {
@@ -34,15 +34,17 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (!std::strcmp(argv[i], "--props-only")) {
-      options.levels = options.languages = false;
+      options.levels = options.rooms = options.languages = false;
     } else if (!std::strcmp(argv[i], "--levels-only")) {
-      options.props = options.languages = false;
+      options.props = options.rooms = options.languages = false;
+    } else if (!std::strcmp(argv[i], "--rooms-only")) {
+      options.props = options.levels = options.languages = false;
     } else if (!std::strcmp(argv[i], "--languages-only")) {
-      options.props = options.levels = false;
+      options.props = options.levels = options.rooms = false;
     } else {
       std::fprintf(stderr,
                    "usage: tare_gallery [--out DIR] [--content DIR] [--props-only | --levels-only | "
-                   "--languages-only] [--only NAME,NAME...] [--zoom F]\n");
+                   "--rooms-only | --languages-only] [--only NAME,NAME...] [--zoom F]\n");
       return 2;
     }
   }
