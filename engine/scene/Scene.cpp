@@ -158,7 +158,6 @@ void Component::SetEnabled(bool enabled) {
 }
 
 uint64_t Component::StartRoutine(Routine&& routine) { return world().scheduler().Start(*this, std::move(routine)); }
-void Component::StopRoutine(uint64_t routineId) { world().scheduler().Stop(routineId); }
 void Component::StopAllRoutines() { world().scheduler().StopOwner(*this); }
 
 void Component::CallLater(double seconds, std::function<void()> fn) {
@@ -202,7 +201,6 @@ void Transform::SetRotation(Quat world) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.f)); }
 
 void Transform::Rotate(Vec3 eulerDeg, Space space) {
   const Quat q = QuatFromEuler(eulerDeg);

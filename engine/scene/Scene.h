@@ -289,7 +289,6 @@ class Component {
   // Runs the routine at once up to its first wait; it then belongs to this
   // component. Refused (with a log line) when the object is hidden.
   uint64_t StartRoutine(Routine&& routine);
-  void StopRoutine(uint64_t routineId);
   void StopAllRoutines();
   // Calls fn once, `seconds` of game time from now, unless the object is
   // hidden or destroyed first.
@@ -320,7 +319,6 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
   void SetLocalPosition(Vec3 p) { localPosition_ = p; }
   void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
   void SetLocalScale(Vec3 s) { localScale_ = s; }
@@ -341,7 +339,6 @@ class Transform {
   Mat4 localToWorld() const;
   Mat4 worldToLocal() const;
   Vec3 TransformPoint(Vec3 local) const;
-  Vec3 InverseTransformPoint(Vec3 world) const;
 
   // Rotates by Euler angles (the fixed convention) in local or world space.
   void Rotate(Vec3 eulerDeg, Space space = Space::Self);

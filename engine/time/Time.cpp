@@ -109,16 +109,6 @@ void Scheduler::Resume(Entry& e) {
   if (e.cancelled || e.handle.done()) Finish(e);
 }
 
-void Scheduler::Stop(uint64_t id) {
-  Entry* e = FindEntry(id);
-  if (!e || e->done) return;
-  if (e->running) {
-    e->cancelled = true;  // ends when its current step returns
-    return;
-  }
-  Finish(*e);
-}
-
 void Scheduler::StopOwner(const Component& owner) {
   const SlotId id = owner.id();
   for (auto& e : entries_) {

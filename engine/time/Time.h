@@ -86,7 +86,6 @@ class Scheduler {
 
   uint64_t Start(Component& owner, Routine&& routine);
   void CallLater(Component& owner, double seconds, std::function<void()> fn);
-  void Stop(uint64_t id);
   // Stops every routine and delayed call of the owner, for good.
   void StopOwner(const Component& owner);
   void Run();

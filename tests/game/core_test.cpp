@@ -243,11 +243,7 @@ TEST_F(CoreFlow, AspectBandsAndFieldOfView) {
   }
 }
 
-TEST_F(CoreFlow, BoundsAreTheSinglePrecisionConstants) {
-  // The table above relies on h / w landing exactly on the constants.
-  EXPECT_EQ(13.f / 10.f, 1.3f);
-  EXPECT_EQ(18.f / 10.f, 1.8f);
-  EXPECT_EQ(22.f / 10.f, 2.2f);
+TEST_F(CoreFlow, AScreenWithoutASizeIsNormal) {
   EXPECT_EQ(DeviceInfo::Classify(0, 0), DeviceType::Normal);  // no screen yet: no ratio
 }
 

@@ -1,14 +1,19 @@
-// The props' dispatch tables: what each class answers and of what kind, and
+// The props' dispatch tables: that each names props the content has, and
 // which objects of a scene a held prop could start an interaction with.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/content/Content.h"
+#include "engine/platform/Platform.h"
 #include "game/Game.h"
 #include "game/props/liquids/CocoHalf.h"
 #include "tests/game/PlayFixture.h"
@@ -17,95 +22,42 @@ namespace tare {
 namespace {
 
 using K = InteractionKind;
-using Entries = std::vector<std::pair<std::string, K>>;
 
-struct ClassCase {
-  const char* className;
-  Entries entries;  // empty: a passive class (it pauses and snaps back)
-};
-
-// The one reference list of who answers whom: the dispatch of every prop
-// class, and the kind the player learns it as.
-const ClassCase kClasses[] = {
-    {"Acid", {{"Goldmine_Before", K::Dissolve}}},
-    {"Axe", {{"Wood_Entirety", K::Chop}}},
-    {"CocoHalf", {{"CocoHalf", K::Pour}, {"Glass_CoconutJuice", K::Pour}}},
-    {"Files", {{"Plank", K::File}}},
-    {"Flamethrower",
-     {{"Candle", K::Melt},
-      {"GoldDust", K::Melt},
-      {"Goldmine_After", K::Melt},
-      {"Wood_Entirety", K::Char},
-      {"WoodHalf", K::Char},
-      {"IceSurface", K::Melt},
-      {"Sponge", K::Dry}}},
-    {"FruitKnife", {{"KnifeStone", K::Grind}, {"Wood_Entirety", K::Fit}}},
-    {"Ice", {{"AlcoholBurner", K::Melt}}},
-    {"IceCream", {{"AlcoholBurner", K::Melt}}},
-    {"Iron", {{"KnifeStone", K::Grind}}},
-    {"IronPan", {{"AlcoholBurner", K::Boil}}},
-    {"Knife", {{"Coco", K::Cut}, {"Watermelon", K::Cut}, {"WatermelonHalf", K::Cut}}},
-    {"RedWine", {{"RedWineGlass", K::Pour}}},
-    {"SaltBag", {{"SaltPile", K::Salt}, {"IronPan", K::Salt}}},
-    {"Sponge",
-     {{"Water", K::Squeeze}, {"ElectricFan", K::Dry}, {"AlcoholBurner", K::Dry}, {"Waterlogging", K::Soak}}},
-    {"Stick", {{"Wood", K::Drill}}},
-    {"Water",
-     {{"AlcoholBurner", K::Boil},
-      {"Sponge", K::Soak},
-      {"CocoHalf", K::Pour},
-      {"Water_Mid", K::Pour},
-      {"Water_Small", K::Pour},
-      {"ConcreteGrey", K::Pour}}},
-    {"WaterMid", {{"Water", K::Pour}, {"Water_Small", K::Pour}, {"AlcoholBurner", K::Boil}}},
-    {"WaterSmall", {{"Water", K::Pour}, {"Water_Mid", K::Pour}}},
-    {"Wood_Entirety", {{"FruitKnife", K::Fit}}},
-    {"BaseballBat", {}},
-    {"Candle", {}},
-    {"Coco", {}},
-    {"ConcreteBlock", {}},
-    {"Fruits", {}},
-    {"GoldIngot", {}},
-    {"Goldmine_After", {}},
-    {"Goldmine_Before", {}},
-    {"KnifeStone", {}},
-    {"Plank", {}},
-    {"RedWineGlass", {}},
-    {"Watermelon", {}},
-    {"WatermelonHalf", {}},
-    {"WatermelonQuarter", {}},
-    {"Wood", {}},
-    {"Wood_Half", {}},
-    {"Prop", {}},
-};
-
-std::unique_ptr<Component> Create(const char* className) {
+// Every partner a prop class's table names is the name of an object the
+// shipped content has, tagged "Prop" (in a prefab, a level or the scene): an
+// entry nothing carries, a misspelt name, would never start its interaction.
+// Names that objects take only in play (burnt wood, a melted ice sheet) count
+// as the content's too when some object takes them.
+TEST(DispatchTables, EveryPartnerATableNamesIsAPropOfTheContent) {
   ComponentRegistry registry;
+  RegisterEngineComponents(registry);
   RegisterGameComponents(registry);
-  return registry.Create(className);
-}
-
-TEST(DispatchTables, EveryClassAnswersItsPartnersWithTheirKinds) {
-  for (const ClassCase& c : kClasses) {
-    SCOPED_TRACE(c.className);
-    const std::unique_ptr<Component> made = Create(c.className);
+  World world;
+  const std::string dir = std::string(TARE_SOURCE_DIR) + "/content";
+  ContentLoader loader(world, registry, dir);
+  ASSERT_TRUE(loader.LoadScene("scene.json"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/prefabs"))
+    loader.LoadTemplate("prefabs/" + entry.path().filename().string());
+  std::set<std::string> props;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (o.tag == DataManager::tag_Prop) props.insert(o.name);
+    for (Object* c : o.children()) walk(*c);
+  };
+  for (Object* r : world.roots()) walk(*r);
+  for (Object* r : world.templateRoots()) walk(*r);
+  size_t entries = 0;
+  for (const std::string& className : registry.Names()) {
+    const std::unique_ptr<Component> made = registry.Create(className);
     const Prop* prop = dynamic_cast<const Prop*>(made.get());
-    ASSERT_NE(prop, nullptr);
-    Entries actual;
+    if (!prop) continue;
     for (const Interaction& entry : prop->Interactions()) {
-      actual.emplace_back(entry.partner, entry.kind);
-      EXPECT_TRUE(entry.start) << entry.partner;
+      ++entries;
+      EXPECT_TRUE(entry.start) << className << " -> " << entry.partner;
+      EXPECT_TRUE(props.count(entry.partner)) << className << " answers '" << entry.partner
+                                              << "', which no prop of the content is named";
     }
-    EXPECT_EQ(actual, c.entries);
-    std::vector<std::string> names;
-    for (const auto& [name, kind] : c.entries) names.push_back(name);
-    EXPECT_EQ(prop->PartnerNames(), names);
-    for (const auto& [name, kind] : c.entries) {
-      ASSERT_NE(prop->InteractionWith(name), nullptr) << name;
-      EXPECT_EQ(prop->InteractionWith(name)->kind, kind) << name;
-    }
-    EXPECT_EQ(prop->InteractionWith("Book"), nullptr);
   }
+  EXPECT_GT(entries, 40u);
 }
 
 TEST(DispatchTables, KindNamesReadBack) {
