@@ -300,9 +300,14 @@ void Explorer::Search::Expand(int n) {
     e.mechanic = mechanics[i];
     e.held = at(n).props[static_cast<size_t>(m.held)].name;
     e.partner = at(n).props[static_cast<size_t>(m.partner)].name;
-    std::vector<bool> flags = Flags(n);
-    flags[static_cast<size_t>(m.held)] = false;  // lifted off first, when it lay there
-    e.outcome = Count(Total(flags, n), &e.total);
+    // Lifted off first when it lay there, and only then recounted: a prop
+    // taken up from the table leaves the scale as it was.
+    e.outcome = Outcome::Quiet;
+    if (at(n).props[static_cast<size_t>(m.held)].onScale) {
+      std::vector<bool> flags = Flags(n);
+      flags[static_cast<size_t>(m.held)] = false;
+      e.outcome = Count(Total(flags, n), &e.total);
+    }
     if (e.outcome == Outcome::Quiet) {
       e.total = 0;
       e.outcome = Interact(n, m, static_cast<int>(graph.edges.size()), &e.to);
