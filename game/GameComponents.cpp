@@ -38,6 +38,7 @@
 #include "game/props/liquids/SaltBag.h"
 #include "game/effects/IceSurface.h"
 #include "game/effects/BadgeFront.h"
+#include "game/effects/BadgeSize.h"
 #include "game/effects/CapacityGauge.h"
 #include "game/effects/FireTimer.h"
 #include "game/effects/MovePreview.h"
@@ -143,6 +144,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<PartnerHighlight>();
   r.Add<OutcomeJuice>();
   r.Add<BadgeFront>();
+  r.Add<BadgeSize>();
   r.Add<CapacityGauge>();
   r.Add<FireTimer>();
   r.Add<MovePreview>();

@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "game/effects/ActionFrame.h"
 #include "game/effects/BadgeFront.h"
+#include "game/effects/BadgeSize.h"
 #include "game/effects/CapacityGauge.h"
 #include "game/effects/CutCover.h"
 #include "game/effects/FireTimer.h"
@@ -93,6 +94,7 @@ class Session {
     for (PartnerHighlight* c : w.FindAll<PartnerHighlight>()) c->SetEnabled(false);
     for (OutcomeJuice* c : w.FindAll<OutcomeJuice>()) c->SetEnabled(false);
     for (BadgeFront* c : w.FindAll<BadgeFront>()) c->SetEnabled(false);
+    for (BadgeSize* c : w.FindAll<BadgeSize>()) c->SetEnabled(false);
     for (PromptFade* c : w.FindAll<PromptFade>()) c->SetEnabled(false);
     for (ShowFade* c : w.FindAll<ShowFade>()) c->SetEnabled(false);
     for (CutCover* c : w.FindAll<CutCover>()) c->SetEnabled(false);
