@@ -733,7 +733,7 @@ TEST_F(DriverTest, AFileInPlaceOfTheDataFolderIsToldOnce) {
 // top bar, and its recorded solution wins. The play list is replayed in
 // slices, each a test of its own, so that CTest runs them side by side.
 constexpr int kLevelsPerSlice = 8;
-constexpr int kSlices = 8;
+constexpr int kSlices = 13;
 
 class EveryLevel : public DriverTest, public ::testing::WithParamInterface<int> {
  protected:

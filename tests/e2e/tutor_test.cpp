@@ -68,15 +68,14 @@ class TutorTest : public ::testing::Test {
   }
 };
 
-// The first drilling level teaches the stick twirled on the wood; the level
-// after it needs the same kind again. Reached by next level, the first shows
+// The first drilling level teaches the stick twirled on the wood; a later
+// level needs the same kind again. Reached by next level, the first shows
 // the hand doing its recorded move once the tap-to-start overlay has released
-// play (under it a drag would do nothing); the second shows none, and neither
-// does the first after a restart.
+// play (under it a drag would do nothing); after a restart the later one
+// shows none, and neither does the first.
 TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
   const int drill = tare::test::PlayListIndex("fire_01.json");
   ASSERT_GE(drill, 0);
-  const std::string map = std::to_string(drill);
   TempDir data;
   {
     Game game(data.path(), {"--map", std::to_string(drill - 1)});
@@ -110,19 +109,19 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
 
     PlaySolution(game);
     EXPECT_EQ(game.State()["progress"].value("Taught_drill", 0), 1);
-    ASSERT_TRUE(Ok(game.Send("tap btn_NextLevel")));
-    ASSERT_TRUE(Ok(game.Send("wait 0.2")));
-    s = game.State();
-    ASSERT_EQ(s["level"]["map"], drill + 1);
-    ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
-    EXPECT_EQ(Watch(game, 3.0).seen, 0.0);
     EXPECT_EQ(game.Quit(), 0);
   }
-  Game game(data.path(), {"--map", map});
-  ASSERT_TRUE(game.running());
-  StartPlaying(game);
-  EXPECT_EQ(game.State()["progress"].value("Taught_drill", 0), 1);
-  EXPECT_EQ(Watch(game, 3.0).seen, 0.0);
+  const int again = tare::test::PlayListIndex("fire_02.json");
+  ASSERT_GT(again, drill);
+  for (const int level : {again, drill}) {
+    Game game(data.path(), {"--map", std::to_string(level)});
+    ASSERT_TRUE(game.running());
+    StartPlaying(game);
+    const json s = game.State();
+    ASSERT_EQ(s["level"]["solution"][0], json::array({"Stick", "Wood"}));
+    EXPECT_EQ(s["progress"].value("Taught_drill", 0), 1);
+    EXPECT_EQ(Watch(game, 3.0).seen, 0.0) << "level " << level;
+  }
 }
 
 // The very first level shows the drag onto the scale, until it is done.

@@ -119,9 +119,12 @@ TEST_F(DesignRulesTest, EachRuleReportsTheLevelThatBreaksIt) {
       {"a prop on the line between a glass and the glass it pours into",
        [this] {
          Edit("levels/liquid_01_pour.json", [](json& l) {
-           Child(l, "Water")["position"] = {11.5, 4.5, 18.0};
+           Child(l, "Water")["position"] = {11.2, 4.5, 12.9};
+           Child(l, "Water_Mid")["position"] = {8.8, 4.5, 12.9};
+           MapOf(l)["propsPos"].push_back({10.0, 4.66, 16.2});
+           MapOf(l)["propsRotate"].push_back({0, 0, 0});
            l["objects"][0]["children"].push_back(json::parse(
-               R"({"prefab": "prefabs/apple.json", "name": "Apple", "position": [10.4, 4.5, 18.0],
+               R"({"prefab": "prefabs/apple.json", "name": "Apple", "position": [10.0, 4.5, 12.9],
                    "override": {"": {"Prop": {"id": 2, "weight": 10}}}})"));
          });
          return std::vector<std::string>{};
