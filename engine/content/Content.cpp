@@ -276,6 +276,7 @@ class ContentLoader::Builder {
 
   bool LoadScene(const std::string& file);
   Object* LoadTemplate(const std::string& file, const std::string* refFile, const std::string* refPointer);
+  Object* BuildTemplate(const std::string& name, const json& doc);
   // `unreadable` tells a missing file from one that is not valid JSON.
   bool ReadJsonAt(const std::string& file, json* out, const std::string* refFile,
                   const std::string* refPointer, bool* unreadable);
@@ -480,6 +481,29 @@ Object* ContentLoader::Builder::LoadTemplate(const std::string& file, const std:
   DiscardTemplatesFrom(templatesBefore);
   l_.failed_.push_back(file);
   return nullptr;
+}
+
+Object* ContentLoader::Builder::BuildTemplate(const std::string& name, const json& doc) {
+  const json* objects = ObjectsOf(doc, name, true);
+  if (!objects) return nullptr;
+  const size_t errorsBefore = l_.errors_.size(), templatesBefore = l_.templates_.size();
+  FileCtx ctx{name, true, {}, {}};
+  Object* root = BuildObject((*objects)[0], "/objects/0", nullptr, ctx, nullptr);
+  if (root) {
+    ctx.roots.push_back(root);
+    l_.templates_.emplace_back(name, root);
+    content::TemplateFiles(world_)[content::TemplateKey(root->id())] = name;
+    ResolveRefs(ctx);
+  }
+  if (l_.errors_.size() != errorsBefore) {
+    DiscardTemplatesFrom(templatesBefore);
+    return nullptr;
+  }
+  // Never found again by name: the next document of that name is built anew.
+  l_.templates_.erase(std::remove_if(l_.templates_.begin(), l_.templates_.end(),
+                                     [root](const auto& t) { return t.second == root; }),
+                      l_.templates_.end());
+  return root;
 }
 
 void ContentLoader::Builder::DiscardTemplatesFrom(size_t first) {
@@ -781,10 +805,37 @@ void ContentLoader::Builder::DropDeferred(const Component& c, const json& fields
 
 // ---------------------------------------------------------------- loader
 
-ContentLoader::ContentLoader(World& world, const ComponentRegistry& registry, std::string contentRoot)
-    : world_(world), registry_(registry), root_(std::move(contentRoot)) {}
+namespace {
 
-ContentLoader::~ContentLoader() = default;
+// Which loader ContentLoader::Of names for a world.
+struct LiveContentLoader : WorldExtension {
+  ContentLoader* loader = nullptr;
+};
+
+}  // namespace
+
+ContentLoader::ContentLoader(World& world, const ComponentRegistry& registry, std::string contentRoot)
+    : world_(world), registry_(registry), root_(std::move(contentRoot)) {
+  world_.Extension<LiveContentLoader>().loader = this;
+}
+
+ContentLoader::~ContentLoader() {
+  auto& live = world_.Extension<LiveContentLoader>();
+  if (live.loader == this) live.loader = nullptr;
+}
+
+ContentLoader* ContentLoader::Of(World& world) {
+  return world.Extension<LiveContentLoader>().loader;
+}
+
+Object* ContentLoader::BuildTemplate(const std::string& name, const nlohmann::json& doc) {
+  return Builder(*this).BuildTemplate(name, doc);
+}
+
+void ContentLoader::DiscardTemplate(Object& root) {
+  content::TemplateFiles(world_).erase(content::TemplateKey(root.id()));
+  world_.Discard(root);
+}
 
 bool ContentLoader::LoadScene(const std::string& file) {
   return Builder(*this).LoadScene(file);

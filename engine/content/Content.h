@@ -50,6 +50,15 @@ class ContentLoader {
   // Loads (once) and returns a template root, or null on error. Its "/Path"
   // references resolve against the world's scene as it stands.
   Object* LoadTemplate(const std::string& file);
+  // Builds a template from a document in memory, shaped as a level or prefab
+  // file, for content the game makes as it runs (a level from a link or the
+  // editor). `name` stands for its file in errors. Every call builds a new
+  // template, never cached: free it with DiscardTemplate. Null on error.
+  Object* BuildTemplate(const std::string& name, const nlohmann::json& doc);
+  void DiscardTemplate(Object& root);
+  // The loader that built this world's scene (the last one made for it that
+  // still lives): null in a world no living loader has built.
+  static ContentLoader* Of(World& world);
 
   // Every error since the loader was made (they accumulate across calls).
   const std::vector<ContentError>& errors() const { return errors_; }
