@@ -28,7 +28,8 @@ std::string ReadKind(const json& j, PropKind* k) {
       return std::string("expected a text \"") + key + "\"";
   k->name = j["name"].get<std::string>();
   k->prefab = j["prefab"].get<std::string>();
-  k->fixed = j.value("fixed", false);
+  if (j.contains("fixed") && !j["fixed"].is_boolean()) return "expected \"fixed\" to be true or false";
+  k->fixed = j.contains("fixed") && j["fixed"].get<bool>();
   if (k->fixed) return "";
   if (!j.contains("type") || !j["type"].is_string()) return "expected the text \"type\" of its Prop component";
   k->type = j["type"].get<std::string>();
