@@ -11,6 +11,9 @@
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
 #include "game/core/OverManager.h"
+#include "game/modes/ChapterBook.h"
+#include "game/modes/ListDoneCard.h"
+#include "game/modes/PlayModes.h"
 #include "game/core/Stars.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
@@ -153,6 +156,8 @@ void FillState(World& world, json& j) {
   j["switches"] = SwitchState(world);
   j["views"] = ViewState(world);
   j["hint"] = HintState(world);
+  // The game's own way of playing in play (null: the main list's).
+  j["mode"] = PlayModes::Of(world).State();
 }
 
 }  // namespace
@@ -171,7 +176,8 @@ GameHooks MakeGameHooks() {
   // level and every kind of move taught are never among the keys a crowded
   // store loses.
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
-  hooks.progressKeys = {std::string(stars::kKeyPrefix) + "*", std::string(Tutor::kTaughtPrefix) + "*"};
+  hooks.progressKeys = {std::string(stars::kKeyPrefix) + "*", std::string(Tutor::kTaughtPrefix) + "*",
+                        ChapterBook::kReachedKey, ChapterBook::kLoopedKey, ListDoneCard::kShownKey};
   // The string tables are read once the scene is there; a window follows the
   // system's language, a headless run speaks English unless asked.
   hooks.afterLoad = [](World& world, const LaunchOptions& options) {

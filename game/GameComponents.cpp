@@ -51,6 +51,10 @@
 #include "game/effects/ActionFrame.h"
 #include "game/effects/Room.h"
 #include "game/effects/RoomSet.h"
+#include "game/modes/ChapterBook.h"
+#include "game/modes/ChapterPanel.h"
+#include "game/modes/ListDoneCard.h"
+#include "game/modes/ModeMenu.h"
 #include "game/effects/Liquid.h"
 #include "game/effects/RotationSelf.h"
 #include "game/effects/ScaleLcd.h"
@@ -149,6 +153,10 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<FireTimer>();
   r.Add<MovePreview>();
   r.Add<ActionFrame>();
+  r.Add<ChapterBook>();
+  r.Add<ChapterPanel>();
+  r.Add<ListDoneCard>();
+  r.Add<ModeMenu>();
   r.Add<PromptFade>();
   r.Add<ShowFade>();
   r.Add<CutCover>();

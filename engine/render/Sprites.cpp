@@ -227,6 +227,30 @@ float Kettlebell(Vec2 p) {
   return Union({handle, body});
 }
 
+// A folded map: three panels zigzagging, a dotted way across them ending in a pin.
+float FoldedMap(Vec2 p) {
+  float panels = 1e9f;
+  const float xs[3] = {-0.4f, 0.f, 0.4f};
+  for (int i = 0; i < 3; ++i) {
+    const float lift = i == 1 ? -0.08f : 0.08f;  // the middle panel dips: the folds read
+    panels = std::min(panels, Box(p, {xs[i], lift * 0.5f}, {0.19f, 0.42f}, 0.03f));
+  }
+  float way = 1e9f;
+  const Vec2 dots[4] = {{-0.45f, -0.25f}, {-0.2f, -0.05f}, {0.05f, -0.15f}, {0.28f, 0.08f}};
+  for (const Vec2& d : dots) way = std::min(way, Circle(p, d, 0.045f));
+  const float pin = Union({Circle(p, {0.42f, 0.22f}, 0.1f), Triangle(p, {0.34f, 0.18f}, {0.5f, 0.18f}, {0.42f, 0.02f})});
+  return Subtract(panels, Union({way, pin}));
+}
+
+// A padlock: its body and the shackle over it, a keyhole cut through.
+float Padlock(Vec2 p) {
+  const float body = Box(p, {0.f, -0.28f}, {0.5f, 0.4f}, 0.1f);
+  const float shackle = Arc(p, {0.f, 0.14f}, 0.3f, 0.1f, 0.f, glm::pi<float>());
+  const float legs = Union({Box(p, {-0.3f, 0.1f}, {0.1f, 0.1f}, 0.f), Box(p, {0.3f, 0.1f}, {0.1f, 0.1f}, 0.f)});
+  const float hole = Union({Circle(p, {0.f, -0.2f}, 0.1f), Box(p, {0.f, -0.38f}, {0.045f, 0.14f}, 0.02f)});
+  return Subtract(Union({body, shackle, legs}), hole);
+}
+
 std::vector<Icon> MakeIcons() {
   std::vector<Icon> icons;
   icons.push_back(DiscButton("back", [](Vec2 p) {
@@ -271,6 +295,8 @@ std::vector<Icon> MakeIcons() {
         {kWhite, [c, r](Vec2 p) { return Star(p, c, r, 0.5f); }}};
   };
   icons.push_back({"star", 1.f, star({0.f, 0.f}, 0.85f)});
+  icons.push_back({"map", 1.f, {{kWhite, FoldedMap}}});
+  icons.push_back({"lock", 1.f, {{kWhite, Padlock}}});
   Icon stars{"stars", 3.f, {}};
   for (const auto& [c, r] :
        {std::pair{Vec2(-1.95f, -0.2f), 0.7f}, {Vec2(1.95f, -0.2f), 0.7f}, {Vec2(0.f, 0.05f), 0.9f}})

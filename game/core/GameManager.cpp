@@ -8,6 +8,7 @@
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
 #include "game/effects/BigScenery.h"
+#include "game/modes/PlayModes.h"
 #include "game/feedback/AudioManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
@@ -62,15 +63,19 @@ void GameManager::Init(bool isNext) {
   AudioManager::Instance(world())->StopAll();
 }
 
+// A mode's levels are the game's own: the SDK hears of the main list only.
 void GameManager::MissionStarted() {
+  if (PlayModes::Of(world()).silent()) return;
   world().services().sdk().MissionStarted(1, LevelParams(world(), "Current Level"));
 }
 
 void GameManager::MissionComplete() {
+  if (PlayModes::Of(world()).silent()) return;
   world().services().sdk().MissionComplete(LevelParams(world(), "Current Level Complete"));
 }
 
 void GameManager::MissionFailed() {
+  if (PlayModes::Of(world()).silent()) return;
   world().services().sdk().MissionFailed(LevelParams(world(), "Current Level Failed"));
 }
 

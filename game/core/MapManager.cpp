@@ -8,6 +8,8 @@
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/OverManager.h"
+#include "game/modes/ChapterBook.h"
+#include "game/modes/PlayModes.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/Prop.h"
 
@@ -55,13 +57,26 @@ void MapManager::CreateMap(bool isNext) {
     LogError("MapManager: the level list is empty; no level is set up");
     return;
   }
+  // A mode of the game's own plays a level of its choosing; "Map" is then
+  // neither read nor written.
+  if (PlayMode* mode = PlayModes::Of(world()).mode())
+    if (Map* source = mode->Template(world())) {
+      SetUp(*source, mode->listIndex());
+      return;
+    }
+  const int32_t before = world().settings().GetInt(DataManager::playerPrefabs_Map);
   const int32_t index = GetMap(isNext);
   const Map* source = maps[static_cast<size_t>(index)].get();
   if (!source) {
     LogError("MapManager: level template " + std::to_string(index) + " is missing; no level is set up");
     return;
   }
-  Object& copy = world().Instantiate(source->object());
+  SetUp(*source, index);
+  if (ChapterBook* book = ChapterBook::Instance(world()).get()) book->ListSetUp(index, isNext && index <= before);
+}
+
+void MapManager::SetUp(const Map& source, int32_t index) {
+  Object& copy = world().Instantiate(source.object());
   ClampPropWeights(copy);
   currentMap = copy.Get<Map>();
   _currentIndex = index;

@@ -16,12 +16,14 @@ class MapManager : public Singleton<MapManager> {
 
   void Declare(Fields& f) override;
   void Init(bool isNext);
-  // Index of the template `currentMap` was copied from (-1 before set-up).
+  // Index of the template `currentMap` was copied from in the play list (-1
+  // before set-up, or for a level of no list that a mode plays).
   int32_t currentIndex() const { return _currentIndex; }
 
  private:
   void CreateMap(bool isNext);
   int32_t GetMap(bool isNext);
+  void SetUp(const Map& source, int32_t index);
   int32_t _currentIndex = -1;
   bool _mapDamageTold = false;
 };

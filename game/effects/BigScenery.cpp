@@ -147,7 +147,8 @@ void BigScenery::HideDone(const std::function<void()>& action) {
 // Play to menu, about 1.0 s: cover with the camera still (0.5 s), jump, then
 // from the next tween update uncover while gliding into the menu view
 // (0.5 s), then the start panel.
-void BigScenery::Show() {
+void BigScenery::Show(Object* endPanel) {
+  _showEnd = endPanel ? ObjRef(*endPanel) : ObjRef();
   Image* cover = bigSceneryPanel.get();
   if (!cover) return;
   cover->color = kCoverClear;
@@ -187,7 +188,13 @@ void BigScenery::ShowUncover() {
 
 void BigScenery::ShowDone() {
   if (bigSceneryPanel) bigSceneryPanel->object().SetActive(false);
-  ChangeTo(world(), &UIManager::startPanel);
+  Object* end = _showEnd.get();
+  _showEnd = ObjRef();
+  UIManager* ui = UIManager::Instance(world()).get();
+  if (end && ui)
+    ui->ChangeUIPanel(*end);
+  else
+    ChangeTo(world(), &UIManager::startPanel);
 }
 
 }  // namespace tare

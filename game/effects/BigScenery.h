@@ -26,7 +26,8 @@ class BigScenery : public Component {
   void Declare(Fields& f) override;
   Routine SetBaseData();
   void Hide(std::function<void()> action);
-  void Show();
+  // Ends on the start panel, or on `endPanel` when one is given (a mode's own).
+  void Show(Object* endPanel = nullptr);
 
  private:
   void ShowLevel(bool show);
@@ -41,6 +42,7 @@ class BigScenery : public Component {
   void SetView(size_t index);
   void SetLight(size_t index);
   Transform* CameraTransform() const;
+  ObjRef _showEnd;
 };
 
 }  // namespace tare

@@ -7,6 +7,7 @@
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
 #include "game/effects/BigScenery.h"
+#include "game/modes/PlayModes.h"
 #include "game/ui/HintView.h"
 #include "game/ui/PanelLocal.h"
 
@@ -80,6 +81,10 @@ void MainPanel::Back() {
 
 void MainPanel::BackDelay() {
   _pending = false;
+  if (PlayModes::Of(world()).mode()) {  // back to where the mode was entered from
+    PlayModes::Of(world()).Leave(world());
+    return;
+  }
   GameState::Of(world()).GamePause();
   panel::ChangeTo(world(), &UIManager::startPanel);
   SetUpLevelAgain(world());

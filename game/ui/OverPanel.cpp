@@ -2,6 +2,7 @@
 
 #include "engine/storage/Storage.h"
 #include "game/core/GameManager.h"
+#include "game/modes/PlayModes.h"
 #include "game/ui/HintView.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/PanelLocal.h"
@@ -62,6 +63,10 @@ void OverPanel::NextLevel() {
 // a crash between the two cannot leave the one without the other.
 void OverPanel::NextLevelDelay() {
   _pending = false;
+  if (PlayModes::Of(world()).mode()) {  // a mode of the game's own says what comes next
+    PlayModes::Of(world()).Next(world());
+    return;
+  }
   panel::ChangeTo(world(), &UIManager::mainPanel);
   GameManager* game = GameManager::Instance(world()).get();
   if (game) game->MissionComplete();

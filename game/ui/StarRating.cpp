@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MapManager.h"
 #include "game/core/Stars.h"
+#include "game/modes/PlayModes.h"
 #include "game/play/PlayerOperation.h"
 #include "game/ui/LocalizedLabel.h"
 
@@ -29,6 +30,7 @@ void StarRating::OnEnable() {
   const auto shortest = static_cast<int32_t>(map->solution.size());
   _stars = stars::For(moves, shortest);
   stars::Record(world().progress(), maps->currentIndex(), _stars);
+  PlayModes::Of(world()).Won(world(), moves, _stars);
   for (size_t i = 0; i < image_Stars.size(); ++i)
     if (Image* star = image_Stars[i].get()) star->color = static_cast<int32_t>(i) < _stars ? starOn : starOff;
   Localize(text_Moves.get(), "moves", {{"n", std::to_string(moves)}, {"fewest", std::to_string(shortest)}},

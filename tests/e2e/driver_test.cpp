@@ -322,12 +322,13 @@ TEST_F(DriverTest, WinsTheFirstLevelAndKeepsProgressAcrossRestarts) {
     ReleasePlay(*game);
     EXPECT_EQ(game->Quit(), 0);
   }
-  // The settings hold the level index and the counter alone; the stars and
-  // the kind of move done are the game's own progress.
+  // The settings hold the level index and the counter alone; the stars, the
+  // kind of move done and how far the list was played are the game's own
+  // progress.
   EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/settings.json")),
             json::parse(R"({"Level":1,"Map":1})"));
   EXPECT_EQ(json::parse(std::ifstream(data_.path() + "/progress.json")),
-            json::parse(R"({"Stars0":3,"Taught_scale":1})"));
+            json::parse(R"({"Stars0":3,"Taught_scale":1,"list/reached":1})"));
   auto game = Launch();
   ASSERT_TRUE(Ok(game->Send("wait 3.1")));
   const json label = game->Inspect("StartPanel/text_Level");

@@ -38,6 +38,7 @@ struct SessionOptions {
   // Runs once the scene is loaded, before the first level is set up: a test
   // may edit the level templates there.
   std::function<void(World&)> afterLoad;
+  int map = -1;  // without a level: the "Map" stored before launch (-1: none)
 };
 
 class Session {
@@ -53,7 +54,7 @@ class Session {
     }
     o.contentDir = std::string(TARE_SOURCE_DIR) + "/content";
     o.dataDir = dataDir;
-    o.map = PlayListIndex(options.level);
+    o.map = options.level ? PlayListIndex(options.level) : options.map;
     GameHooks hooks = MakeGameHooks();
     const auto gameAfterLoad = hooks.afterLoad;
     hooks.afterLoad = [gameAfterLoad, options](World& w, const LaunchOptions& lo) {

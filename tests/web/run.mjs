@@ -580,6 +580,73 @@ test("a mouse drag ends when the window loses focus", async (browser) => {
   await context.close();
 });
 
+// The chapter map of a player one level in: the star total, the first
+// level's stars, and its replay played by touch there and back; the list's
+// stored Map and Level stay as they were and the SDK hears nothing of it.
+test("the chapter map shows the stars won and replays a played level, back to the map", async (browser) => {
+  const { context, page } = await newPhone(browser, () => {
+    localStorage.setItem("tare.settings", JSON.stringify({ Map: 1, Level: 1 }));
+    localStorage.setItem("tare.progress", JSON.stringify({ Stars0: 2, Taught_scale: 1, "list/reached": 1 }));
+  });
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await touchTap(page, "StartPanel/btn_Chapters");
+  await waitPanel(page, "ChapterPanel");
+  const total = await driver(page, "inspect ChapterPanel/text_Total");
+  check(/^★ 2 \/ \d+$/.test(total.text), "the star total reads " + JSON.stringify(total.text));
+  const sdk = (await state(page)).analytics.length;
+  await touchTap(page, "btn_Level0");
+  await until("the replay in play", async () => {
+    const s = await state(page);
+    return s.panel === "MainPanel" && s.state === "Start" && s.mode && s.mode.kind === "chapter";
+  });
+  await dragSolutionMove(page);
+  await until("the win view", async () => (await state(page)).views.win);
+  await touchTap(page, "btn_NextLevel");
+  await until("back on the map", async () => {
+    const s = await state(page);
+    return s.panel === "ChapterPanel" && s.mode === null;
+  });
+  const s = await state(page);
+  check(s.prefs.Map === 1 && s.prefs.Level === 1, "the replay moved the list: " + JSON.stringify(s.prefs));
+  check(s.progress.Stars0 === 3, "the better stars were not kept: " + JSON.stringify(s.progress));
+  check(s.analytics.length === sdk, "the SDK heard of the replay");
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("tare.settings")));
+  check(stored.Map === 1 && stored.Level === 1, "stored settings " + JSON.stringify(stored));
+  await context.close();
+});
+
+// Chapter 2 of the map: locked (and saying what opens it) until every level
+// of chapter 1 is played, then open with its first level to start.
+test("a chapter opens once the one before is played through", async (browser) => {
+  for (const [reached, opens] of [[9, false], [10, true]]) {
+    const { context, page } = await newPhone(browser);
+    await context.addInitScript((r) => {
+      localStorage.setItem("tare.settings", JSON.stringify({ Map: r, Level: r }));
+      localStorage.setItem("tare.progress", JSON.stringify({ "list/reached": r }));
+    }, reached);
+    await open(page, url);
+    await waitPanel(page, "StartPanel");
+    await touchTap(page, "StartPanel/btn_Chapters");
+    await waitPanel(page, "ChapterPanel");
+    const chapter = await driver(page, "inspect ChapterPanel/text_Chapter");
+    if (chapter.text !== "CHAPTER 2") await touchTap(page, "ChapterPanel/btn_Next");
+    await until("chapter 2 shown", async () => (await driver(page, "inspect ChapterPanel/text_Chapter")).text === "CHAPTER 2");
+    const lock = await driver(page, "inspect ChapterPanel/LockCard");
+    check(lock.active === !opens, `reached ${reached}: the lock card is ${lock.active ? "up" : "down"}`);
+    const first = await driver(page, "inspect btn_Level10");
+    check(first.fields.Button.interactable === opens, `reached ${reached}: level 11 can${opens ? "not" : ""} be started`);
+    if (opens) {
+      await touchTap(page, "btn_Level10");
+      await until("level 11 in play", async () => {
+        const s = await state(page);
+        return s.panel === "MainPanel" && s.level.map === 10;
+      });
+    }
+    await context.close();
+  }
+});
+
 // ------------------------------------------------------------ main
 
 async function main() {

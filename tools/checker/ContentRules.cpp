@@ -16,6 +16,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
+#include "game/modes/ChapterBook.h"
 #include "game/core/OverManager.h"
 #include "game/effects/BigScenery.h"
 #include "game/feedback/AudioManager.h"
@@ -390,6 +391,8 @@ void Checker::CheckLevelList() {
     if (std::none_of(levels_.begin(), levels_.end(), [&](const Level& l) { return l.file == f; }))
       report_.Add(f, "/",
                   "this level file is not in MapManager.maps; expected every level file in the play list");
+  if (ChapterBook* book = ChapterBook::Instance(world_).get())
+    for (const std::string& problem : book->Problems()) report_.Add(kSceneFile, SceneComponent(*book), problem);
 }
 
 void Checker::CheckTags() {
