@@ -6,11 +6,13 @@
 #include "engine/storage/Storage.h"
 #include "game/core/MapManager.h"
 #include "game/core/Stars.h"
+#include "game/effects/RoomSet.h"
 
 namespace tare {
 
 void ChapterEntry::Declare(Fields& f) {
   f("from", from);
+  f("room", room);
   f("title", title);
   f("stars", stars);
 }
@@ -130,9 +132,30 @@ std::vector<std::string> ChapterBook::Problems() const {
                     std::to_string(last) + "): list the chapters in play-list order");
     if (index > last) last = index;
     if (c.title.empty()) out.push_back(at + ": it has no title key");
+    const RoomSet* rooms = RoomSet::Of(world());
+    if (c.room && rooms && std::none_of(rooms->rooms.begin(), rooms->rooms.end(),
+                                        [&](const Ref<Room>& r) { return r.get() == c.room.get(); }))
+      out.push_back(at + ": its room is not one of the RoomSet's rooms: add it there or name one of them");
     if (c.stars < 0) out.push_back(at + ": stars " + std::to_string(c.stars) + " is negative (0: no star opening)");
   }
   return out;
+}
+
+void ChapterBook::OnLateFrame() { ShowRoom(); }
+
+// Each level set up, of the list or of a mode, shows its chapter's room; a
+// level of no chapter (a generated one) keeps the room that is shown.
+void ChapterBook::ShowRoom() {
+  const MapManager* maps = MapManager::Instance(world()).get();
+  Map* level = maps ? maps->currentMap.get() : nullptr;
+  if (!level || _shownFor == level) return;
+  _shownFor = level;
+  const int32_t chapter = ChapterOf(maps->currentIndex());
+  RoomSet* rooms = RoomSet::Of(world());
+  if (chapter < 0 || !rooms) return;
+  const Room* room = chapters[Spans()[size_t(chapter)].entry].room.get();
+  for (size_t i = 0; i < rooms->rooms.size(); ++i)
+    if (room && rooms->rooms[i].get() == room) rooms->Show(int32_t(i));
 }
 
 }  // namespace tare

@@ -2,25 +2,29 @@
 // The play list in chapters. Each chapter begins at a level template of the
 // list (`from`, written as its file, so the chapters follow the list however
 // it is reordered or grows) and runs up to the next chapter's first level;
-// levels before the first chapter's belong to it. A chapter has a title (a
-// string table key) and how it opens: the first is
+// levels before the first chapter's belong to it. A chapter has a room to be
+// played in, a title (a string table key) and how it opens: the first is
 // open from the start, every other when the one before is played through, or
 // (when `stars` is set) once that many stars are won over the whole list.
 //
 // A level counts as played when it has stars, or when the main list has gone
 // past it (its furthest level so far is kept in the progress store, and once
-// the list has looped every level has been played).
+// the list has looped every level has been played). The room shown follows
+// the chapter of whatever level is set up, the list's or a mode's (drawn
+// only: every answer about the game is the same in every room).
 
 #include <string>
 #include <vector>
 
 #include "game/core/Map.h"
 #include "game/core/Singleton.h"
+#include "game/effects/Room.h"
 
 namespace tare {
 
 struct ChapterEntry {
   Ref<Map> from;       // the chapter's first level, a template of the play list
+  Ref<Room> room;      // the room its levels are played in (one of the RoomSet's)
   std::string title;   // string table key of its name
   int32_t stars = 0;   // also opens at this star total (0: only by the chapter before)
 
@@ -37,6 +41,7 @@ class ChapterBook : public Singleton<ChapterBook> {
   static constexpr const char* kLoopedKey = "list/looped";
 
   void Declare(Fields& f) override;
+  void OnLateFrame() override;
 
   struct Span {
     int32_t first = 0, end = 0;  // template indices [first, end)
@@ -70,6 +75,8 @@ class ChapterBook : public Singleton<ChapterBook> {
 
  private:
   int32_t ListIndexOf(const Map* map) const;
+  void ShowRoom();
+  Ref<Map> _shownFor;
 };
 
 }  // namespace tare

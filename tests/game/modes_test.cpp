@@ -17,6 +17,7 @@
 #include "engine/storage/Storage.h"
 #include "game/core/MapManager.h"
 #include "game/core/Stars.h"
+#include "game/effects/RoomSet.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ListDoneCard.h"
 #include "tests/support/GameSession.h"
@@ -171,6 +172,43 @@ TEST(ChapterBook, ChaptersOpenByTheOneBeforeOrByStars) {
     // Once the list has looped every level counts as played.
     progress.SetInt(ChapterBook::kLoopedKey, 1);
     for (int32_t c = 0; c < int32_t(spans.size()); ++c) EXPECT_TRUE(book->Open(c)) << c;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Each chapter's levels are played in its room, whether the list or a replay
+// from the map set the level up.
+TEST(ChapterBook, EachChapterIsPlayedInItsRoom) {
+  const std::string dir = TempDir("rooms");
+  {
+    Session s(dir, true, "level00.json");
+    ASSERT_TRUE(s.booted());
+    s.Send("wait 0.1");
+    ChapterBook* book = ChapterBook::Instance(s.world()).get();
+    RoomSet* rooms = RoomSet::Of(s.world());
+    ASSERT_TRUE(book && rooms);
+    const std::vector<ChapterBook::Span> spans = book->Spans();
+    ASSERT_GE(spans.size(), 2u);
+    auto roomOf = [&](size_t chapter) {
+      const Room* room = book->chapters[spans[chapter].entry].room.get();
+      for (size_t i = 0; i < rooms->rooms.size(); ++i)
+        if (rooms->rooms[i].get() == room) return int32_t(i);
+      return -1;
+    };
+    ASSERT_NE(roomOf(0), roomOf(1)) << "the shipped chapters 1 and 2 have rooms of their own";
+    EXPECT_EQ(rooms->shown(), roomOf(0));
+
+    s.world().progress().SetInt(ChapterBook::kLoopedKey, 1);
+    for (const std::string& line : {std::string("wait 3.1"), std::string("tap StartPanel/btn_Chapters"),
+                                    std::string("wait 0.5"), std::string("tap ChapterPanel/btn_Next"),
+                                    std::string("wait 0.1"), "tap btn_Level" + std::to_string(spans[1].first),
+                                    std::string("wait 2.5")})
+      s.Send(line);
+    ASSERT_EQ(s.Send("state")["level"]["map"], spans[1].first);
+    EXPECT_EQ(rooms->shown(), roomOf(1));
+    for (const char* line : {"tap MainPanel/btn_Back", "wait 2.5", "tap ChapterPanel/btn_Back", "wait 0.5"})
+      s.Send(line);
+    EXPECT_EQ(rooms->shown(), roomOf(0)) << "back in the menu, the list's level shows its room";
   }
   std::filesystem::remove_all(dir);
 }
