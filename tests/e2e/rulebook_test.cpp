@@ -43,12 +43,15 @@ void ContentWithOnly(const std::string& dir, const std::string& level) {
   std::ifstream in(dir + "/scene.json");
   json scene = json::parse(in);
   std::function<void(json&)> walk = [&](json& o) {
-    if (o.contains("components"))
+    if (o.contains("components")) {
       for (json& c : o["components"])
         if (c["type"] == "MapManager") {
           c["maps"] = json::array({"@levels/" + level});
           c["noJoinInCirc"] = 0;
+        } else if (c["type"] == "ChapterBook") {
+          c["chapters"] = json::array();  // they begin at levels that are gone here
         }
+    }
     if (o.contains("children"))
       for (json& child : o["children"]) walk(child);
   };
