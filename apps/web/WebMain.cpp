@@ -245,14 +245,18 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
   return EM_TRUE;
 }
 
-bool BuildRenderer(std::string* error) {
-  emscripten_webgl_make_context_current(Game().gl);
+GLRendererOptions RendererOptions() {
   GLRendererOptions options;
   options.present = true;
   options.resolutionScale = 0.f;  // from the canvas's pixel count, then from frame times
   options.adaptiveScale = true;
   options.bakedOcclusion = std::string(kContent) + "/occlusion.bin";  // made by `make web` (tools/bake)
-  std::unique_ptr<Renderer> renderer = CreateGLRenderer(options, error);
+  return options;
+}
+
+bool BuildRenderer(std::string* error) {
+  emscripten_webgl_make_context_current(Game().gl);
+  std::unique_ptr<Renderer> renderer = CreateGLRenderer(RendererOptions(), error);
   if (!renderer) return false;
   Game().app->AttachRenderer(std::move(renderer));
   return true;
@@ -423,6 +427,10 @@ int Start() {
     return 1;
   }
   emscripten_webgl_make_context_current(g.gl);
+  // The renderer's programs are started first: the GPU process builds them
+  // while the content loads.
+  std::string error;
+  std::unique_ptr<Renderer> renderer = StartGLRenderer(RendererOptions(), &error);
   GameHooks hooks = MakeGameHooks();
   // The browser's stores and services in place of the desktop's files.
   PlatformParts platform;
@@ -442,9 +450,8 @@ int Start() {
     });
     return 1;
   }
-  std::string error;
   MarkStartup("boot");
-  if (!BuildRenderer(&error)) {
+  if (!renderer || !FinishGLRenderer(*renderer, &error)) {
     EM_ASM(
         {
           if (Module.onFatal) Module.onFatal(UTF8ToString($0));
@@ -452,6 +459,7 @@ int Start() {
         error.c_str());
     return 1;
   }
+  g.app->AttachRenderer(std::move(renderer));
   MarkStartup("renderer");
   g.driver = std::make_unique<Driver>(*g.app);
   g.startPanel = g.app->world().Find("StartPanel");

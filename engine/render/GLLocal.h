@@ -223,7 +223,9 @@ class GLRenderer : public Renderer {
  public:
   explicit GLRenderer(GLRendererOptions options) : options_(std::move(options)) {}
   ~GLRenderer() override;
+  // Checks the context and starts every program without waiting for it.
   bool Init(std::string* error);
+  bool FinishPrograms(std::string* error);
   void Draw(World& world) override;
   bool Capture(const std::string& pngPath, std::string* error) override;
   bool drewLastFrame() const override { return drewLast_; }
@@ -315,6 +317,8 @@ class GLRenderer : public Renderer {
   std::vector<std::unique_ptr<Program>> meshPrograms_;
   Program shadowProgram_, particleProgram_, compositeProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
+  bool programsFinished_ = false;
+  std::string programError_;  // why the programs did not build; empty: they did
   bool uiReady_ = false;
   int fontRows_[2] = {0, 0};  // rows of the font atlas changed and not uploaded yet
   SpriteAtlas sprites_;

@@ -65,21 +65,6 @@ bool GLRenderer::Init(std::string* error) {
   };
   for (const auto& [program, source] : fixed) program->Start(source);
   for (int f = 0; f < kUiFamilies; ++f) uiPrograms_[f].Start(UiShaderSource(f));
-  std::string err;
-  bool built = true;
-  for (const auto& [program, source] : fixed) built = built && program->Finish(&err);
-  for (int f = 0; f < kUiFamilies; ++f) built = built && uiPrograms_[f].Finish(&err);
-  if (!built) {
-    if (error) *error = err;
-    return false;
-  }
-  compositeProgram_.Use();
-  compositeProgram_.Set("uScene", kSceneUnit);
-  for (int f = 0; f < kUiFamilies; ++f) {
-    uiPrograms_[f].Use();
-    uiPrograms_[f].Set("uSprites", kSpriteUnit);
-    uiPrograms_[f].Set("uFont", kFontUnit);
-  }
   shadowSize_ = std::max(1, options_.shadowMapSize);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -136,6 +121,33 @@ bool GLRenderer::Init(std::string* error) {
   glGenVertexArrays(1, &emptyVao_);
   glBindVertexArray(0);
   return true;
+}
+
+// Waits once for the programs Init started; a failure is kept and told
+// again to every later caller, and nothing is drawn.
+bool GLRenderer::FinishPrograms(std::string* error) {
+  if (!programsFinished_) {
+    programsFinished_ = true;
+    Program* fixed[] = {&shadowProgram_, &particleProgram_, &compositeProgram_, &glowProgram_};
+    for (Program* program : fixed)
+      if (programError_.empty()) program->Finish(&programError_);
+    for (int f = 0; f < kUiFamilies; ++f)
+      if (programError_.empty()) uiPrograms_[f].Finish(&programError_);
+    if (programError_.empty()) {
+      compositeProgram_.Use();
+      compositeProgram_.Set("uScene", kSceneUnit);
+      for (int f = 0; f < kUiFamilies; ++f) {
+        uiPrograms_[f].Use();
+        uiPrograms_[f].Set("uSprites", kSpriteUnit);
+        uiPrograms_[f].Set("uFont", kFontUnit);
+      }
+      glUseProgram(0);
+    } else {
+      LogError("the renderer's programs did not build: " + programError_ + "; nothing is drawn");
+    }
+  }
+  if (!programError_.empty() && error) *error = programError_;
+  return programError_.empty();
 }
 
 GLRenderer::~GLRenderer() {
@@ -389,7 +401,7 @@ void GLRenderer::Draw(World& world) {
   UpdateParticles(world);
   Purge();
   drewLast_ = false;
-  if (options_.drawOnCapture) return;
+  if (options_.drawOnCapture || !FinishPrograms(nullptr)) return;
   ChooseScale(world.screen());
   Plan(world, plan_);
   if (plan_.haveCamera && !plan_.sceneVisible()) Warm(world);
@@ -408,6 +420,7 @@ bool GLRenderer::Capture(const std::string& pngPath, std::string* error) {
     if (error) *error = "no frame has been drawn yet";
     return false;
   }
+  if (!FinishPrograms(error)) return false;
   if (options_.drawOnCapture) ChooseScale(world_->screen());
   FramePlan plan;
   Plan(*world_, plan);
@@ -435,9 +448,20 @@ bool GLRenderer::Capture(const std::string& pngPath, std::string* error) {
 
 }  // namespace render
 
-std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std::string* error) {
+std::unique_ptr<Renderer> StartGLRenderer(const GLRendererOptions& options, std::string* error) {
   auto r = std::make_unique<render::GLRenderer>(options);
   if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+bool FinishGLRenderer(Renderer& renderer, std::string* error) {
+  auto* gl = dynamic_cast<render::GLRenderer*>(&renderer);
+  return !gl || gl->FinishPrograms(error);
+}
+
+std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std::string* error) {
+  std::unique_ptr<Renderer> r = StartGLRenderer(options, error);
+  if (!r || !FinishGLRenderer(*r, error)) return nullptr;
   return r;
 }
 

@@ -265,6 +265,13 @@ void PrepareUiAssets(const std::string& fontPath, const World* world = nullptr);
 // back, so captures work on every target. Null with a reason when the
 // context lacks what it needs.
 std::unique_ptr<Renderer> CreateGLRenderer(const GLRendererOptions& options, std::string* error);
+// The same in two steps: Start compiles and links the renderer's programs
+// without waiting for them, so a driver that builds them elsewhere (a
+// browser's GPU process) works while the caller loads the game; Finish waits
+// for them once, false with the driver's log when one failed (the renderer
+// then draws nothing). A renderer not finished finishes at its first frame.
+std::unique_ptr<Renderer> StartGLRenderer(const GLRendererOptions& options, std::string* error);
+bool FinishGLRenderer(Renderer& renderer, std::string* error);
 
 // An offscreen GL ES 3 context with no window and no display server (EGL
 // surfaceless), current on this thread while the object lives.
