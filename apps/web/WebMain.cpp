@@ -54,6 +54,11 @@ struct WebGame {
   bool probe = false;    // count canvas colours after the next frame
   bool firstFrameTold = false;
   double frameMs = 0;  // time spent in the world's frame, smoothed over about 30 frames
+  // The drawing buffer's pixels per CSS pixel, chosen from the frame times
+  // up to the device's ratio (`deviceRatio`, followed when it changes).
+  PixelDensity density;
+  double deviceRatio = 0;
+  double lastDrawn = -1.0;  // seconds of the last drawn frame; < 0: none since the clock restarted
   // While nothing changes on screen the world's next frame waits for input,
   // a new canvas size, or its timed work (App::IdleWait), until this time.
   double idleUntil = 0;
@@ -71,7 +76,7 @@ bool Running() {
 void QueuePointer(InputEvent::Type type, double cssX, double cssY, int pointer = 0) {
   if (!Game().app) return;
   Game().idleUntil = 0;
-  const double ratio = emscripten_get_device_pixel_ratio();
+  const double ratio = Game().density.value();
   InputEvent e;
   e.type = type;
   e.pointer = pointer;
@@ -262,12 +267,19 @@ bool BuildRenderer(std::string* error) {
   return true;
 }
 
-// The canvas's CSS size times the pixel ratio: the drawing buffer's size.
+// The canvas's CSS size times the density: the drawing buffer's size. A new
+// device ratio (a zoom, another display) chooses the density anew.
 Screen CanvasPixels() {
+  WebGame& g = Game();
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   const double ratio = emscripten_get_device_pixel_ratio();
-  return Screen{std::max(1, int(std::lround(cssW * ratio))), std::max(1, int(std::lround(cssH * ratio)))};
+  if (ratio != g.deviceRatio) {
+    g.deviceRatio = ratio;
+    g.density.Reset(float(ratio), cssW, cssH);
+  }
+  const double d = g.density.value();
+  return Screen{std::max(1, int(std::lround(cssW * d))), std::max(1, int(std::lround(cssH * d)))};
 }
 
 // The drawing buffer and the world's screen follow the canvas; a new size
@@ -343,11 +355,16 @@ void Tick() {
   // Nothing changed on screen: no frame (and no draw call) until input, a
   // new size or the next timed work.
   if (now < g.idleUntil) return;
+  if (g.last < 0) g.lastDrawn = -1.0;
   const double dt = g.last < 0 ? 1.0 / 60.0 : std::min(now - g.last, kMaxStep);
   g.last = now;
   const double before = emscripten_get_now();
   g.app->Frame(dt);
   g.frameMs += (emscripten_get_now() - before - g.frameMs) / 30.0;
+  if (g.app->renderer()->drewLastFrame()) {
+    if (g.lastDrawn >= 0) g.density.Update(now - g.lastDrawn, g.app->renderer()->resolutionScale());
+    g.lastDrawn = now;
+  }
   const double wait = g.app->IdleWait();
   g.idleUntil = wait > 0 ? now + wait : 0;
   UpdateNotice();
@@ -509,6 +526,12 @@ EMSCRIPTEN_KEEPALIVE void tare_probe() {
 // picture would not change are not drawn).
 EMSCRIPTEN_KEEPALIVE double tare_frames_drawn() {
   return tare::Running() ? double(tare::Game().app->renderer()->framesDrawn()) : 0.0;
+}
+
+// window.tare.pixelRatio(): the drawing buffer's pixels per CSS pixel (the
+// driver's screen points are in those pixels).
+EMSCRIPTEN_KEEPALIVE double tare_pixel_ratio() {
+  return tare::Game().density.value();
 }
 
 // window.tare.frameMs(): milliseconds of one world frame (game, physics and

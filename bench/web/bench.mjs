@@ -101,7 +101,7 @@ const driver = async (page, line) => JSON.parse(await page.evaluate((l) => windo
 async function pagePoint(page, screen) {
   const r = await page.evaluate(() => {
     const b = document.getElementById("canvas").getBoundingClientRect();
-    return [b.left, b.top, devicePixelRatio];
+    return [b.left, b.top, window.tare.pixelRatio()];
   });
   return { x: r[0] + screen[0] / r[2], y: r[1] + screen[1] / r[2] };
 }

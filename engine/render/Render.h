@@ -251,6 +251,42 @@ struct GLRendererOptions {
   std::string bakedOcclusion;
 };
 
+// The density of a window's drawing buffer, in its pixels per point of its
+// layout (a browser's CSS pixel), between the device's own ratio and half of
+// it (never below 1): the highest within a pixel budget to start with, then
+// stepped by the time between drawn frames, as the 3D's scale is. Down a
+// step when frames come slower than 1/48 s while the 3D is already at its
+// coarsest; up a step when they keep pace (1/56 s, a 60 Hz display's every
+// refresh) and no drop came for a while, one step a second; a drop soon
+// after a rise makes the next rise wait twice as long. Text stays sharp where the device can afford
+// it, and the frame rate holds where it cannot.
+class PixelDensity {
+ public:
+  static constexpr double kPixelBudget = 1.5e6;  // the buffer's pixels to start with, at most
+  static constexpr float kStep = 0.25f;
+  static constexpr int kWindow = 20;  // drawn frames per judgement
+  static constexpr double kSlow = 1.0 / 48.0, kKeepsPace = 1.0 / 56.0;
+  static constexpr double kHold = 5.0, kMaxHold = 60.0;  // seconds of drawn frames after a drop
+  static constexpr double kRiseEvery = 1.0;              // and after a rise
+  static constexpr float kCoarsestScene = 0.5f;          // the 3D's lowest resolution scale
+
+  // A layout of `width` x `height` points on a device of `deviceRatio`.
+  void Reset(float deviceRatio, double width, double height);
+  // Adds the time since the previous drawn frame and the 3D scale that frame
+  // was drawn at (intervals over 0.1 s are stalls or idle waits and count for
+  // nothing); returns the density.
+  float Update(double seconds, float sceneScale);
+  float value() const { return value_; }
+  float lowest() const { return lo_; }
+  float highest() const { return hi_; }
+
+ private:
+  float value_ = 1.f, lo_ = 1.f, hi_ = 1.f;
+  double sum_ = 0.0, hold_ = 0.0, holdLength_ = kHold, sinceRise_ = -1.0;
+  int count_ = 0;
+  bool slowScene_ = true;  // every frame of the window had the 3D at its coarsest
+};
+
 // Makes the screen UI's icon atlas and font (plain CPU work, tens of
 // milliseconds) ahead of the renderer, on any thread: a window that comes up
 // while this runs elsewhere starts sooner. With a world (which nothing else

@@ -489,7 +489,7 @@ class DirtyRegions {
 // steps of 0.05.
 class ResolutionScale {
  public:
-  static constexpr float kMin = 0.5f, kMax = 1.f;
+  static constexpr float kMin = PixelDensity::kCoarsestScene, kMax = 1.f;
   // The 3D gets at most about this many pixels to start with.
   static constexpr double kPixelBudget = 0.6e6;
   static constexpr int kWindow = 20;             // drawn frames per judgement

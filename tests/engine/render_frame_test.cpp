@@ -75,6 +75,42 @@ TEST(ResolutionScaleTest, StepsDownWhenSlowUpWhenFastAndHoldsAfterADrop) {
   EXPECT_FLOAT_EQ(feed(ResolutionScale::kWindow * 20, 0.05), ResolutionScale::kMin);  // never below the floor
 }
 
+// The drawing buffer's density: within budget at the start, down a step
+// only once the 3D is at its coarsest and frames are slow, up while they keep
+// pace and no drop is fresh, longer waits after a rise that did not hold.
+TEST(PixelDensityTest, StartsWithinItsBudgetAndStepsByTheFrameTimes) {
+  const struct {
+    float ratio;
+    double w, h;
+    float start, lowest;
+  } starts[] = {{2.f, 360, 640, 2.f, 1.f}, {3.f, 390, 844, 2.f, 1.5f}, {1.f, 1080, 1920, 1.f, 1.f},
+                {3.f, 200, 300, 3.f, 1.5f}, {0.5f, 360, 640, 1.f, 1.f}};
+  for (const auto& c : starts) {
+    PixelDensity d;
+    d.Reset(c.ratio, c.w, c.h);
+    EXPECT_FLOAT_EQ(d.value(), c.start) << c.ratio << " at " << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(d.lowest(), c.lowest);
+  }
+  PixelDensity d;
+  d.Reset(3.f, 390, 844);
+  const float coarsest = PixelDensity::kCoarsestScene;
+  auto feed = [&](int frames, double seconds, float scene) {
+    for (int i = 0; i < frames; ++i) d.Update(seconds, scene);
+    return d.value();
+  };
+  const int w = PixelDensity::kWindow;
+  EXPECT_FLOAT_EQ(feed(w, 1.0 / 30.0, 0.7f), 2.f) << "the 3D steps down first";
+  EXPECT_FLOAT_EQ(feed(w, 1.0 / 30.0, coarsest), 1.75f) << "then the density";
+  EXPECT_FLOAT_EQ(feed(w * 10, 1.0 / 60.0, coarsest), 1.75f) << "held after the drop";
+  EXPECT_FLOAT_EQ(feed(w * 6, 1.0 / 60.0, 1.f), 2.f) << "keeping pace: a step up, one a second";
+  EXPECT_FLOAT_EQ(feed(w, 1.0 / 30.0, coarsest), 1.75f) << "a drop right after the rise";
+  EXPECT_FLOAT_EQ(feed(w * 25, 1.0 / 60.0, coarsest), 1.75f) << "now held twice as long";
+  EXPECT_FLOAT_EQ(feed(w * 4, 1.0 / 60.0, coarsest), 1.75f);
+  EXPECT_FLOAT_EQ(feed(w * 30, 1.0 / 60.0, coarsest), 3.f) << "then up to the device's ratio";
+  EXPECT_FLOAT_EQ(feed(w * 20, 0.5, coarsest), 3.f) << "stalls and idle waits count for nothing";
+  EXPECT_FLOAT_EQ(feed(w * 20, 1.0 / 20.0, coarsest), 1.5f) << "never below half the device's ratio";
+}
+
 TEST(UiTintFold, OnlyLeadingFullScreenPlainRectsFold) {
   World w;
   w.screen() = Screen{540, 960};

@@ -82,7 +82,7 @@ async function open(page, url) {
 async function pagePoint(page, screen) {
   const rect = await page.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
-    return [r.left, r.top, devicePixelRatio];
+    return [r.left, r.top, window.tare.pixelRatio()];
   });
   return { x: rect[0] + screen[0] / rect[2], y: rect[1] + screen[1] / rect[2] };
 }
