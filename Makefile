@@ -50,11 +50,13 @@ soak: build
 	TARE_CRASH_KILLS=$(SOAK_KILLS) ./$(BUILD)/tests/tare_e2e --gtest_filter='CrashTest.*'
 
 # Frame times of the real game beside a reference scene (offscreen, EGL);
-# the desktop window's cold start beside a reference window and its CPU in a
-# still play view (under Xvfb); then the engine's micro benchmarks.
+# peak memory headless with GL beside the reference drawn so; the desktop
+# window's cold start beside a reference window and its CPU in a still play
+# view (under Xvfb); then the engine's micro benchmarks.
 bench: build
 	@TARE_BENCH=1 bash scripts/deps
 	./$(BUILD)/tare_frame_bench $(BENCH_ARGS)
+	@bash bench/headless/memory_bench.sh $(BUILD)
 	@bash bench/desktop/desktop_bench.sh $(BUILD)
 	@$(MAKE) --no-print-directory bench-micro
 

@@ -48,7 +48,7 @@ awk -v g="$g" -v r="$r" -v n="$runs" 'BEGIN {
   ratio = r > 0 ? g / r : 0
   printf "desktop cold start to the first frame (median of %d): game %.0f ms, reference window %.0f ms, ratio %.2f\n",
          n, g, r, ratio
-  printf "goal %s desktop cold start: %.2fx the reference window (goal <= 1.2)\n", ratio <= 1.2 ? "met    " : "MISSED ", ratio }'
+  printf "goal %s desktop cold start: %.2fx the reference window (goal <= 1.1)\n", ratio <= 1.1 ? "met    " : "MISSED ", ratio }'
 
 if ! command -v xdotool > /dev/null; then
   echo "desktop idle: no xdotool (apt-get install xdotool)"

@@ -518,10 +518,12 @@ int Run(const Options& opt) {
 
 namespace tare::bench {
 int RunReferenceWindow();
+int RunReferenceHeadless();
 }
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--reference-window") return tare::bench::RunReferenceWindow();
+  if (argc == 2 && std::string(argv[1]) == "--reference-headless") return tare::bench::RunReferenceHeadless();
   if (argc == 2 && std::string(argv[1]) == "--busiest") {
     // The busiest level template's index alone (for make bench-web).
     const std::string data = tare::bench::TempDir();
@@ -534,7 +536,7 @@ int main(int argc, char** argv) {
   if (!tare::bench::ParseArgs(argc, argv, &options)) {
     std::fprintf(stderr,
                  "usage: tare_frame_bench [--rounds N] [--frames N] [--level N] [--shots DIR] [--props]\n"
-                 "       tare_frame_bench --reference-window | --busiest\n");
+                 "       tare_frame_bench --reference-window | --reference-headless | --busiest\n");
     return 2;
   }
   return tare::bench::Run(options);

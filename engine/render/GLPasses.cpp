@@ -94,7 +94,7 @@ void GLRenderer::EnsureUiResources() {
   CreateSpriteTexture();
   glGenTextures(1, &fontTex_);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, FontAtlas::kSize, FontAtlas::kSize);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -391,11 +391,10 @@ void GLRenderer::NoteSpriteChanges() {
 void GLRenderer::CreateSpriteTexture() {
   glGenTextures(1, &spriteTex_);
   glBindTexture(GL_TEXTURE_2D, spriteTex_);
+  // Storage for every level at once: a driver that keeps textures in
+  // memory holds the chain once.
   const int levels = int(sprites_.levels().size());
-  for (int level = 0; level < levels; ++level) {
-    const GLsizei size = GLsizei(SpriteAtlas::kSize >> level);
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  }
+  glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -431,19 +431,18 @@ bool GLRenderer::Capture(const std::string& pngPath, std::string* error) {
   EnsureOutput(plan.width, plan.height);
   Execute(plan, fbo_);
   // The window's picture was not touched; a later unchanged frame still
-  // matches it.
-  std::vector<uint8_t> pixels(size_t(width_) * size_t(height_) * 4);
+  // matches it. Read row by row into the rows as the PNG keeps them (top row first, a
+  // byte before each for its filter), so the picture is held once.
+  const size_t stride = size_t(width_) * 4 + 1;
+  std::vector<uint8_t> rows(stride * size_t(height_));
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // GL rows run bottom-up; PNG rows top-down. Captures are opaque.
-  std::vector<uint8_t> flipped(pixels.size());
-  const size_t row = size_t(width_) * 4;
   for (int y = 0; y < height_; ++y)
-    std::copy_n(&pixels[size_t(height_ - 1 - y) * row], row, &flipped[size_t(y) * row]);
-  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  return WritePng(pngPath, width_, height_, flipped, error);
+    glReadPixels(0, height_ - 1 - y, width_, 1, GL_RGBA, GL_UNSIGNED_BYTE, &rows[size_t(y) * stride + 1]);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (int y = 0; y < height_; ++y)  // captures are opaque
+    for (size_t i = 4; i < stride; i += 4) rows[size_t(y) * stride + i] = 255;
+  return WritePngRows(pngPath, width_, height_, rows, error);
 }
 
 }  // namespace render

@@ -516,5 +516,10 @@ class ResolutionScale {
 // Writes RGBA rows (top row first) to a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error);
+// The same from rows laid out as PNG keeps them, each one byte (its filter's,
+// free to overwrite) and then width * 4 bytes of RGBA, top row first: they
+// are filtered in place, so the picture is held once.
+bool WritePngRows(const std::string& path, int width, int height, std::vector<uint8_t>& rows,
+                  std::string* error);
 
 }  // namespace tare::render

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,6 +23,16 @@
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 #include "tests/support/Picture.h"
+
+// The library's own PNG writer, for comparison (a definition of this file's own).
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 
 namespace tare {
@@ -1035,6 +1046,35 @@ TEST(PngFiles, AFailedWriteLeavesNoFileBehind) {
   EXPECT_FALSE(render::WritePng((dir / "missing" / "shot.png").string(), 64, 64, noise, &error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
   fs::remove_all(dir);
+}
+
+// The rows filtered in place make the very file stb_image_write makes from
+// the same picture (which filters into a copy of its own), on pictures that
+// call for every kind of filter.
+TEST(PngFiles, FilteredInPlaceAsTheLibraryWouldFilter) {
+  namespace fs = std::filesystem;
+  const int w = 61, h = 37;
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  uint32_t x = 88172645u;
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w * 4; ++i) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      // Bands of noise, flat runs, ramps across and down.
+      const int band = y / 8;
+      rgba[size_t(y) * w * 4 + size_t(i)] =
+          uint8_t(band == 0 ? x : band == 1 ? 40 : band == 2 ? i * 3 : band == 3 ? y * 7 + (x & 3) : i + y);
+    }
+  const fs::path file = fs::temp_directory_path() / ("tare_png_rows_" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(render::WritePng(file.string(), w, h, rgba, &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<unsigned char> ours((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int len = 0;
+  unsigned char* theirs = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &len);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_TRUE(ours == std::vector<unsigned char>(theirs, theirs + len));
+  std::free(theirs);
+  fs::remove(file);
 }
 
 // ---------------------------------------------------------------- headless screenshots
