@@ -216,16 +216,20 @@ int RunDesktop(LaunchOptions options, const GameHooks& hooks) {
   std::thread boot([&app, &booted, fontPath = gl.fontPath] {
     booted = app.Boot();
     if (booted) PrepareUiAssets(fontPath, &app.world());
+    MarkStartup("boot thread");
   });
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, "Tare", nullptr, nullptr);
+  MarkStartup("window");
   std::unique_ptr<Renderer> renderer;
   std::string error;
   if (window) {
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);  // the loop keeps its own frame rate
     renderer = CreateGLRenderer(gl, &error);
+    MarkStartup("renderer");
   }
   boot.join();
+  MarkStartup("joined");
   int code = 1;
   if (!window)
     std::fprintf(stderr, "tare: cannot open a GL ES 3 window (%s).\n", LastGlfwError().c_str());

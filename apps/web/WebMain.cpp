@@ -256,6 +256,7 @@ GLRendererOptions RendererOptions() {
   options.resolutionScale = 0.f;  // from the canvas's pixel count, then from frame times
   options.adaptiveScale = true;
   options.bakedOcclusion = std::string(kContent) + "/occlusion.bin";  // made by `make web` (tools/bake)
+  options.startEveryProgram = true;  // the GPU process builds them while the content loads
   return options;
 }
 

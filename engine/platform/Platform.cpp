@@ -260,7 +260,8 @@ void MarkStartup(const char* step) {
 #if defined(__EMSCRIPTEN__)
   EM_ASM({ performance.mark("tare:" + UTF8ToString($0)); }, step);
 #else
-  (void)step;
+  static const bool trace = std::getenv("TARE_TRACE_START") != nullptr;
+  if (trace) std::fprintf(stderr, "tare: start: %s at %.1f ms\n", step, MillisecondsSinceStart());
 #endif
 }
 

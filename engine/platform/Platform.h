@@ -146,9 +146,9 @@ class App {
 // else since the program was loaded.
 double MillisecondsSinceStart();
 
-// Marks the end of one step of the start-up on the browser's performance
-// timeline ("tare:" + step), where the page's benchmark reads them; nothing
-// elsewhere.
+// Marks the end of one step of the start-up: on the browser's performance
+// timeline ("tare:" + step), where the page's benchmark reads them;
+// elsewhere a line on standard error when TARE_TRACE_START is set.
 void MarkStartup(const char* step);
 
 // Registers the engine's own component classes.

@@ -226,6 +226,8 @@ class GLRenderer : public Renderer {
   // Checks the context and starts every program without waiting for it.
   bool Init(std::string* error);
   bool FinishPrograms(std::string* error);
+  void StartScenePrograms();
+  bool ScenePrograms();
   void Draw(World& world) override;
   bool Capture(const std::string& pngPath, std::string* error) override;
   bool drewLastFrame() const override { return drewLast_; }
@@ -318,7 +320,9 @@ class GLRenderer : public Renderer {
   Program shadowProgram_, particleProgram_, compositeProgram_, glowProgram_;
   Program uiPrograms_[kUiFamilies];
   bool programsFinished_ = false;
-  std::string programError_;  // why the programs did not build; empty: they did
+  std::string programError_;  // why the UI's programs did not build; empty: they did
+  enum class ProgramsState { None, Started, Built, Failed };
+  ProgramsState scenePrograms_ = ProgramsState::None;
   bool uiReady_ = false;
   int fontRows_[2] = {0, 0};  // rows of the font atlas changed and not uploaded yet
   SpriteAtlas sprites_;

@@ -223,6 +223,7 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
 // them ready by the reveal. The first picture is drawn before any of it.
 void GLRenderer::Warm(World& world) {
   if (framesDrawn_ == 0) return;
+  StartScenePrograms();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWarmMicroseconds);
   // The icons first: the panels after the loading panel show them.
   while (sprites_.built() && std::chrono::steady_clock::now() < deadline && sprites_.RasteriseNext()) {

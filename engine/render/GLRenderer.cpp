@@ -58,13 +58,11 @@ bool GLRenderer::Init(std::string* error) {
   AddMaterialKind(LitMaterial());  // index 0: the default
   AddMaterialKind(UnlitMaterial());
   // Every program is started before any is asked about, so their compiles
-  // overlap wherever the driver can.
-  const std::pair<Program*, ShaderSource> fixed[] = {
-      {&shadowProgram_, ShadowShaderSource()},       {&particleProgram_, ParticleShaderSource()},
-      {&compositeProgram_, CompositeShaderSource()}, {&glowProgram_, GlowShaderSource()},
-  };
-  for (const auto& [program, source] : fixed) program->Start(source);
+  // overlap wherever the driver can. The 3D's wait for the first picture
+  // that shows it, or for the hidden 3D made ahead, unless the driver builds
+  // them elsewhere anyway.
   for (int f = 0; f < kUiFamilies; ++f) uiPrograms_[f].Start(UiShaderSource(f));
+  if (options_.startEveryProgram) StartScenePrograms();
   shadowSize_ = std::max(1, options_.shadowMapSize);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -123,19 +121,15 @@ bool GLRenderer::Init(std::string* error) {
   return true;
 }
 
-// Waits once for the programs Init started; a failure is kept and told
-// again to every later caller, and nothing is drawn.
+// Waits once for the programs Init started (the screen UI's, and the 3D's
+// when they were started); a failure is kept and told again to every later
+// caller, and nothing is drawn.
 bool GLRenderer::FinishPrograms(std::string* error) {
   if (!programsFinished_) {
     programsFinished_ = true;
-    Program* fixed[] = {&shadowProgram_, &particleProgram_, &compositeProgram_, &glowProgram_};
-    for (Program* program : fixed)
-      if (programError_.empty()) program->Finish(&programError_);
     for (int f = 0; f < kUiFamilies; ++f)
       if (programError_.empty()) uiPrograms_[f].Finish(&programError_);
     if (programError_.empty()) {
-      compositeProgram_.Use();
-      compositeProgram_.Set("uScene", kSceneUnit);
       for (int f = 0; f < kUiFamilies; ++f) {
         uiPrograms_[f].Use();
         uiPrograms_[f].Set("uSprites", kSpriteUnit);
@@ -146,8 +140,41 @@ bool GLRenderer::FinishPrograms(std::string* error) {
       LogError("the renderer's programs did not build: " + programError_ + "; nothing is drawn");
     }
   }
+  if (programError_.empty() && scenePrograms_ == ProgramsState::Started) ScenePrograms();
   if (!programError_.empty() && error) *error = programError_;
   return programError_.empty();
+}
+
+// The 3D's own programs: the shadow map's, the particles', the copy to the
+// screen and the glow's.
+void GLRenderer::StartScenePrograms() {
+  if (scenePrograms_ != ProgramsState::None) return;
+  scenePrograms_ = ProgramsState::Started;
+  shadowProgram_.Start(ShadowShaderSource());
+  particleProgram_.Start(ParticleShaderSource());
+  compositeProgram_.Start(CompositeShaderSource());
+  glowProgram_.Start(GlowShaderSource());
+}
+
+// Whether the 3D's programs are built (started and waited for here if they
+// were not); a failure is told once and the 3D is not drawn.
+bool GLRenderer::ScenePrograms() {
+  StartScenePrograms();
+  if (scenePrograms_ == ProgramsState::Started) {
+    std::string err;
+    Program* programs[] = {&shadowProgram_, &particleProgram_, &compositeProgram_, &glowProgram_};
+    bool built = true;
+    for (Program* p : programs) built = built && p->Finish(&err);
+    scenePrograms_ = built ? ProgramsState::Built : ProgramsState::Failed;
+    if (built) {
+      compositeProgram_.Use();
+      compositeProgram_.Set("uScene", kSceneUnit);
+      glUseProgram(0);
+    } else {
+      LogError("the 3D's programs did not build: " + err + "; the 3D is not drawn");
+    }
+  }
+  return scenePrograms_ == ProgramsState::Built;
 }
 
 GLRenderer::~GLRenderer() {
@@ -364,7 +391,7 @@ void GLRenderer::CopyPicture(const FramePlan& plan, GLuint texture, GLuint outpu
 void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
   UploadFont();
   UploadSprites();
-  if (plan.sceneVisible()) {
+  if (plan.sceneVisible() && ScenePrograms()) {
     const bool fresh = EnsureScene(plan.sceneWidth, plan.sceneHeight);
     const bool everything = fresh || !sceneValid_ || plan.sceneHash != sceneHash_;
     DrawShadowMap(plan);

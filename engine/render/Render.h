@@ -249,6 +249,11 @@ struct GLRendererOptions {
   // holds it); meshes it lacks cast their rays when they are made. Empty:
   // every mesh casts its own.
   std::string bakedOcclusion;
+  // Starts every program at once, the 3D's included: right where the driver
+  // builds them away from this thread (a browser's GPU process). Otherwise
+  // the 3D's wait for the first picture that shows it, or for the hidden
+  // 3D made ahead (a start under a loading panel shows none of it).
+  bool startEveryProgram = false;
 };
 
 // The density of a window's drawing buffer, in its pixels per point of its

@@ -199,7 +199,8 @@ struct SpriteInfo {
 // where they take the image's tint. Each icon is rasterised, with its mipmap
 // levels over its cell, the first time it is looked up (or ahead, one at a
 // time), so start-up pays only for the icons that show; the atlas ends the
-// same whatever the order.
+// same whatever the order. What changed tells the texture's uploads: an icon
+// counts once, when it is first looked up or drawn ahead one at a time.
 class SpriteAtlas {
  public:
   static constexpr int kSize = 1024;
@@ -213,16 +214,21 @@ class SpriteAtlas {
   // Sprite lookup by name (an icon is rasterised at its first); an unknown
   // name draws as a solid rect (known false).
   SpriteInfo Find(const std::string& name);
-  // Rasterises the next icon not drawn yet; false when every one is.
+  // Rasterises the next icon not looked up yet and counts it changed; false
+  // when every one is.
   bool RasteriseNext();
   void RasteriseAll() {
     while (RasteriseNext()) {
     }
   }
-  // The level-0 texels rasterised since the last call (w 0: none); level i
-  // changed over the same rect divided by 2^i, rounded outwards.
+  // Rasterises every icon ahead (on any thread) without counting any as
+  // changed: each still counts when it is first looked up or drawn ahead.
+  void DrawAll();
+  // The level-0 texels of the icons counted since the last call (w 0:
+  // none); level i changed over the same rect divided by 2^i, rounded
+  // outwards.
   SpriteCell TakeChanged();
-  // Drops the texels (once they are uploaded and every icon is drawn):
+  // Drops the texels (once they are uploaded and every icon is counted):
   // lookups still answer, pixels() is empty.
   void ReleasePixels() { levels_.clear(), levels_.shrink_to_fit(); }
   bool complete() const { return next_ >= order_.size(); }
@@ -238,9 +244,10 @@ class SpriteAtlas {
   struct Entry {
     SpriteCell cell;
     size_t icon = 0;
-    bool drawn = false;
+    bool drawn = false, counted = false;
   };
   void Rasterise(Entry& e);
+  void Count(Entry& e);
   std::unique_ptr<Icons> icons_;
   std::vector<std::vector<uint8_t>> levels_;
   std::map<std::string, Entry> cells_;

@@ -426,23 +426,35 @@ void SpriteAtlas::Rasterise(Entry& e) {
   const SpriteCell& c = e.cell;
   render::Rasterise(icons_->list[e.icon], c, levels_[0]);
   int x0 = c.x, y0 = c.y, x1 = c.x + c.w, y1 = c.y + c.h;
-  if (changed_[2] <= changed_[0]) {
-    changed_[0] = x0, changed_[1] = y0, changed_[2] = x1, changed_[3] = y1;
-  } else {
-    changed_[0] = std::min(changed_[0], x0), changed_[1] = std::min(changed_[1], y0);
-    changed_[2] = std::max(changed_[2], x1), changed_[3] = std::max(changed_[3], y1);
-  }
   for (size_t level = 1; level < levels_.size(); ++level) {
     x0 /= 2, y0 /= 2, x1 = (x1 + 1) / 2, y1 = (y1 + 1) / 2;
     HalveRect(levels_[level - 1], levels_[level], int(level), x0, y0, x1, y1);
   }
 }
 
+// The icon's cell joins what changed, once.
+void SpriteAtlas::Count(Entry& e) {
+  if (e.counted) return;
+  e.counted = true;
+  const SpriteCell& c = e.cell;
+  if (changed_[2] <= changed_[0]) {
+    changed_[0] = c.x, changed_[1] = c.y, changed_[2] = c.x + c.w, changed_[3] = c.y + c.h;
+  } else {
+    changed_[0] = std::min(changed_[0], c.x), changed_[1] = std::min(changed_[1], c.y);
+    changed_[2] = std::max(changed_[2], c.x + c.w), changed_[3] = std::max(changed_[3], c.y + c.h);
+  }
+}
+
 bool SpriteAtlas::RasteriseNext() {
-  while (next_ < order_.size() && order_[next_]->drawn) ++next_;
+  while (next_ < order_.size() && order_[next_]->counted) ++next_;
   if (next_ >= order_.size()) return false;
   Rasterise(*order_[next_]);
+  Count(*order_[next_]);
   return true;
+}
+
+void SpriteAtlas::DrawAll() {
+  for (Entry* e : order_) Rasterise(*e);
 }
 
 SpriteCell SpriteAtlas::TakeChanged() {
@@ -457,6 +469,7 @@ SpriteInfo SpriteAtlas::Find(const std::string& name) {
   if (auto it = shaderSprites.find(name); it != shaderSprites.end()) return {it->second, {}, true};
   if (auto it = cells_.find(IconName(name)); it != cells_.end()) {
     Rasterise(it->second);
+    Count(it->second);
     return {SpriteMode::Atlas, it->second.cell, true};
   }
   return {SpriteMode::Solid, {}, false};

@@ -61,7 +61,7 @@ void PrepareUiAssets(const std::string& fontPath, const World* world) {
   auto p = std::make_unique<render::PreparedUi>();
   p->fontPath = fontPath;
   p->sprites.Build();
-  p->sprites.RasteriseAll();
+  p->sprites.DrawAll();
   if (!p->font.Load(fontPath, &p->fontError) && p->fontError.empty()) p->fontError = "the font did not load";
   if (world && p->font.loaded())
     for (const Object* root : world->roots()) render::PrepareTexts(*root, &p->font);

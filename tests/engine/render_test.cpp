@@ -279,7 +279,8 @@ TEST_F(SpriteAtlasTest, OnAndOffIconsDifferAndCellsDoNotOverlap) {
 
 // Icons are rasterised as they are first looked up; whatever the order, the
 // atlas ends texel for texel, on every mipmap level, as drawn all at once,
-// and what changed covers each icon looked up.
+// and what changed covers each icon looked up (only it, when all were drawn
+// ahead).
 TEST_F(SpriteAtlasTest, IconsDrawnOneByOneInAnyOrderEndAsTheWholeAtlas) {
   std::vector<std::string> icons;
   for (const std::string& name : render::SpriteAtlas::Names())
@@ -306,6 +307,15 @@ TEST_F(SpriteAtlasTest, IconsDrawnOneByOneInAnyOrderEndAsTheWholeAtlas) {
     for (size_t level = 0; level < whole.levels().size(); ++level)
       EXPECT_TRUE(lazy.levels()[level] == whole.levels()[level]) << "level " << level << ", seed " << seed;
   }
+  // Drawn ahead on another thread: nothing counts as changed until it is
+  // looked up, and then only its cell.
+  render::SpriteAtlas ahead;
+  ahead.Build();
+  ahead.DrawAll();
+  EXPECT_EQ(ahead.TakeChanged().w, 0);
+  const render::SpriteCell logo = ahead.Find("logo").cell, changed = ahead.TakeChanged();
+  EXPECT_TRUE(changed.x == logo.x && changed.y == logo.y && changed.w == logo.w && changed.h == logo.h);
+  EXPECT_TRUE(ahead.levels() == whole.levels());
 }
 
 // ---------------------------------------------------------------- text
