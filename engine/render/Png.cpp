@@ -2,6 +2,7 @@
 // and compressed by its zlib (the one definition of its implementation in the
 // program).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
