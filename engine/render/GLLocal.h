@@ -75,6 +75,7 @@ class Program {
   }
   bool started() const { return id_ != 0; }
   bool finished() const { return finished_; }
+  uint64_t startedFrame = 0;  // the renderer's frame it was started in
   void Use() const { glUseProgram(id_); }
   GLint Loc(const char* name);
   void Set(const char* n, float v) { glUniform1f(Loc(n), v); }
@@ -87,6 +88,7 @@ class Program {
 
  private:
   std::string FailureLog() const;
+  void CacheLocations();
   GLuint id_ = 0, vs_ = 0, fs_ = 0;
   bool finished_ = false, linked_ = false;
   std::unordered_map<std::string, GLint> locations_;
@@ -191,6 +193,11 @@ inline float GlowPixels(int width, int height) {
 // The time a frame under an opaque overlay spends making the hidden 3D's
 // meshes ahead of its reveal.
 constexpr int kWarmMicroseconds = 4000;
+// Programs started ahead are waited for this many frames later, one a frame,
+// so a driver that builds them aside has had the time.
+constexpr uint64_t kWarmProgramFrames = 8;
+// The hidden 3D drawn ahead is drawn in this many bands, one a frame.
+constexpr int kHiddenBands = 6;
 // The spacing of the shadow lookup's taps, in map texels.
 constexpr float kShadowSpreadTexels = 1.f;
 
@@ -257,8 +264,14 @@ class GLRenderer : public Renderer {
   std::shared_ptr<GpuMesh> SharedUpload(const Component& c, const SharedJson& description);
   GpuMesh* MeshFor(const Component& c, const SharedJson& description, const std::vector<float>* weights);
   void Gather(World& world, const Vec3& cameraPos);
-  void Warm(World& world);
-  void WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline);
+  // True once everything the hidden 3D needs is made and built.
+  bool Warm(World& world);
+  bool FinishWarmPrograms(std::chrono::steady_clock::time_point deadline);
+  void DrawHidden(World& world);
+  void WarmOutput(const FramePlan& plan, GLuint output);
+  static uint64_t SceneHash(const FramePlan& plan);
+  // False when something was left to make.
+  bool WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline);
   // `drawn` and `glow`: the presentation that reaches `o` from above.
   void GatherObject(const Object& o, const Vec3& cameraPos, const Mat4& drawn, const Color& glow);
   void AddItem(const Component& c, const SharedJson& mesh, const Material& mat,
@@ -341,6 +354,13 @@ class GLRenderer : public Renderer {
   std::vector<DrawItem> items_;
   std::vector<std::string> reported_;  // problems already logged once
   std::vector<float> scratch_;
+  // The hidden 3D drawn ahead: the next piece to draw (past the bands: done)
+  // and the plan and items it draws.
+  int hiddenStage_ = 0;
+  FramePlan hiddenPlan_;
+  std::vector<DrawItem> hiddenItems_;
+  std::vector<size_t> hiddenSamples_;  // of hiddenItems_: one for each way of drawing
+  bool outputWarmed_ = false;          // the copy and the UI drawn once onto the output
   // What the 3D target and the shadow map hold now.
   bool sceneValid_ = false, pictureValid_ = false;
   uint64_t sceneHash_ = 0;

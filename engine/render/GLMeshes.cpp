@@ -221,22 +221,52 @@ void GLRenderer::GatherObject(const Object& o, const Vec3& cameraPos, const Mat4
 // reveal nor the hiding panel's own animation waits for all of them at once.
 // The programs are only started: a driver that builds in the background has
 // them ready by the reveal. The first picture is drawn before any of it.
-void GLRenderer::Warm(World& world) {
-  if (framesDrawn_ == 0) return;
+bool GLRenderer::Warm(World& world) {
+  if (framesDrawn_ == 0) return false;
   StartScenePrograms();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kWarmMicroseconds);
   // The icons first: the panels after the loading panel show them.
   while (sprites_.built() && std::chrono::steady_clock::now() < deadline && sprites_.RasteriseNext()) {
   }
   NoteSpriteChanges();
-  for (const Object* root : world.roots()) WarmObject(*root, deadline);
+  bool made = sprites_.complete() || !sprites_.built();
+  for (const Object* root : world.roots()) made = WarmObject(*root, deadline) && made;
   NoteFontChanges();
+  made = FinishWarmPrograms(deadline) && made;
+  // What was started goes to the driver now: a frame that draws nothing
+  // might otherwise keep it queued until the reveal asks how it went.
+  glFlush();
+  return made && std::chrono::steady_clock::now() < deadline;
+}
+
+// One program started ahead is waited for a frame, once the driver has had
+// a few frames for it, before anything heavy is drawn: the reveal then asks
+// the driver nothing (in a browser, a question waits for all that was drawn
+// before it). True when none is left to wait for.
+bool GLRenderer::FinishWarmPrograms(std::chrono::steady_clock::time_point deadline) {
+  const auto waiting = [](const Program& p) { return p.started() && !p.finished(); };
+  const auto due = [&](const Program& p) { return waiting(p) && frame_ >= p.startedFrame + kWarmProgramFrames; };
+  bool left = scenePrograms_ != ProgramsState::Built && scenePrograms_ != ProgramsState::Failed;
+  for (const auto& p : meshPrograms_) left = left || (p && waiting(*p));
+  if (!left) return true;
+  if (std::chrono::steady_clock::now() >= deadline) return false;
+  if (scenePrograms_ == ProgramsState::Started && due(shadowProgram_)) {
+    ScenePrograms();
+    return false;
+  }
+  for (size_t kind = 0; kind < meshPrograms_.size(); ++kind)
+    if (meshPrograms_[kind] && due(*meshPrograms_[kind])) {
+      MeshProgram(int(kind));
+      return false;
+    }
+  return false;
 }
 
 // Once the time is up the walk only marks what was made as still in use
 // (the rest waits for the next frame).
-void GLRenderer::WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline) {
-  if (!o.activeSelf()) return;
+bool GLRenderer::WarmObject(const Object& o, std::chrono::steady_clock::time_point deadline) {
+  if (!o.activeSelf()) return true;
+  bool made = true;
   for (const auto& c : o.components()) {
     if (!c->enabled()) continue;
     // The badges' glyphs too: the world's canvases are laid out only once
@@ -257,11 +287,13 @@ void GLRenderer::WarmObject(const Object& o, std::chrono::steady_clock::time_poi
       slot->second.lastSeen = frame_;
       continue;
     }
+    made = false;
     if (std::chrono::steady_clock::now() >= deadline) continue;
     MeshFor(*c, *mesh, nullptr);
     StartMeshProgram(KindOf(mat->shader, o));
   }
-  for (const Object* child : o.children()) WarmObject(*child, deadline);
+  for (const Object* child : o.children()) made = WarmObject(*child, deadline) && made;
+  return made;
 }
 
 void GLRenderer::Gather(World& world, const Vec3& cameraPos) {

@@ -66,6 +66,7 @@ Program* GLRenderer::StartMeshProgram(int kind) {
   if (p) return p.get();
   p = std::make_unique<Program>();
   p->Start(MeshShaderSource(kinds_[size_t(kind)].fragment, options_.shadowMapSize > 0));
+  p->startedFrame = frame_;
   return p.get();
 }
 

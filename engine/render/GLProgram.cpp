@@ -58,7 +58,26 @@ bool Program::Finish(std::string* error) {
   glDeleteShader(vs_);
   glDeleteShader(fs_);
   vs_ = fs_ = 0;
+  if (linked_) CacheLocations();
   return linked_;
+}
+
+// Every uniform's location, asked once here: in a browser the first question
+// about a program waits for everything drawn before it, which a frame that
+// has drawn its shadow map would feel.
+void Program::CacheLocations() {
+  GLint count = 0;
+  glGetProgramiv(id_, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    char name[256] = {};
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(id_, GLuint(i), GLsizei(sizeof name), &length, &size, &type, name);
+    std::string n(name, size_t(std::max<GLsizei>(0, length)));
+    if (const size_t bracket = n.find('['); bracket != std::string::npos) n.resize(bracket);  // an array's first
+    locations_[n] = glGetUniformLocation(id_, n.c_str());
+  }
 }
 
 // Asked only after a failed link: the stage that did not compile, or the link.

@@ -154,6 +154,8 @@ void GLRenderer::StartScenePrograms() {
   particleProgram_.Start(ParticleShaderSource());
   compositeProgram_.Start(CompositeShaderSource());
   glowProgram_.Start(GlowShaderSource());
+  for (Program* p : {&shadowProgram_, &particleProgram_, &compositeProgram_, &glowProgram_})
+    p->startedFrame = frame_;
 }
 
 // Whether the 3D's programs are built (started and waited for here if they
@@ -307,12 +309,82 @@ void GLRenderer::Plan(World& world, FramePlan& plan) {
   }
   LookAndReach(plan);
   PlanShadow(plan);
+  plan.sceneHash = SceneHash(plan);
+  plan.signature = Signature(plan);
+}
+
+uint64_t GLRenderer::SceneHash(const FramePlan& plan) {
   Hasher scene;
   scene.Value(plan.sceneWidth), scene.Value(plan.sceneHeight), scene.Value(plan.viewProj);
   scene.Value(plan.cameraPos), scene.Value(plan.background), scene.Value(plan.light);
   scene.Value(plan.lightViewProj), scene.Value(plan.texelWorld);
-  plan.sceneHash = scene.value();
-  plan.signature = Signature(plan);
+  return scene.value();
+}
+
+// The hidden 3D drawn ahead into the kept picture, a piece a frame: its
+// shadow map; one pixel of one item of each way of drawing it takes (its
+// kind, and whether it blends), so a driver that builds what it draws with
+// at the first draw (a browser's software GL) builds one a frame; bands of
+// the picture; then its scaled copy. The reveal then finds every pipeline
+// built and the picture there and draws only what changed meanwhile, and no
+// frame of the hiding panel's animation carries the whole of it. Starts once
+// the meshes are made and the programs built, again after the 3D showed.
+void GLRenderer::DrawHidden(World& world) {
+  const int samples = int(hiddenSamples_.size());
+  if (hiddenStage_ > 0 && hiddenStage_ > samples + kHiddenBands + 1) return;
+  if (hiddenStage_ == 0) {
+    hiddenPlan_ = plan_;
+    Gather(world, hiddenPlan_.cameraPos);
+    hiddenPlan_.light = FindLight(world);
+    // The world's canvases too (the badges), their glyphs uploaded first.
+    UiSources sources{&sprites_, &font_, hiddenPlan_.cameraPos, nullptr};
+    sources.screenCanvases = false;
+    std::vector<UiCanvasBatch> worldUi = CollectUi(world, sources);
+    std::move(worldUi.begin(), worldUi.end(), std::back_inserter(hiddenPlan_.ui));
+    NoteFontChanges();
+    NoteSpriteChanges();
+    UploadFont();
+    UploadSprites();
+    LookAndReach(hiddenPlan_);
+    PlanShadow(hiddenPlan_);
+    hiddenPlan_.sceneHash = SceneHash(hiddenPlan_);
+    hiddenItems_ = items_;
+    hiddenSamples_.clear();
+    std::vector<std::pair<int, bool>> ways;
+    for (size_t i = 0; i < hiddenItems_.size(); ++i) {
+      const std::pair<int, bool> way{hiddenItems_[i].kind, hiddenItems_[i].transparent};
+      if (hiddenItems_[i].rect.empty() || std::find(ways.begin(), ways.end(), way) != ways.end()) continue;
+      ways.push_back(way);
+      hiddenSamples_.push_back(i);
+    }
+    DrawShadowMap(hiddenPlan_);
+    EnsureScene(hiddenPlan_.sceneWidth, hiddenPlan_.sceneHeight);
+    sceneValid_ = false;
+  } else if (hiddenStage_ <= samples) {
+    const DrawItem& item = hiddenItems_[hiddenSamples_[size_t(hiddenStage_ - 1)]];
+    items_ = {item};
+    DrawScene(hiddenPlan_, {{item.rect.x0, item.rect.y0, item.rect.x0 + 1, item.rect.y0 + 1}});
+  } else if (hiddenStage_ <= samples + kHiddenBands) {
+    items_ = hiddenItems_;
+    const int band = hiddenStage_ - samples, h = hiddenPlan_.sceneHeight;
+    DrawScene(hiddenPlan_, {{0, h * (band - 1) / kHiddenBands, hiddenPlan_.sceneWidth, h * band / kHiddenBands}});
+  } else {
+    // What the kept picture holds now: the reveal compares with it.
+    items_ = hiddenItems_;
+    ChangedRects(hiddenPlan_, true);
+    sceneValid_ = true;
+    sceneHash_ = hiddenPlan_.sceneHash;
+    if (hiddenPlan_.sceneWidth != hiddenPlan_.width || hiddenPlan_.sceneHeight != hiddenPlan_.height) {
+      EnsurePicture(hiddenPlan_.width, hiddenPlan_.height);
+      Upscale(hiddenPlan_, {{0, 0, hiddenPlan_.sceneWidth, hiddenPlan_.sceneHeight}});
+      pictureValid_ = true;
+    }
+    hiddenItems_.clear();
+  }
+  items_.clear();
+  ++hiddenStage_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFlush();
 }
 
 // The changed rects of the kept 3D target, each cleared and drawn again in
@@ -410,12 +482,14 @@ void GLRenderer::Execute(const FramePlan& plan, GLuint output) {
     }
     CopyPicture(plan, source, output);
   } else {
-    // Nothing of the 3D shows: the background under the overlay.
-    sceneValid_ = false;
+    // Nothing of the 3D shows: the background under the overlay. The kept
+    // picture stays with what it was drawn from, so the 3D's next showing
+    // draws only what changed since.
     glBindFramebuffer(GL_FRAMEBUFFER, output);
     const Vec3 c = Vec3(plan.background) * plan.tint.mul + plan.tint.add;
     glClearColor(c.r, c.g, c.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (hiddenStage_ > 0 && !outputWarmed_ && sceneValid_ && ScenePrograms()) WarmOutput(plan, output);
   }
   glViewport(0, 0, plan.width, plan.height);
   DrawUiBatches(plan, false);
@@ -431,7 +505,12 @@ void GLRenderer::Draw(World& world) {
   if (options_.drawOnCapture || !FinishPrograms(nullptr)) return;
   ChooseScale(world.screen());
   Plan(world, plan_);
-  if (plan_.haveCamera && !plan_.sceneVisible()) Warm(world);
+  if (plan_.haveCamera && !plan_.sceneVisible()) {
+    if (Warm(world)) DrawHidden(world);
+  } else {
+    hiddenStage_ = 0;
+    outputWarmed_ = false;
+  }
   if (options_.skipUnchanged && !invalid_ && plan_.signature == drawnSignature_) return;
   if (!options_.present) EnsureOutput(plan_.width, plan_.height);
   Execute(plan_, options_.present ? GLuint(options_.presentFramebuffer) : fbo_);
@@ -439,6 +518,33 @@ void GLRenderer::Draw(World& world) {
   invalid_ = false;
   drewLast_ = true;
   ++framesDrawn_;
+}
+
+// Under the overlay, once the hidden 3D is drawn: its copy and every family
+// of the screen UI drawn once onto the output, so the reveal builds nothing.
+// The copy takes one pixel, which the overlay's tint makes the cleared
+// colour; the UI's are clear.
+void GLRenderer::WarmOutput(const FramePlan& plan, GLuint output) {
+  outputWarmed_ = true;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  CopyPicture(plan, pictureValid_ ? pictureTex_ : sceneTex_, output);
+  glDisable(GL_SCISSOR_TEST);
+  std::vector<UiVertex> clear;
+  for (const SpriteMode mode : {SpriteMode::Solid, SpriteMode::Rounded, SpriteMode::Ellipse, SpriteMode::Atlas,
+                                SpriteMode::Text}) {
+    UiVertex v;
+    v.shape = Vec4(float(mode), 0.f, 1.f, 1.f);
+    for (const Vec3& p : {Vec3(0.f), Vec3(1.f, 0.f, 0.f), Vec3(0.f, 1.f, 0.f)}) {
+      v.position = p;
+      clear.push_back(v);
+    }
+  }
+  UiCanvasBatch batch;
+  batch.vertices = std::move(clear);
+  FramePlan warm = plan;
+  warm.ui = {std::move(batch)};
+  DrawUiBatches(warm, false);
 }
 
 // Draws the current frame into the renderer's own output and reads it back.

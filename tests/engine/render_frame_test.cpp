@@ -393,6 +393,28 @@ TEST_F(FramePictures, RedrawingOnlyWhatChangedGivesTheWholePicture) {
   expectWhole(Shoot(), "a new colour at rest");
   box_->transform().SetLocalPosition({0.5f, 0.5f, -1});
   expectWhole(Shoot(), "moved while glowing");
+
+  // Under an opaque overlay (a loading panel) the hidden 3D is drawn ahead a
+  // piece a frame into the kept picture; whatever moves while it is drawn or
+  // after, the revealed picture is the whole one.
+  look.glow.a = 0.f;
+  Image& cover = Overlay(world_, *ui_, Color(1, 1, 1, 1));
+  const struct {
+    const char* what;
+    int still, moving;  // frames under the cover: still, then with the box moving
+  } covers[] = {{"still under the cover", 60, 0}, {"moving as it is drawn", 0, 60}, {"moved after", 50, 2}};
+  for (const auto& c : covers) {
+    cover.object().SetActive(true);
+    for (int i = 0; i < c.still + c.moving; ++i) {
+      if (i >= c.still) box_->transform().SetLocalPosition({0.02f * float(i % 30), 0.5f, -1});
+      world_.Frame(0.01);
+    }
+    const Picture covered = Shoot();  // the cover alone, warm draws and all
+    EXPECT_EQ(covered.Count([&](glm::ivec3 p) { return p != covered.At(0, 0); }), 0) << c.what;
+    EXPECT_EQ(covered.At(0, covered.h - 1), glm::ivec3(255)) << c.what;
+    cover.object().SetActive(false);
+    expectWhole(Shoot(), std::string("revealed, ") + c.what);
+  }
 }
 
 }  // namespace
