@@ -1,7 +1,7 @@
 // tare: the game. Without arguments it opens the desktop window;
 // `--headless --driver` runs it under the automation driver; `--check [DIR]`
 // checks content; `--solve [DIR]` reports what the solver proves of each level;
-// `--mechanics` writes the mechanic list as docs/mechanics.md holds it.
+// `--generate` makes levels; `--mechanics` writes the mechanic list as docs/mechanics.md holds it.
 
 #include <csignal>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "game/Game.h"
 #include "tools/checker/Checker.h"
+#include "tools/generator/Generate.h"
 #include "tools/solver/MechanicsDoc.h"
 #include "tools/solver/Solve.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   // a screenshot or a save.
   std::signal(SIGXFSZ, SIG_IGN);
   if (tare::WantsSolve(argc, argv)) return tare::RunSolve(argc, argv);
+  if (tare::WantsGenerate(argc, argv)) return tare::RunGenerate(argc, argv);
   if (tare::WantsMechanics(argc, argv)) return tare::RunMechanics(argc, argv);
   tare::LaunchOptions options;
   std::string error;

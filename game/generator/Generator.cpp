@@ -1,0 +1,365 @@
+#include "game/generator/Generator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Content.h"
+#include "engine/core/Files.h"
+#include "engine/time/Time.h"
+#include "game/Game.h"
+#include "game/core/Map.h"
+#include "game/core/MapManager.h"
+#include "game/generator/CanonicalJson.h"
+#include "game/generator/LevelFamilies.h"
+#include "game/generator/Prng.h"
+#include "game/generator/Variation.h"
+#include "game/play/Prop.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/LevelView.h"
+#include "game/solver/Sandbox.h"
+
+namespace tare::generator {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* kGeneratorScene = "scene.json";
+constexpr const char* kGeneratorAllowFile = "design_allow.json";
+constexpr const char* kGeneratedName = "levels/generated.json";
+// A search's budget: every level the checker passes fits in it.
+constexpr size_t kGeneratorStates = 20000;
+// The layout rules an allowance can excuse: a template allowed to break one
+// keeps its layout in every level made from it, so it is no template.
+const char* const kLayoutRules[] = {"drag-path", "prop-size"};
+
+struct Template {
+  std::string file;
+  ordered_json doc;
+  std::vector<solver::NamedMove> solution;  // its recorded moves, without their waits
+  std::vector<std::string> families;        // of the interactions its props offer one another
+  int difficultyTenths = 0;                 // the solver's figure for the shipped level
+};
+
+// The play list's files, as the scene's MapManager names them ("@levels/x.json").
+std::vector<std::string> PlayListFiles(const ordered_json& scene) {
+  std::vector<std::string> files;
+  std::function<void(const ordered_json&)> walk = [&](const ordered_json& o) {
+    if (!o.is_object()) return;
+    if (auto cs = o.find("components"); cs != o.end() && cs->is_array())
+      for (const ordered_json& c : *cs)
+        if (c.is_object() && c.value("type", "") == "MapManager" && c.contains("maps") && c["maps"].is_array())
+          for (const ordered_json& m : c["maps"])
+            if (m.is_string() && m.get<std::string>().rfind('@', 0) == 0) files.push_back(m.get<std::string>().substr(1));
+    if (auto ch = o.find("children"); ch != o.end() && ch->is_array())
+      for (const ordered_json& child : *ch) walk(child);
+  };
+  if (scene.contains("objects") && scene["objects"].is_array())
+    for (const ordered_json& o : scene["objects"]) walk(o);
+  return files;
+}
+
+bool ReadOrdered(const std::string& path, ordered_json* out, std::string* error) {
+  std::string text, reason;
+  if (ReadRegularFile(path, 1u << 22, &text, &reason) != FileRead::Good) {
+    *error = "'" + path + "' cannot be read: " + reason;
+    return false;
+  }
+  *out = ordered_json::parse(text, nullptr, false);
+  if (out->is_discarded()) {
+    *error = "'" + path + "' is not valid JSON; run `tare --check`";
+    return false;
+  }
+  return true;
+}
+
+// The levels an allowance excuses from a layout rule.
+std::set<std::string> LayoutExcused(const std::string& dir) {
+  std::set<std::string> out;
+  ordered_json allow;
+  std::string ignored;
+  if (!ReadOrdered(dir + "/" + kGeneratorAllowFile, &allow, &ignored) || !allow.contains("allowances") ||
+      !allow["allowances"].is_array())
+    return out;
+  for (const ordered_json& a : allow["allowances"])
+    for (const char* rule : kLayoutRules)
+      if (a.is_object() && a.value("rule", "") == rule && a.contains("level") && a["level"].is_string())
+        out.insert(a["level"].get<std::string>());
+  return out;
+}
+
+void ForEachObject(Object& o, const std::function<void(Object&)>& fn) {
+  fn(o);
+  for (Object* c : o.children()) ForEachObject(*c, fn);
+}
+
+bool HasFlamethrower(Object& level) {
+  bool found = false;
+  ForEachObject(level, [&](Object& o) {
+    for (const auto& c : o.components())
+      if (std::string(c->TypeName()) == "Flamethrower") found = true;
+  });
+  return found;
+}
+
+// The interaction kinds the level's props offer one another (a partner of
+// the name present in the level), in tree order.
+std::vector<std::string> OfferedKinds(Object& level) {
+  std::set<std::string> names;
+  ForEachObject(level, [&](Object& o) { names.insert(o.name); });
+  std::vector<std::string> kinds;
+  ForEachObject(level, [&](Object& o) {
+    const Prop* p = o.Get<Prop>();
+    if (!p) return;
+    for (const Interaction& e : p->Interactions())
+      if (names.count(e.partner) && std::find(kinds.begin(), kinds.end(), InteractionKindName(e.kind)) == kinds.end())
+        kinds.push_back(InteractionKindName(e.kind));
+  });
+  return kinds;
+}
+
+std::vector<solver::NamedMove> RecordedMoves(const ordered_json& map) {
+  std::vector<solver::NamedMove> moves;
+  if (map.contains("solution") && map["solution"].is_array())
+    for (const ordered_json& m : map["solution"])
+      if (m.is_array() && m.size() >= 2 && m[0].is_string() && m[1].is_string())
+        moves.emplace_back(m[0].get<std::string>(), m[1].get<std::string>());
+  return moves;
+}
+
+ordered_json* MapOf(ordered_json& doc) {
+  if (!doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty()) return nullptr;
+  ordered_json& root = doc["objects"][0];
+  if (!root.contains("components") || !root["components"].is_array()) return nullptr;
+  for (ordered_json& c : root["components"])
+    if (c.is_object() && c.value("type", "") == "Map") return &c;
+  return nullptr;
+}
+
+// Every prop's weight within its bounds, as the game would otherwise clamp it with an error.
+bool WeightsInBounds(Object& level) {
+  bool ok = true;
+  ForEachObject(level, [&](Object& o) {
+    if (const Prop* p = o.Get<Prop>())
+      if (p->minWeight > p->maxWeight || p->weight < p->minWeight || p->weight > p->maxWeight) ok = false;
+  });
+  return ok;
+}
+
+int64_t TenthsOf(double difficulty) {
+  return static_cast<int64_t>(std::llround(difficulty * 10.0));
+}
+
+}  // namespace
+
+struct Generator::State {
+  explicit State(const std::string& dir) : loader(world, registry, dir) {}
+  ComponentRegistry registry;
+  World world;
+  ContentLoader loader;
+  std::vector<Template> templates;
+  std::vector<std::string> reserved;  // the scene's object paths, which move names must not take
+  std::string error;
+
+  bool Load(const std::string& dir);
+  const Template* Pick(Prng& rng, const GeneratorRequest& request) const;
+  bool Attempt(const Template& t, Prng& rng, const GeneratorRequest& request, GeneratedLevel* out);
+  solver::Graph Search(const Object& level, const solver::SearchOptions& options);
+  int32_t TotalAfter(const Object& level, const std::vector<solver::NamedMove>& moves);
+};
+
+Generator::Generator(const std::string& contentDir) : s_(std::make_unique<State>(contentDir)) {
+  RegisterEngineComponents(s_->registry);
+  RegisterGameComponents(s_->registry);
+  s_->Load(contentDir);
+}
+
+Generator::~Generator() = default;
+
+const std::string& Generator::error() const {
+  return s_->error;
+}
+
+std::vector<std::string> Generator::Templates() const {
+  std::vector<std::string> out;
+  for (const Template& t : s_->templates) out.push_back(t.file);
+  return out;
+}
+
+const std::vector<std::string>& Generator::FamilyNames() {
+  static const std::vector<std::string> names(std::begin(kFamilies), std::end(kFamilies));
+  return names;
+}
+
+bool Generator::State::Load(const std::string& dir) {
+  ordered_json scene;
+  if (!ReadOrdered(dir + "/" + kGeneratorScene, &scene, &error)) return false;
+  if (!loader.LoadScene(kGeneratorScene)) {
+    error = "the scene of '" + dir + "' does not load; run `tare --check " + dir + "`";
+    return false;
+  }
+  std::function<void(Object&)> walk = [&](Object& o) {
+    reserved.push_back(o.Path());
+    for (Object* c : o.children()) walk(*c);
+  };
+  for (Object* r : world.roots()) walk(*r);
+  const std::set<std::string> excused = LayoutExcused(dir);
+  for (const std::string& file : PlayListFiles(scene)) {
+    Template t;
+    t.file = file;
+    Object* level = loader.LoadTemplate(file);
+    if (!level || excused.count(file) || !ReadOrdered(dir + "/" + file, &t.doc, &error) || !MapOf(t.doc)) continue;
+    const std::vector<std::string> kinds = OfferedKinds(*level);
+    if (kinds.empty()) continue;  // a plain sum: only scale moves, so nothing to vary into a puzzle
+    t.families = FamiliesOfKinds(kinds, HasFlamethrower(*level));
+    t.solution = RecordedMoves(*MapOf(t.doc));
+    solver::SearchOptions options;
+    options.maxStates = kGeneratorStates;
+    options.names = false;
+    const solver::LevelAnalysis shipped = solver::Analysis::Of(Search(*level, options));
+    if (!shipped.solvable || t.solution.empty()) continue;
+    t.difficultyTenths = static_cast<int>(TenthsOf(shipped.difficulty));
+    templates.push_back(std::move(t));
+  }
+  error.clear();
+  if (templates.empty()) error = "no level of the play list in '" + dir + "' offers an interaction to build on";
+  return error.empty();
+}
+
+// A template whose families the request allows, nearest the asked
+// difficulty as shipped (one of the few nearest, by the seed).
+const Template* Generator::State::Pick(Prng& rng, const GeneratorRequest& request) const {
+  std::vector<const Template*> allowed;
+  for (const Template& t : templates) {
+    bool ok = true;
+    if (!request.families.empty())
+      for (const std::string& f : t.families)
+        if (std::find(request.families.begin(), request.families.end(), f) == request.families.end()) ok = false;
+    if (ok) allowed.push_back(&t);
+  }
+  if (allowed.empty()) return nullptr;
+  if (request.difficultyTenths > 0)
+    std::stable_sort(allowed.begin(), allowed.end(), [&](const Template* a, const Template* b) {
+      return std::abs(a->difficultyTenths - request.difficultyTenths) <
+             std::abs(b->difficultyTenths - request.difficultyTenths);
+    });
+  const size_t pool = request.difficultyTenths > 0 ? std::min<size_t>(allowed.size(), 8) : allowed.size();
+  return allowed[rng.Below(pool)];
+}
+
+solver::Graph Generator::State::Search(const Object& level, const solver::SearchOptions& options) {
+  solver::Sandbox sandbox;
+  solver::Explorer explorer(sandbox);
+  return explorer.Explore(level, options);
+}
+
+GeneratedLevel Generator::Generate(const GeneratorRequest& request) {
+  GeneratedLevel best;
+  if (!s_->error.empty()) {
+    best.error = s_->error;
+    return best;
+  }
+  Prng rng(request.seed);
+  int64_t bestMiss = std::numeric_limits<int64_t>::max();
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const Template* t = s_->Pick(rng, request);
+    if (!t) {
+      best.error = "no template belongs to the families asked for";
+      return best;
+    }
+    GeneratedLevel level;
+    if (!s_->Attempt(*t, rng, request, &level)) continue;
+    const int64_t miss =
+        request.difficultyTenths > 0 ? std::abs(TenthsOf(level.analysis.difficulty) - request.difficultyTenths) : 0;
+    if (miss < bestMiss) {
+      bestMiss = miss;
+      best = std::move(level);
+    }
+    best.attempts = attempt;
+    if (miss <= kDifficultyToleranceTenths) break;
+  }
+  if (!best.ok) {
+    best.attempts = kMaxAttempts;
+    best.error = "no variation of " + std::to_string(kMaxAttempts) + " passed the filters";
+    return best;
+  }
+  best.difficultyMet = bestMiss <= kDifficultyToleranceTenths;
+  return best;
+}
+
+// One variation: its numbers, then its target as the template's recorded
+// solution leaves the scale, then the solver's verdict and the design
+// filters. The recorded solution stays the template's, so every state the
+// level shows on its way is one the template shows: its layout was framed
+// for them (labels, pick areas, drag paths, sizes).
+bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequest& request,
+                               GeneratedLevel* out) {
+  ordered_json doc = t.doc;
+  VaryNumbers(doc, rng);
+  ordered_json& map = *MapOf(doc);
+  map["passLevelCondition"] = std::numeric_limits<int32_t>::max();
+  map.erase("breather");
+  map.erase("introduction");
+  Object* level = loader.BuildTemplate(kGeneratedName, nlohmann::json::parse(doc.dump(), nullptr, false));
+  if (!level) return false;
+  const auto discard = [&] { loader.DiscardTemplate(*level); };
+  const int32_t target = WeightsInBounds(*level) ? TotalAfter(*level, t.solution) : 0;
+  if (target <= 0) return discard(), false;
+
+  level->Get<Map>()->passLevelCondition = target;
+  solver::SearchOptions proof;
+  proof.maxStates = kGeneratorStates;
+  proof.reserved = reserved;
+  const solver::Graph graph = Search(*level, proof);
+  solver::LevelAnalysis a = solver::Analysis::Of(graph);
+  solver::Sandbox sandbox;
+  const solver::ReplayResult replay = solver::Explorer(sandbox).Replay(*level, t.solution);
+  bool accepted = graph.error.empty() && graph.complete && a.solvable && !a.plainOnly &&
+                  graph.belowZero.node < 0 && graph.stuck < 0 && a.shortestCount <= kMaxShortestWays &&
+                  replay.won() && replay.outcomes.size() == a.shortest.size();
+  for (Mechanic m : replay.mechanics)
+    if (m != Mechanic::Scale && std::find(a.mechanicNeeds.begin(), a.mechanicNeeds.end(), m) == a.mechanicNeeds.end())
+      accepted = false;
+  const std::vector<std::string> families = FamiliesOfKinds(a.kinds, HasFlamethrower(*level));
+  for (const std::string& f : families)
+    if (!request.families.empty() &&
+        std::find(request.families.begin(), request.families.end(), f) == request.families.end())
+      accepted = false;
+  discard();
+  if (!accepted) return false;
+
+  map["passLevelCondition"] = target;
+  out->ok = true;
+  out->text = CanonicalJson(doc);
+  out->templateFile = t.file;
+  out->families = families;
+  out->analysis = std::move(a);
+  return true;
+}
+
+// What the scale shows after `moves` (their last a drop on the scale), in a
+// level whose target no total reaches; 0 when one of them cannot be played
+// or ends the level.
+int32_t Generator::State::TotalAfter(const Object& level, const std::vector<solver::NamedMove>& moves) {
+  solver::Sandbox sandbox;
+  solver::Explorer explorer(sandbox);
+  Object& copy = sandbox.Start(level);
+  int32_t total = 0;
+  for (const solver::NamedMove& named : moves) {
+    const solver::LevelView view(copy);
+    solver::Move move;
+    std::string ignored;
+    if (!view.Resolve(named, &move, &ignored) || explorer.PlayMove(copy, move, &total) != solver::Outcome::Quiet)
+      return 0;
+  }
+  return total;
+}
+
+}  // namespace tare::generator
