@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: play test build deps property install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc mechanics-doc
+.PHONY: play test build deps property install package package-fresh bench bench-micro bench-web bench-hint-web format check clean screenshots gallery web serve test-web fuzz soak levels-doc mechanics-doc generate-check
 
 deps:
 	@bash scripts/deps
@@ -28,6 +28,12 @@ test: build
 # shipped levels and in 400 generated ones (make test runs a short form).
 property: build
 	TARE_PROPERTY_FULL=1 ./$(BUILD)/tare_tests --gtest_filter='RulesProperty.*'
+
+# Generated levels held to the content checker: 1,000 seeds, each level in a
+# content folder of its own (make test runs 24 of them).
+GENERATE_SEEDS ?= 1-1000
+generate-check: build
+	@python3 scripts/generate_check.py --tare $(BUILD)/tare --seeds $(GENERATE_SEEDS) --jobs $(JOBS)
 
 # The libFuzzer harnesses (tests/fuzz) and the random harnesses against the
 # real game (tests/harness, from the sanitizer build), each for FUZZ_SECONDS;
@@ -65,6 +71,8 @@ bench: build
 bench-web: web build
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
 	@node bench/web/bench.mjs --level $$(./$(BUILD)/tare_frame_bench --busiest) $(BENCH_WEB_ARGS)
+	@$(MAKE) --no-print-directory -f tests/web/generator/generator.mk -j $(JOBS)
+	@node tests/web/generator.mjs --tare $(BUILD)/tare --count 3 --bench
 
 bench-micro: build
 	./$(BUILD)/tare_bench
@@ -124,6 +132,9 @@ web:
 test-web: web
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
 	@node tests/web/run.mjs
+	@$(MAKE) --no-print-directory -f tests/web/generator/generator.mk -j $(JOBS)
+	@test -x $(BUILD)/tare || $(MAKE) --no-print-directory build
+	@node tests/web/generator.mjs --tare $(BUILD)/tare
 
 serve: web
 	@echo "serving build-web on http://127.0.0.1:8080/"

@@ -72,6 +72,7 @@ std::string UsageText() {
          "[--lang CODE] [--mute] [--no-gl]\n"
          "       tare --check [DIR]\n"
          "       tare --solve [DIR] [--level FILE] [--json]\n"
+         "       tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR]\n"
          "       tare --mechanics\n";
 }
 

@@ -1,5 +1,6 @@
 #include "game/generator/CanonicalJson.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,14 @@ using nlohmann::ordered_json;
 
 constexpr size_t kCanonicalWidth = 110;
 constexpr int kCanonicalInlineDepth = 3;
+
+// Columns as the formatter counts them: characters, not UTF-8 bytes.
+size_t Columns(const std::string& text) {
+  size_t n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
 
 int Depth(const ordered_json& v) {
   if (!v.is_array() && !v.is_object()) return 0;
@@ -37,7 +46,7 @@ std::string ShortestFloat(double v) {
   std::string digits;
   for (size_t i = 0; i < e; ++i)
     if (text[i] >= '0' && text[i] <= '9') digits += text[i];
-  const std::string sign = v < 0 ? "-" : "";
+  const std::string sign = std::signbit(v) ? "-" : "";
   if (exponent < -4 || exponent >= 16) {
     std::string mantissa = digits.substr(0, 1);
     if (digits.size() > 1) mantissa += "." + digits.substr(1);
@@ -81,7 +90,7 @@ std::string Render(const ordered_json& v, size_t level, size_t used) {
   if ((!v.is_array() && !v.is_object()) || v.empty()) return Inline(v);
   const std::string oneLine = Inline(v);
   // The comma that may follow is counted, so a fitting line never passes the width.
-  if (Depth(v) <= kCanonicalInlineDepth && used + oneLine.size() + 1 <= kCanonicalWidth) return oneLine;
+  if (Depth(v) <= kCanonicalInlineDepth && used + Columns(oneLine) + 1 <= kCanonicalWidth) return oneLine;
   const std::string pad((level + 1) * 2, ' ');
   std::string out = v.is_array() ? "[\n" : "{\n";
   bool first = true;
@@ -93,7 +102,7 @@ std::string Render(const ordered_json& v, size_t level, size_t used) {
   } else {
     for (const auto& [key, value] : v.items()) {
       const std::string head = pad + ordered_json(key).dump(-1, ' ', false) + ": ";
-      out += (first ? "" : ",\n") + head + Render(value, level + 1, head.size());
+      out += (first ? "" : ",\n") + head + Render(value, level + 1, Columns(head));
       first = false;
     }
   }

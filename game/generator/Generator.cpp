@@ -55,9 +55,11 @@ std::vector<std::string> PlayListFiles(const ordered_json& scene) {
     if (!o.is_object()) return;
     if (auto cs = o.find("components"); cs != o.end() && cs->is_array())
       for (const ordered_json& c : *cs)
-        if (c.is_object() && c.value("type", "") == "MapManager" && c.contains("maps") && c["maps"].is_array())
+        if (c.is_object() && c.value("type", "") == "MapManager" && c.contains("maps") &&
+            c["maps"].is_array())
           for (const ordered_json& m : c["maps"])
-            if (m.is_string() && m.get<std::string>().rfind('@', 0) == 0) files.push_back(m.get<std::string>().substr(1));
+            if (m.is_string() && m.get<std::string>().rfind('@', 0) == 0)
+              files.push_back(m.get<std::string>().substr(1));
     if (auto ch = o.find("children"); ch != o.end() && ch->is_array())
       for (const ordered_json& child : *ch) walk(child);
   };
@@ -119,7 +121,8 @@ std::vector<std::string> OfferedKinds(Object& level) {
     const Prop* p = o.Get<Prop>();
     if (!p) return;
     for (const Interaction& e : p->Interactions())
-      if (names.count(e.partner) && std::find(kinds.begin(), kinds.end(), InteractionKindName(e.kind)) == kinds.end())
+      if (names.count(e.partner) &&
+          std::find(kinds.begin(), kinds.end(), InteractionKindName(e.kind)) == kinds.end())
         kinds.push_back(InteractionKindName(e.kind));
   });
   return kinds;
@@ -215,7 +218,8 @@ bool Generator::State::Load(const std::string& dir) {
     Template t;
     t.file = file;
     Object* level = loader.LoadTemplate(file);
-    if (!level || excused.count(file) || !ReadOrdered(dir + "/" + file, &t.doc, &error) || !MapOf(t.doc)) continue;
+    if (!level || excused.count(file) || !ReadOrdered(dir + "/" + file, &t.doc, &error) || !MapOf(t.doc))
+      continue;
     const std::vector<std::string> kinds = OfferedKinds(*level);
     if (kinds.empty()) continue;  // a plain sum: only scale moves, so nothing to vary into a puzzle
     t.families = FamiliesOfKinds(kinds, HasFlamethrower(*level));
@@ -229,7 +233,8 @@ bool Generator::State::Load(const std::string& dir) {
     templates.push_back(std::move(t));
   }
   error.clear();
-  if (templates.empty()) error = "no level of the play list in '" + dir + "' offers an interaction to build on";
+  if (templates.empty())
+    error = "no level of the play list in '" + dir + "' offers an interaction to build on";
   return error.empty();
 }
 
@@ -241,7 +246,8 @@ const Template* Generator::State::Pick(Prng& rng, const GeneratorRequest& reques
     bool ok = true;
     if (!request.families.empty())
       for (const std::string& f : t.families)
-        if (std::find(request.families.begin(), request.families.end(), f) == request.families.end()) ok = false;
+        if (std::find(request.families.begin(), request.families.end(), f) == request.families.end())
+          ok = false;
     if (ok) allowed.push_back(&t);
   }
   if (allowed.empty()) return nullptr;
@@ -276,8 +282,9 @@ GeneratedLevel Generator::Generate(const GeneratorRequest& request) {
     }
     GeneratedLevel level;
     if (!s_->Attempt(*t, rng, request, &level)) continue;
-    const int64_t miss =
-        request.difficultyTenths > 0 ? std::abs(TenthsOf(level.analysis.difficulty) - request.difficultyTenths) : 0;
+    const int64_t miss = request.difficultyTenths > 0
+                             ? std::abs(TenthsOf(level.analysis.difficulty) - request.difficultyTenths)
+                             : 0;
     if (miss < bestMiss) {
       bestMiss = miss;
       best = std::move(level);
@@ -325,7 +332,8 @@ bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequ
                   graph.belowZero.node < 0 && graph.stuck < 0 && a.shortestCount <= kMaxShortestWays &&
                   replay.won() && replay.outcomes.size() == a.shortest.size();
   for (Mechanic m : replay.mechanics)
-    if (m != Mechanic::Scale && std::find(a.mechanicNeeds.begin(), a.mechanicNeeds.end(), m) == a.mechanicNeeds.end())
+    if (m != Mechanic::Scale &&
+        std::find(a.mechanicNeeds.begin(), a.mechanicNeeds.end(), m) == a.mechanicNeeds.end())
       accepted = false;
   const std::vector<std::string> families = FamiliesOfKinds(a.kinds, HasFlamethrower(*level));
   for (const std::string& f : families)
@@ -356,7 +364,8 @@ int32_t Generator::State::TotalAfter(const Object& level, const std::vector<solv
     const solver::LevelView view(copy);
     solver::Move move;
     std::string ignored;
-    if (!view.Resolve(named, &move, &ignored) || explorer.PlayMove(copy, move, &total) != solver::Outcome::Quiet)
+    if (!view.Resolve(named, &move, &ignored) ||
+        explorer.PlayMove(copy, move, &total) != solver::Outcome::Quiet)
       return 0;
   }
   return total;

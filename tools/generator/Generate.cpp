@@ -17,7 +17,8 @@ namespace tare {
 namespace {
 
 constexpr const char* kGenerateUsage =
-    "usage: tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR] [--content DIR]";
+    "usage: tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR] [--content "
+    "DIR]";
 
 struct GenerateOptions {
   uint64_t seed = 0;
@@ -30,7 +31,8 @@ struct GenerateOptions {
 };
 
 bool ParseGenerateWhole(const std::string& text, uint64_t* out) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   *out = std::stoull(text);
   return true;
 }
@@ -38,9 +40,11 @@ bool ParseGenerateWhole(const std::string& text, uint64_t* out) {
 // "6.5" as 65 tenths, read as digits (no float): from 1 to 30.
 bool ParseGenerateTenths(const std::string& text, int* out) {
   const size_t dot = text.find('.');
-  const std::string whole = text.substr(0, dot), tenth = dot == std::string::npos ? "0" : text.substr(dot + 1);
+  const std::string whole = text.substr(0, dot),
+                    tenth = dot == std::string::npos ? "0" : text.substr(dot + 1);
   uint64_t w = 0, t = 0;
-  if (!ParseGenerateWhole(whole, &w) || tenth.size() != 1 || !ParseGenerateWhole(tenth, &t) || w > 30) return false;
+  if (!ParseGenerateWhole(whole, &w) || tenth.size() != 1 || !ParseGenerateWhole(tenth, &t) || w > 30)
+    return false;
   *out = static_cast<int>(w * 10 + t);
   return *out >= 10 && *out <= 300;
 }
@@ -117,7 +121,8 @@ int RunGenerate(int argc, char** argv) {
     const uint64_t seed = o.seed + i;
     const auto started = std::chrono::steady_clock::now();
     const generator::GeneratedLevel level = gen.Generate({seed, o.difficultyTenths, o.families});
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (!level.ok) {
       std::fprintf(stderr, "seed %" PRIu64 ": no level: %s\n", seed, level.error.c_str());
       code = 1;
@@ -138,11 +143,12 @@ int RunGenerate(int argc, char** argv) {
       }
     }
     if (!level.difficultyMet) code = 1;
-    std::fprintf(stderr, "seed %" PRIu64 ": %s from %s, %zu moves, difficulty %s%s, %d attempt%s, %.0f ms -> %s\n",
+    std::fprintf(stderr,
+                 "seed %" PRIu64 ": %s from %s, %zu moves, difficulty %s%s, %d attempt%s, %.0f ms -> %s\n",
                  seed, level.families.empty() ? "?" : level.families[0].c_str(), level.templateFile.c_str(),
                  level.analysis.shortest.size(), GeneratedFigure(level.analysis.difficulty).c_str(),
-                 level.difficultyMet ? "" : " (missed the ask)", level.attempts, level.attempts == 1 ? "" : "s", ms,
-                 where.c_str());
+                 level.difficultyMet ? "" : " (missed the ask)", level.attempts,
+                 level.attempts == 1 ? "" : "s", ms, where.c_str());
   }
   return code;
 }

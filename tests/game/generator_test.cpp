@@ -1,0 +1,119 @@
+// The level generator: a seed makes the same bytes every time, in any
+// generator and on any thread; what it writes is the content's canonical form
+// and what the solver proves of it is what it reports. (Every design rule of
+// the checker is held over many seeds by GeneratedLevelsPassCheck.)
+
+#include "game/generator/Generator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/generator/CanonicalJson.h"
+
+namespace tare::generator {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kContent = std::string(TARE_SOURCE_DIR) + "/content";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CanonicalJson, WritesEveryContentFileAsTheFormatterDoes) {
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kContent)) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string text = ReadAll(entry.path());
+    const auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << entry.path();
+    EXPECT_EQ(CanonicalJson(doc), text) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 100u);
+}
+
+TEST(CanonicalJson, NumbersTakeTheirShortestFormAtTenDigits) {
+  const auto doc = nlohmann::ordered_json::parse(
+      R"([0.28500000000000003, 10.0, 1e-05, 12345678901234567890.0, -0.5, 3, 0.1234567890123])");
+  EXPECT_EQ(CanonicalJson(doc), "[0.285, 10.0, 1e-05, 1.23456789e+19, -0.5, 3, 0.123456789]\n");
+}
+
+class GeneratorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gen_ = new Generator(kContent); }
+  static void TearDownTestSuite() {
+    delete gen_;
+    gen_ = nullptr;
+  }
+  static Generator* gen_;
+};
+Generator* GeneratorTest::gen_ = nullptr;
+
+TEST_F(GeneratorTest, ASeedMakesTheSameBytesInAnyGeneratorAndThread) {
+  ASSERT_EQ(gen_->error(), "");
+  std::vector<GeneratedLevel> first;
+  for (uint64_t seed : {1ull, 2ull, 77ull, 1ull << 40})
+    first.push_back(gen_->Generate({seed, static_cast<int>(40 + seed % 60), {}}));
+  std::vector<GeneratedLevel> again(first.size());
+  std::thread other([&] {
+    Generator fresh(kContent);
+    for (size_t i = 0; i < first.size(); ++i) {
+      const uint64_t seed = std::vector<uint64_t>{1, 2, 77, 1ull << 40}[i];
+      again[i] = fresh.Generate({seed, static_cast<int>(40 + seed % 60), {}});
+    }
+  });
+  other.join();
+  for (size_t i = 0; i < first.size(); ++i) {
+    ASSERT_TRUE(first[i].ok) << first[i].error;
+    EXPECT_EQ(first[i].text, again[i].text);
+    EXPECT_EQ(first[i].analysis.difficulty, again[i].analysis.difficulty);
+  }
+  EXPECT_NE(first[0].text, first[1].text);
+  EXPECT_EQ(gen_->Generate({1, 41, {}}).text, first[0].text);  // a used generator keeps no state
+}
+
+// The figure asked for is met within the tolerance across the range the
+// shipped templates span, and each level belongs to the families asked for.
+TEST_F(GeneratorTest, MeetsTheAskedDifficultyAndFamilies) {
+  struct Case {
+    int tenths;
+    std::vector<std::string> families;
+  };
+  const std::vector<Case> cases = {{40, {}},       {60, {}},        {80, {}},       {50, {"liquids"}},
+                                   {70, {"fire"}}, {60, {"tools"}}, {50, {"fruit"}}};
+  for (const Case& c : cases)
+    for (uint64_t seed = 10; seed < 13; ++seed) {
+      const GeneratedLevel level = gen_->Generate({seed, c.tenths, c.families});
+      ASSERT_TRUE(level.ok) << level.error;
+      EXPECT_TRUE(level.difficultyMet) << "asked " << c.tenths << ", got " << level.analysis.difficulty;
+      EXPECT_LE(std::abs(level.analysis.difficulty * 10 - c.tenths), kDifficultyToleranceTenths + 1e-9);
+      if (!c.families.empty()) {
+        for (const std::string& f : level.families) {
+          EXPECT_EQ(f, c.families[0]) << level.templateFile;
+        }
+      }
+      EXPECT_FALSE(level.analysis.plainOnly);
+      EXPECT_LE(level.analysis.shortestCount, kMaxShortestWays);
+    }
+}
+
+TEST_F(GeneratorTest, ContentThatCannotServeSaysWhy) {
+  EXPECT_NE(Generator("/nonexistent/content").error().find("cannot be read"), std::string::npos);
+  const GeneratedLevel none = gen_->Generate({1, 0, {"cooking"}});
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.error.find("families"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tare::generator
