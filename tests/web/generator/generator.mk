@@ -4,6 +4,7 @@
 # levels to the desktop's; `make bench-web` times it.
 WEB ?= build-web
 EMXX ?= em++
+export NODE_PATH ?= /usr/share/nodejs
 
 SYS := $(WEB)/sys
 OUT := $(WEB)/generator
