@@ -32,12 +32,15 @@ def asked(seed):
 
 
 def play_list(scene, files):
-    """The scene with its level list replaced by `files` (the loop starting after the introduction)."""
+    """The scene with its level list replaced by `files` (the loop starting after the introduction)
+    and only the chapters that begin at one of them."""
     def walk(o):
         for c in o.get("components", []):
             if c.get("type") == "MapManager":
                 c["maps"] = ["@" + f for f in files]
                 c["noJoinInCirc"] = len(INTRODUCTION)
+            if isinstance(c.get("chapters"), list):
+                c["chapters"] = [ch for ch in c["chapters"] if ch.get("from", "")[1:] in files]
         for child in o.get("children", []):
             walk(child)
     for o in scene["objects"]:
