@@ -41,7 +41,7 @@ generate-check: build
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARE_SANITIZE=ON > /dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tare tare_driver_stream tare_mutated_content
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tare tare_driver_stream tare_mutated_content tare_mutated_level
 	@JOBS=$(JOBS) ASAN_BUILD=$(ASAN_BUILD) bash scripts/fuzz $(FUZZ_SECONDS)
 
 # The long monkey soak over every level in the sanitizer build, then the

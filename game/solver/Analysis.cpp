@@ -128,6 +128,8 @@ std::vector<int> SearchWin(const Graph& g, Keep keep) {
 LevelAnalysis Analysis::Of(const Graph& g) {
   LevelAnalysis a;
   a.complete = g.complete;
+  a.limit = g.limit;
+  a.work = g.work;
   a.states = g.nodes.size();
   const std::vector<int> dist = WinDistances(g);
   const std::vector<bool> open = Open(g);

@@ -20,6 +20,8 @@ struct Temptation {
 struct LevelAnalysis {
   bool solvable = false;
   bool complete = true;  // the budget held every reachable state
+  std::string limit;     // the budget that ended the search (Graph::limit), or empty
+  size_t work = 0;       // Graph::work
   size_t states = 0;
   size_t deadEnds = 0;              // states from which no win is reachable (proven so)
   std::vector<NamedMove> shortest;  // one shortest solution

@@ -12,27 +12,34 @@
 
 namespace tare::solver {
 
+// What states that differ only in what lies on the scale share: their props
+// (weights, whether each can be picked, names, groups of interchangeable
+// props), the drags onto partners the props' tables allow, and their key
+// apart from the scale flags.
+struct Explorer::Props {
+  std::string core;            // the key, with '?' for every scale flag
+  std::vector<size_t> flagAt;  // where each prop's scale flag sits in it
+  std::vector<int32_t> weight;
+  std::vector<bool> pickable;
+  std::vector<std::string> name;  // as the driver names each (with SearchOptions::names)
+  std::vector<int> group;         // LevelView::Interchangeable
+  std::vector<Move> partners;
+  std::vector<std::string> kinds;  // one per partner move
+  std::vector<Mechanic> mechanics;
+  size_t bytes = 0;  // what the record holds, roughly
+};
+
 // How a reached state is rebuilt: from its own parked copy, or by replaying
-// `since` from the parked copy of `anchor` (scale moves, which are free, and
-// the moves since a fire was lit). With what the search needs of it without
-// a copy: each prop's weight, whether it can be picked and lies on the
-// scale, and the drags onto partners the props' tables allow.
+// `since` (the interactions since a fire was lit) from the parked copy of
+// `anchor` and then laying the props on the scale as `onScale` says (scale
+// moves take no time, so their order among the interactions is not kept).
 struct Explorer::Kept {
   Object* parked = nullptr;
   int anchor = -1;
   std::vector<Move> since;
-
-  struct PropState {
-    int32_t weight = 0;
-    bool pickable = false;
-    bool onScale = false;
-    size_t flagAt = 0;  // where its scale flag sits in the key
-    std::string name;   // as the driver names it
-  };
-  std::vector<PropState> props;
-  std::vector<Move> partners;
-  std::vector<std::string> kinds;  // one per partner move
-  std::vector<Mechanic> mechanics;
+  std::shared_ptr<const Props> props;
+  std::vector<bool> onScale;
+  int64_t total = 0;  // what lies on the scale, summed whole
 };
 
 namespace {
@@ -56,11 +63,12 @@ Outcome Recount(const LevelView& view, int32_t* total) {
 // The props a move can take up or reach: shown, and pickable or a touchable partner.
 std::vector<std::string> StartProps(const LevelView& view, const std::vector<std::string>& reserved) {
   std::vector<std::string> out;
+  const std::vector<std::string> names = view.DriverNames(reserved);
   for (size_t i = 0; i < view.props().size(); ++i) {
     Object& o = *view.props()[i];
     const int p = static_cast<int>(i);
     if (view.Shown(o) && (view.Pickable(p) || (o.tag == DataManager::tag_Prop && rules::Touchable(o))))
-      out.push_back(view.DriverName(p, reserved));
+      out.push_back(names[i]);
   }
   return out;
 }
@@ -103,21 +111,41 @@ Outcome Explorer::Play(Object& copy, const Move& move, int32_t* total) {
   };
   World& w = sandbox_.world();
   const double start = w.clock().time;
-  while (!ended() && w.clock().time - start < kMoveCap) sandbox_.Advance(kMoveCap - (w.clock().time - start));
+  const size_t props = view.props().size();
+  while (!ended() && w.clock().time - start < kMoveCap) Step(kMoveCap - (w.clock().time - start), props);
   player->prop = nullptr;
   if (!ended()) return Outcome::Stuck;
   const double settled = w.clock().time;
   while (sandbox_.Animating() && w.clock().time - settled < kSettleCap)
-    sandbox_.Advance(kSettleCap - (w.clock().time - settled));
+    Step(kSettleCap - (w.clock().time - settled), props);
   return Outcome::Quiet;
+}
+
+// One frame of the sandbox, counted as work as its worst case costs: the
+// contacts among the props it steps grow as their square when they crowd.
+void Explorer::Step(double cap, size_t props) {
+  sandbox_.Advance(cap);
+  work_ += FrameWork(props);
+}
+
+size_t Explorer::FrameWork(size_t props) {
+  return 1 + props + props * props / 8;
 }
 
 Object& Explorer::Materialize(const std::vector<Kept>& kept, int node) {
   const Kept& k = kept[static_cast<size_t>(node)];
+  work_ += 8 * k.onScale.size() + FrameWork(k.onScale.size());
   if (k.parked) return sandbox_.Start(*k.parked);
   Object& copy = sandbox_.Start(*kept[static_cast<size_t>(k.anchor)].parked);
   int32_t total = 0;
   for (const Move& m : k.since) Play(copy, m, &total);
+  const LevelView view(copy);
+  for (size_t i = 0; i < k.onScale.size() && i < view.props().size(); ++i) {
+    Prop& p = view.prop(static_cast<int>(i));
+    if (p.isOnScale == k.onScale[i]) continue;
+    p.isOnScale = k.onScale[i];
+    if (!p.isOnScale) p.PutDown();
+  }
   return copy;
 }
 
@@ -128,7 +156,8 @@ struct Explorer::Search {
   SearchOptions options;
   Graph graph;
   std::vector<Kept> kept;
-  std::unordered_map<std::string, int> index;
+  // Each key's hash, to the states that have it (one, but for a collision).
+  std::unordered_map<size_t, std::vector<int>> index;
   std::deque<int> queue;
   // (props apart from the scale, held, partner) -> what it came to.
   struct Played {
@@ -140,43 +169,66 @@ struct Explorer::Search {
     std::vector<int> was;
   };
   std::unordered_map<std::string, Played> played;
+  size_t bytes = 0;  // what the search holds, roughly
 
   const Kept& at(int n) const { return kept[static_cast<size_t>(n)]; }
 
-  std::string Core(int n) const {
-    std::string key = graph.nodes[static_cast<size_t>(n)].key;
-    for (const Kept::PropState& p : at(n).props) key[p.flagAt] = '?';
+  // Ends the search at a budget: the graph is then not complete, and says which.
+  bool Over() {
+    const char* limit = graph.nodes.size() >= options.maxStates ? "states"
+                        : bytes >= options.maxBytes             ? "memory"
+                        : explorer.work_ >= options.maxWork     ? "work"
+                                                                : nullptr;
+    if (limit && graph.limit.empty()) graph.limit = limit;
+    return limit != nullptr;
+  }
+
+  // The record of a state's props read from its copy.
+  std::shared_ptr<const Props> Read(const LevelView& view) const {
+    auto p = std::make_shared<Props>();
+    p->core = view.Key(&p->flagAt);
+    for (size_t at : p->flagAt) p->core[at] = '?';
+    p->group = view.Interchangeable();
+    p->name =
+        options.names ? view.DriverNames(options.reserved) : std::vector<std::string>(view.props().size());
+    for (size_t i = 0; i < view.props().size(); ++i) {
+      const int at = static_cast<int>(i);
+      p->weight.push_back(view.prop(at).weight);
+      p->pickable.push_back(view.Pickable(at));
+      p->bytes += p->name.back().size() + sizeof(size_t) + sizeof(int32_t) + sizeof(int);
+    }
+    p->partners = view.PartnerMoves();
+    for (const Move& m : p->partners) {
+      p->kinds.push_back(view.KindOf(m));
+      p->mechanics.push_back(view.MechanicOf(m));
+    }
+    p->bytes += sizeof(Props) + p->core.size() + p->partners.size() * (sizeof(Move) + sizeof(Mechanic) + 32);
+    explorer.work_ += 8 * view.props().size() + view.props().size() * view.props().size();
+    return p;
+  }
+
+  std::string KeyOf(const Props& p, const std::vector<bool>& onScale) const {
+    std::string key = p.core;
+    for (size_t i = 0; i < onScale.size(); ++i) key[p.flagAt[i]] = onScale[i] ? 'o' : '-';
+    explorer.work_ += onScale.size();
     return key;
   }
 
-  // The record of a state read from its copy.
-  Kept Read(const LevelView& view, std::string* key) const {
-    Kept k;
-    std::vector<size_t> flagAt;
-    *key = view.Key(&flagAt);
-    for (size_t i = 0; i < view.props().size(); ++i) {
-      const int p = static_cast<int>(i);
-      Kept::PropState ps;
-      ps.weight = view.prop(p).weight;
-      ps.pickable = view.Pickable(p);
-      ps.onScale = view.prop(p).isOnScale;
-      ps.flagAt = flagAt[i];
-      if (options.names) ps.name = view.DriverName(p, options.reserved);
-      k.props.push_back(std::move(ps));
-    }
-    k.partners = view.PartnerMoves();
-    for (const Move& m : k.partners) {
-      k.kinds.push_back(view.KindOf(m));
-      k.mechanics.push_back(view.MechanicOf(m));
-    }
-    return k;
+  int Find(const std::string& key, size_t hash) const {
+    const auto it = index.find(hash);
+    if (it != index.end())
+      for (int n : it->second)
+        if (graph.nodes[static_cast<size_t>(n)].key == key) return n;
+    return -1;
   }
 
-  int Add(std::string key, Kept k, int parent, int via) {
+  int Add(std::string key, size_t hash, Kept k, int parent, int via) {
     const int n = static_cast<int>(graph.nodes.size());
     const int depth = parent < 0 ? 0 : graph.nodes[static_cast<size_t>(parent)].depth + 1;
-    graph.nodes.push_back({key, depth, via, false, {}});
-    index.emplace(std::move(key), n);
+    bytes +=
+        sizeof(Node) + sizeof(Kept) + key.size() + k.onScale.size() / 8 + k.since.size() * sizeof(Move) + 32;
+    graph.nodes.push_back({std::move(key), depth, via, false, {}});
+    index[hash].push_back(n);
     kept.push_back(std::move(k));
     queue.push_back(n);
     return n;
@@ -186,10 +238,17 @@ struct Explorer::Search {
   // kept as `from`'s moves plus `m`.
   int AddPlayed(Object& copy, int from, int via, const Move& m) {
     const LevelView view(copy);
-    std::string key;
-    Kept k = Read(view, &key);
-    if (const auto it = index.find(key); it != index.end()) return it->second;
-    if (graph.nodes.size() >= options.maxStates) return -1;
+    Kept k;
+    k.props = Read(view);
+    for (size_t i = 0; i < view.props().size(); ++i) {
+      k.onScale.push_back(view.prop(static_cast<int>(i)).isOnScale);
+      if (k.onScale.back()) k.total += k.props->weight[i];
+    }
+    std::string key = KeyOf(*k.props, k.onScale);
+    const size_t hash = std::hash<std::string>()(key);
+    if (const int found = Find(key, hash); found >= 0) return found;
+    if (Over()) return -1;
+    bytes += k.props->bytes;
     if (from < 0 || !explorer.sandbox_.Waiting()) {
       k.parked = &explorer.sandbox_.world().InstantiateTemplate(copy);
       k.anchor = static_cast<int>(graph.nodes.size());
@@ -198,7 +257,7 @@ struct Explorer::Search {
       k.since = at(from).since;
       k.since.push_back(m);
     }
-    const int n = Add(std::move(key), std::move(k), from, via);
+    const int n = Add(std::move(key), hash, std::move(k), from, via);
     if (graph.belowZero.node < 0)
       for (size_t i = 0; i < view.props().size(); ++i)
         if (const int32_t w = view.prop(static_cast<int>(i)).weight; w < 0) {
@@ -209,30 +268,22 @@ struct Explorer::Search {
     return n;
   }
 
-  // The key of `like` with its props on the scale as `onScale` says.
-  std::string KeyWithScale(int like, const std::vector<bool>& onScale) const {
-    std::string key = graph.nodes[static_cast<size_t>(like)].key;
-    for (size_t i = 0; i < onScale.size(); ++i) key[at(like).props[i].flagAt] = onScale[i] ? 'o' : '-';
-    return key;
-  }
-
   // `like` with its props on the scale as `onScale` says: the same props,
-  // rebuilt by `like`'s moves and the scale moves that set the flags.
+  // rebuilt by `like`'s moves with the scale laid out as the flags say.
   int AddWithScale(int like, const std::vector<bool>& onScale, int parent, int via) {
     const Kept& l = at(like);
-    std::string key = KeyWithScale(like, onScale);
-    Kept k = l;
-    k.parked = nullptr;
+    std::string key = KeyOf(*l.props, onScale);
+    const size_t hash = std::hash<std::string>()(key);
+    if (const int found = Find(key, hash); found >= 0) return found;
+    if (Over()) return -1;
+    Kept k;
     k.anchor = l.anchor;
-    for (size_t i = 0; i < k.props.size(); ++i) {
-      Kept::PropState& p = k.props[i];
-      if (p.onScale == onScale[i]) continue;
-      p.onScale = onScale[i];
-      k.since.push_back({onScale[i] ? Move::Type::OntoScale : Move::Type::OffScale, static_cast<int>(i), -1});
-    }
-    if (const auto it = index.find(key); it != index.end()) return it->second;
-    if (graph.nodes.size() >= options.maxStates) return -1;
-    const int n = Add(std::move(key), std::move(k), parent, via);
+    k.since = l.since;
+    k.props = l.props;
+    k.onScale = onScale;
+    for (size_t i = 0; i < onScale.size(); ++i)
+      if (onScale[i]) k.total += l.props->weight[i];
+    const int n = Add(std::move(key), hash, std::move(k), parent, via);
     if (options.onState) {
       Object& copy = explorer.Materialize(kept, n);
       options.onState(n, copy);
@@ -241,79 +292,100 @@ struct Explorer::Search {
     return n;
   }
 
-  Outcome Count(int32_t total, int32_t* out) const {
-    *out = total;
-    return Judged(total, graph.target);
+  // The scale's judgement of a recount whose weights sum to `sum`.
+  Outcome Count(int64_t sum, int32_t* out) const {
+    *out = rules::Saturate(sum);
+    return Judged(*out, graph.target);
   }
 
-  // What a recount makes of state n's props with these on the scale.
-  int32_t Total(const std::vector<bool>& onScale, int n) const {
-    rules::ScaleSum sum;
-    for (size_t i = 0; i < onScale.size(); ++i)
-      if (onScale[i]) sum.Add(at(n).props[i].weight);
-    return sum.total();
-  }
-
-  std::vector<bool> Flags(int n) const {
-    std::vector<bool> f;
-    for (const Kept::PropState& p : at(n).props) f.push_back(p.onScale);
-    return f;
-  }
-
+  static std::vector<int> Representatives(const Props& p, const std::vector<bool>& onScale);
   void Expand(int n);
+  void ScaleMoves(int n, const std::vector<int>& rep);
+  void PartnerMoves(int n, const std::vector<int>& rep);
   Outcome Interact(int n, const Move& m, int via, int* to);
 };
 
-// Onto the scale or off it: the scale's sum, no copy.
+// Of each group of interchangeable props, the one whose moves stand for all
+// the group's: the first of those off the scale, the last of those on it. So
+// of identical coins, the first is put on and the last taken off, and states
+// that only swap coins are never told apart.
+std::vector<int> Explorer::Search::Representatives(const Props& p, const std::vector<bool>& onScale) {
+  std::vector<int> firstOff(p.group.size(), -1), lastOn(p.group.size(), -1), rep(p.group.size());
+  for (size_t i = 0; i < p.group.size(); ++i) {
+    const size_t g = static_cast<size_t>(p.group[i]);
+    if (onScale[i])
+      lastOn[g] = static_cast<int>(i);
+    else if (firstOff[g] < 0)
+      firstOff[g] = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < p.group.size(); ++i) {
+    const size_t g = static_cast<size_t>(p.group[i]);
+    rep[i] = onScale[i] ? lastOn[g] : firstOff[g];
+  }
+  return rep;
+}
+
 void Explorer::Search::Expand(int n) {
-  const size_t count = at(n).props.size();
+  std::vector<int> rep = Representatives(*at(n).props, at(n).onScale);
+  if (!options.mergeInterchangeable)
+    for (size_t i = 0; i < rep.size(); ++i) rep[i] = static_cast<int>(i);
+  ScaleMoves(n, rep);
+  PartnerMoves(n, rep);
+}
+
+// Onto the scale or off it: the scale's sum, no copy.
+void Explorer::Search::ScaleMoves(int n, const std::vector<int>& rep) {
+  const std::shared_ptr<const Props> props = at(n).props;
+  const size_t count = props->weight.size();
+  explorer.work_ += count;
   for (size_t i = 0; i < count && graph.complete; ++i) {
-    if (!at(n).props[i].pickable) continue;
-    const Kept::PropState& p = at(n).props[i];
+    if (!props->pickable[i] || rep[i] != static_cast<int>(i)) continue;
+    const bool on = at(n).onScale[i];
     Edge e;
     e.from = n;
-    e.move = {p.onScale ? Move::Type::OffScale : Move::Type::OntoScale, static_cast<int>(i), -1};
+    e.move = {on ? Move::Type::OffScale : Move::Type::OntoScale, static_cast<int>(i), -1};
     e.kind = kScaleKind;
-    e.held = p.name;
-    e.partner = p.onScale ? p.name : "scale";
-    std::vector<bool> flags = Flags(n);
-    flags[i] = !flags[i];
-    e.outcome = Count(Total(flags, n), &e.total);
-    if (e.outcome == Outcome::Win) e.end = std::hash<std::string>()(KeyWithScale(n, flags));
+    e.held = props->name[i];
+    e.partner = on ? props->name[i] : "scale";
+    std::vector<bool> flags = at(n).onScale;
+    flags[i] = !on;
+    e.outcome = Count(at(n).total + (on ? -1 : 1) * int64_t{props->weight[i]}, &e.total);
+    if (e.outcome == Outcome::Win) e.end = std::hash<std::string>()(KeyOf(*props, flags));
     if (e.outcome == Outcome::Quiet) {
       e.to = AddWithScale(n, flags, n, static_cast<int>(graph.edges.size()));
       if (e.to < 0) graph.complete = false;
     }
+    bytes += sizeof(Edge) + e.held.size() + e.partner.size();
     graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
     graph.edges.push_back(std::move(e));
   }
-  const std::vector<Move> partners = at(n).partners;
-  const std::vector<std::string> kinds = at(n).kinds;
-  const std::vector<Mechanic> mechanics = at(n).mechanics;
-  for (size_t i = 0; i < partners.size() && graph.complete; ++i) {
-    const Move& m = partners[i];
-    if (at(n).props[static_cast<size_t>(m.partner)].onScale) continue;
+}
+
+// Onto a partner: the held prop is lifted off the scale first, when it lies there.
+void Explorer::Search::PartnerMoves(int n, const std::vector<int>& rep) {
+  const std::shared_ptr<const Props> props = at(n).props;
+  for (size_t i = 0; i < props->partners.size() && graph.complete; ++i) {
+    const Move& m = props->partners[i];
+    const size_t held = static_cast<size_t>(m.held), partner = static_cast<size_t>(m.partner);
+    if (at(n).onScale[partner] || rep[held] != m.held || rep[partner] != m.partner) continue;
     Edge e;
     e.from = n;
     e.move = m;
-    e.kind = kinds[i];
-    e.mechanic = mechanics[i];
-    e.held = at(n).props[static_cast<size_t>(m.held)].name;
-    e.partner = at(n).props[static_cast<size_t>(m.partner)].name;
+    e.kind = props->kinds[i];
+    e.mechanic = props->mechanics[i];
+    e.held = props->name[held];
+    e.partner = props->name[partner];
     // Lifted off first when it lay there, and only then recounted: a prop
     // taken up from the table leaves the scale as it was.
     e.outcome = Outcome::Quiet;
-    if (at(n).props[static_cast<size_t>(m.held)].onScale) {
-      std::vector<bool> flags = Flags(n);
-      flags[static_cast<size_t>(m.held)] = false;
-      e.outcome = Count(Total(flags, n), &e.total);
-    }
+    if (at(n).onScale[held]) e.outcome = Count(at(n).total - int64_t{props->weight[held]}, &e.total);
     if (e.outcome == Outcome::Quiet) {
       e.total = 0;
       e.outcome = Interact(n, m, static_cast<int>(graph.edges.size()), &e.to);
     }
     if (e.outcome == Outcome::Refused) continue;
     if (e.outcome == Outcome::Stuck && graph.stuck < 0) graph.stuck = static_cast<int>(graph.edges.size());
+    bytes += sizeof(Edge) + e.held.size() + e.partner.size() + e.kind.size();
     graph.nodes[static_cast<size_t>(n)].out.push_back(static_cast<int>(graph.edges.size()));
     graph.edges.push_back(std::move(e));
   }
@@ -322,7 +394,7 @@ void Explorer::Search::Expand(int n) {
 // An interaction, played once per state of the props apart from the scale.
 Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
   *to = -1;
-  const std::string key = Core(n) + "#" + std::to_string(m.held) + ">" + std::to_string(m.partner);
+  const std::string key = at(n).props->core + "#" + std::to_string(m.held) + ">" + std::to_string(m.partner);
   Played result;
   if (const auto it = played.find(key); it != played.end()) {
     result = it->second;
@@ -342,9 +414,10 @@ Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
       graph.complete = false;
       return Outcome::Quiet;
     }
+    bytes += key.size() + result.was.size() * sizeof(int) + sizeof(Played) + 32;
     played.emplace(key, result);
   }
-  std::vector<bool> flags = Flags(n);
+  std::vector<bool> flags = at(n).onScale;
   const bool lifted = flags[static_cast<size_t>(m.held)];
   flags[static_cast<size_t>(m.held)] = false;
   if (result.outcome != Outcome::Quiet) {
@@ -359,7 +432,6 @@ Outcome Explorer::Search::Interact(int n, const Move& m, int via, int* to) {
   return Outcome::Quiet;
 }
 
-// A search between its slices: what it found so far and where it stands.
 struct SearchRun::State {
   Explorer::Search search;
   int winDepth = -1;  // the depth of the states whose moves won first
@@ -397,6 +469,7 @@ std::unique_ptr<SearchRun> Explorer::Begin(const Object& level, const SearchOpti
     return run;
   }
   s.graph.target = map->passLevelCondition;
+  work_ = 0;
   Object& start = sandbox_.Start(level);
   s.AddPlayed(start, -1, -1, {});
   if (options.names) s.graph.startProps = StartProps(LevelView(start), options.reserved);
@@ -427,6 +500,7 @@ bool Explorer::Advance(SearchRun& run, size_t expansions) {
       if (s.graph.edges[static_cast<size_t>(e)].outcome == Outcome::Win && r.winDepth < 0)
         r.winDepth = node.depth;
   }
+  s.graph.work = work_;
   if (r.done) r.DropKept();
   return r.done;
 }

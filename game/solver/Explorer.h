@@ -32,12 +32,22 @@
 namespace tare::solver {
 
 struct SearchOptions {
-  // Distinct states at most; reaching it ends the search (Graph::complete is then false).
+  // The budgets: distinct states, what the search holds (bytes, roughly) and
+  // its work (props visited and objects stepped, a measure of its time that
+  // every machine counts alike). Reaching one ends the search; the graph is
+  // then not complete, and Graph::limit names the budget.
   size_t maxStates = 20000;
+  size_t maxBytes = size_t{256} << 20;
+  size_t maxWork = 10'000'000;
   // Ends once the first win is found and every state as near the start as
   // the one it was won from is expanded: every shortest win is then known
   // (a hint needs no more).
   bool stopAtFirstWin = false;
+  // Props that can stand in for one another (LevelView::Interchangeable) are
+  // moved one for all: of identical coins, only the first off the scale is put
+  // on and only the last on it taken off, so states that only swap them are
+  // one state. Off only to measure what that saves.
+  bool mergeInterchangeable = true;
   // Driver names for the edges (a hint needs none).
   bool names = true;
   // Paths of objects outside the level that names must not collide with.
@@ -102,12 +112,18 @@ class Explorer {
 
  private:
   friend class SearchRun;
+  struct Props;
   struct Kept;
   struct Search;
   Outcome Play(Object& copy, const Move& move, int32_t* total);
+  void Step(double cap, size_t props);
+  static size_t FrameWork(size_t props);
   Object& Materialize(const std::vector<Kept>& kept, int node);
 
   Sandbox& sandbox_;
+  // Work done by the search under way: props visited and objects stepped,
+  // a measure of its time that every machine counts alike.
+  size_t work_ = 0;
 };
 
 }  // namespace tare::solver

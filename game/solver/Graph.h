@@ -39,6 +39,10 @@ struct Graph {
   int32_t target = 0;
   // Every state reachable from the start was expanded within the budget.
   bool complete = true;
+  // The budget that ended the search ("states", "memory", "work"), or empty.
+  std::string limit;
+  // The work the search did (SearchOptions::maxWork counts it).
+  size_t work = 0;
   // Why nothing could be searched (no level, no drag controller).
   std::string error;
 

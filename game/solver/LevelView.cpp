@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "game/play/Rules.h"
 
@@ -12,6 +16,19 @@ namespace {
 void Walk(Object& o, const std::function<void(Object&)>& fn) {
   fn(o);
   for (Object* c : o.children()) Walk(*c, fn);
+}
+
+// Every object below `o` with its path below the level's root, the
+// siblings' numbers counted in one pass per parent.
+void PathsBelow(Object& o, const std::string& prefix, std::vector<std::pair<Object*, std::string>>* out) {
+  std::unordered_map<std::string, int> seen;
+  for (Object* c : o.children()) {
+    const int nth = ++seen[c->name];
+    const std::string segment = nth > 1 ? c->name + "#" + std::to_string(nth) : c->name;
+    const std::string path = prefix.empty() ? segment : prefix + "/" + segment;
+    out->push_back({c, path});
+    PathsBelow(*c, path, out);
+  }
 }
 
 // "Name", or "Name#2" for the second sibling of that name.
@@ -35,11 +52,14 @@ std::string NameOf(const std::string& path) {
   return last;
 }
 
-// A prop's search state (Prop::DeclareState): its integers and flags.
+// A prop's integers and flags (its search state, Prop::DeclareState, or all
+// it declares); with `identity` false, not the id, which only names its slot
+// on the plate.
 class KeyFields : public Fields {
  public:
-  explicit KeyFields(std::string& out) : out_(out) {}
-  void Visit(const char* /*name*/, const FieldInfo& f) override {
+  explicit KeyFields(std::string& out, bool identity = true) : out_(out), identity_(identity) {}
+  void Visit(const char* name, const FieldInfo& f) override {
+    if (!identity_ && std::string_view(name) == "id") return;
     if (f.kind == FieldKind::Int)
       out_ += std::to_string(*static_cast<const int32_t*>(f.ptr)) + ",";
     else if (f.kind == FieldKind::Bool)
@@ -48,7 +68,45 @@ class KeyFields : public Fields {
 
  private:
   std::string& out_;
+  bool identity_;
 };
+
+// Every object a component's references lead to, arrays and records included.
+class RefTargets : public Fields {
+ public:
+  explicit RefTargets(std::vector<const Object*>& out) : out_(out) {}
+  void Visit(const char* /*name*/, const FieldInfo& f) override { Take(f); }
+
+ private:
+  void Take(const FieldInfo& f) {
+    switch (f.kind) {
+      case FieldKind::ObjRef:
+        if (const Object* o = static_cast<const ObjRef*>(f.ptr)->get()) out_.push_back(o);
+        return;
+      case FieldKind::CompRef:
+        if (const Component* c = static_cast<const ComponentRef*>(f.ptr)->getBase())
+          out_.push_back(&c->object());
+        return;
+      case FieldKind::Array:
+        for (size_t i = 0; i < f.array->size(f.ptr); ++i) Take(f.array->element(f.ptr, i));
+        return;
+      case FieldKind::Struct: {
+        RefTargets inner(out_);
+        f.declare(f.ptr, inner);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  std::vector<const Object*>& out_;
+};
+
+bool Within(const Object* o, const Object& top) {
+  for (; o; o = o->parent())
+    if (o == &top) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -79,6 +137,41 @@ std::string LevelView::Key(std::vector<size_t>* flagAt) const {
     key += ";";
   }
   return key;
+}
+
+// A prop can stand in for another only if nothing tells them apart but
+// their names: no reference leads into it from outside it or out of it, and
+// no prop lies inside or above it (whose interactions would reach it).
+std::vector<int> LevelView::Interchangeable() const {
+  std::vector<const Object*> from, to;  // every reference in the level, as pairs
+  Walk(root_, [&](Object& o) {
+    for (const auto& c : o.components()) {
+      std::vector<const Object*> targets;
+      RefTargets visitor(targets);
+      c->Declare(visitor);
+      for (const Object* t : targets) from.push_back(&o), to.push_back(t);
+    }
+  });
+  std::vector<int> group(props_.size());
+  std::map<std::string, int> groups;
+  for (size_t i = 0; i < props_.size(); ++i) {
+    Object& o = *props_[i];
+    bool alone = false;
+    for (size_t j = 0; j < props_.size() && !alone; ++j)
+      alone = j != i && (Within(props_[j], o) || Within(&o, *props_[j]));
+    for (size_t r = 0; r < from.size() && !alone; ++r) alone = Within(from[r], o) != Within(to[r], o);
+    std::string like = alone ? "#" + std::to_string(i)
+                             : std::string(prop(static_cast<int>(i)).TypeName()) + "|" + o.name + "|" +
+                                   o.tag + "|" + std::to_string(o.layer) + "|" + (Shown(o) ? "s" : "h") +
+                                   (rules::Touchable(o) ? "t" : "-") + "|";
+    if (!alone) {
+      KeyFields fields(like, false);
+      prop(static_cast<int>(i)).Declare(fields);
+      prop(static_cast<int>(i)).DeclareState(fields);
+    }
+    group[i] = groups.emplace(like, static_cast<int>(groups.size())).first->second;
+  }
+  return group;
 }
 
 bool LevelView::Pickable(int i) const {
@@ -194,16 +287,41 @@ std::vector<LevelView::NameHit> LevelView::Hits(const std::string& wanted,
 }
 
 std::string LevelView::DriverName(int i, const std::vector<std::string>& reserved) const {
-  const std::string full = root_.name + "/" + PathOf(i);
-  const Object* own = props_[static_cast<size_t>(i)];
-  for (size_t cut = full.rfind('/'); cut != std::string::npos;
-       cut = cut ? full.rfind('/', cut - 1) : std::string::npos) {
-    const std::string candidate = full.substr(cut + 1);
-    const std::vector<NameHit> hits = Hits(candidate, reserved);
-    if (hits.size() == 1 && hits[0].object == own) return candidate;
-    if (cut == 0) break;
+  return DriverNames(reserved)[static_cast<size_t>(i)];
+}
+
+// A prop's name is the shortest suffix of its path that it alone answers to
+// by the naming rule (NamedBy). A suffix of its own path names it by suffix
+// at least, so it is unique exactly when no other object's path ends in it
+// (or is it) and, for a single word, no other object bears it as its name:
+// so every such name is counted once per object that answers to it, in one
+// pass, in place of asking the rule once per prop and suffix.
+std::vector<std::string> LevelView::DriverNames(const std::vector<std::string>& reserved) const {
+  std::unordered_map<std::string, int> answering;
+  const auto count = [&](const std::string& path, const std::string& name) {
+    std::unordered_set<std::string> names = {name, path};
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+      names.insert(path.substr(slash + 1));
+    for (const std::string& n : names) ++answering[n];
+  };
+  for (const std::string& r : reserved) count(r, NameOf(r));
+  std::vector<std::pair<Object*, std::string>> all;
+  PathsBelow(root_, "", &all);
+  count(root_.name, root_.name);
+  for (const auto& [o, path] : all) count(root_.name + "/" + path, o->name);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < props_.size(); ++i) {
+    const std::string full = root_.name + "/" + PathOf(static_cast<int>(i));
+    std::string name = full;
+    for (size_t cut = full.rfind('/'); cut != std::string::npos && cut > 0; cut = full.rfind('/', cut - 1)) {
+      const auto it = answering.find(full.substr(cut + 1));
+      if (it == answering.end() || it->second != 1) continue;
+      name = it->first;
+      break;
+    }
+    out.push_back(std::move(name));
   }
-  return full;
+  return out;
 }
 
 }  // namespace tare::solver

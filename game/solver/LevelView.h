@@ -32,6 +32,11 @@ class LevelView {
   // copies with the same key play the same from here on.
   // `flagAt` receives where each prop's scale flag ('o' or '-') sits in it.
   std::string Key(std::vector<size_t>* flagAt = nullptr) const;
+  // For each prop, a group: props of one group can stand in for one another
+  // as they are now, whatever lies on the scale (the same class, name and
+  // state, nothing telling them apart but their names, as identical coins).
+  // A prop that stands for nothing but itself is a group of its own.
+  std::vector<int> Interchangeable() const;
   // A prop the player can pick up (rules::Pickable).
   bool Pickable(int i) const;
   // The drags onto partners: every pickable prop onto every partner a
@@ -65,6 +70,8 @@ class LevelView {
   std::vector<NameHit> Hits(const std::string& wanted, const std::vector<std::string>& reserved = {}) const;
   // The shortest name or path suffix that names this prop alone there.
   std::string DriverName(int i, const std::vector<std::string>& reserved = {}) const;
+  // Every prop's, in the order of props().
+  std::vector<std::string> DriverNames(const std::vector<std::string>& reserved = {}) const;
 
   bool Shown(const Object& o) const;
 

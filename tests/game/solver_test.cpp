@@ -4,12 +4,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/Content.h"
 #include "engine/platform/Platform.h"
@@ -144,6 +146,65 @@ TEST_F(SolverTest, NamesTheMechanicsOfEachMoveByTheStateItStartsFrom) {
   EXPECT_EQ(r.mechanics,
             (std::vector<Mechanic>{Mechanic::Drill, Mechanic::CatchFire, Mechanic::Scale, Mechanic::Scale}));
   EXPECT_EQ(Analysis::Of(Search("pour")).mechanics, (std::vector<Mechanic>{Mechanic::Pour, Mechanic::Scale}));
+}
+
+// Identical coins moved one for all: of n coins only how many lie on the
+// scale tells states apart. The answers stay those of the search that tells
+// every coin apart; the states shrink (and 1,000 coins are 500 states, not 2^500).
+TEST_F(SolverTest, MergesInterchangeablePropsWithoutChangingTheAnswers) {
+  for (const char* name : {"coins", "ten_plain", "workshop_grams", "fire_window", "glasses"}) {
+    SCOPED_TRACE(name);
+    Sandbox sandbox;
+    Explorer explorer(sandbox);
+    solver::SearchOptions apart;
+    apart.mergeInterchangeable = false;
+    const LevelAnalysis merged = Analysis::Of(explorer.Explore(Level(name)));
+    const LevelAnalysis each = Analysis::Of(explorer.Explore(Level(name), apart));
+    ASSERT_TRUE(merged.complete && each.complete);
+    EXPECT_EQ(merged.solvable, each.solvable);
+    EXPECT_EQ(merged.shortest.size(), each.shortest.size());
+    EXPECT_EQ(merged.mechanicNeeds, each.mechanicNeeds);
+    EXPECT_EQ(merged.plainOnly, each.plainOnly);
+    EXPECT_LE(merged.states, each.states);
+    EXPECT_TRUE(explorer.Replay(Level(name), merged.shortest).won());
+    if (std::string(name) == "coins") {
+      EXPECT_LT(merged.states * 4, each.states);
+    }
+  }
+  nlohmann::json coins = nlohmann::json::parse(R"({"objects": [{"name": "Level", "components": [
+      {"type": "Map", "passLevelCondition": 500, "propsPos": [[10, 4.66, 15.7]], "propsRotate": [[0, 0, 0]]}],
+      "children": []}]})");
+  for (int i = 0; i < 1000; ++i)
+    coins["objects"][0]["children"].push_back({{"prefab", "prefabs/coin.json"},
+                                               {"name", "Coin"},
+                                               {"override", {{"", {{"Prop", {{"weight", 1}}}}}}}});
+  std::ofstream(dir_ + "/levels/thousand_coins.json") << coins.dump();
+  const LevelAnalysis thousand = Analysis::Of(Search("thousand_coins"));
+  EXPECT_TRUE(thousand.complete);
+  EXPECT_EQ(thousand.shortest.size(), 500u);
+  EXPECT_EQ(thousand.states, 500u);
+}
+
+// Each budget ends the search where it is reached, and the graph says which.
+TEST_F(SolverTest, EachBudgetEndsTheSearchAndSaysWhich) {
+  struct Budget {
+    solver::SearchOptions options;
+    const char* limit;
+  };
+  std::vector<Budget> budgets(3);
+  budgets[0].options.maxStates = 50, budgets[0].limit = "states";
+  budgets[1].options.maxBytes = 20000, budgets[1].limit = "memory";
+  budgets[2].options.maxWork = 2000, budgets[2].limit = "work";
+  for (const Budget& b : budgets) {
+    SCOPED_TRACE(b.limit);
+    Sandbox sandbox;
+    Explorer explorer(sandbox);
+    const Graph g = explorer.Explore(Level("workshop_grams"), b.options);
+    EXPECT_FALSE(g.complete);
+    EXPECT_EQ(g.limit, b.limit);
+    EXPECT_LT(g.nodes.size(), 2240u);
+  }
+  EXPECT_TRUE(Search("workshop_grams").limit.empty());
 }
 
 TEST_F(SolverTest, NamesTheOverloadsOnTheWayToAWin) {

@@ -12,12 +12,21 @@
 // tree) and exits 1. --check-every is the mutated content's: `tare --check`
 // on one case in N (default 8; 0: never).
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/GameProcess.h"
 
@@ -86,6 +95,117 @@ inline std::string KeepArtifact(const Options& o, const std::string& name, const
   const std::string path = o.artifacts + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+using e2e::json;
+
+// Changes values of a JSON document at random, from its seed: a number made
+// extreme, negative or huge, a text emptied or swapped, a flag flipped, an
+// array emptied, cut or grown, a key removed or added, a value of another type.
+class Mutator {
+ public:
+  explicit Mutator(unsigned seed) : random_(seed) {}
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+  // Changes one value somewhere in `doc`; says what and where.
+  std::string Mutate(json& doc) {
+    std::vector<std::pair<json*, std::string>> nodes;
+    Collect(doc, "", &nodes);
+    auto& [node, pointer] = nodes[size_t(Int(0, int(nodes.size()) - 1))];
+    const std::string before = node->dump().substr(0, 60);
+    Change(*node);
+    return pointer + ": " + before + " -> " + node->dump().substr(0, 60);
+  }
+
+ private:
+  static void Collect(json& j, const std::string& at, std::vector<std::pair<json*, std::string>>* out) {
+    out->push_back({&j, at});
+    if (j.is_object())
+      for (auto& [key, value] : j.items()) Collect(value, at + "/" + key, out);
+    if (j.is_array())
+      for (size_t i = 0; i < j.size(); ++i) Collect(j[i], at + "/" + std::to_string(i), out);
+  }
+
+  void Change(json& j) {
+    if (j.is_number()) {
+      static const double kNumbers[] = {0,    -1,    1e9,   -1e9, 2147483647, -2147483648.0, 4294967296.0,
+                                        1e30, -1e30, 1e-30, 0.5,  1e308};
+      const double was = j.get<double>();
+      const int how = Int(0, 3);
+      if (how == 0)
+        j = was * 1000;
+      else if (how == 1)
+        j = -was;
+      else
+        j = kNumbers[Int(0, int(std::size(kNumbers)) - 1)];
+      if (Int(0, 1) == 0 && j.get<double>() == std::floor(j.get<double>()) &&
+          std::fabs(j.get<double>()) < 9e18)
+        j = int64_t(j.get<double>());
+      return;
+    }
+    if (j.is_string()) {
+      static const char* kTexts[] = {"", "Water", "scale", "/Nope", "@levels/nope.json", "prefabs/scale.json",
+                                     "x"};
+      j = kTexts[Int(0, int(std::size(kTexts)) - 1)];
+      return;
+    }
+    if (j.is_boolean()) {
+      j = !j.get<bool>();
+      return;
+    }
+    if (j.is_array() && !j.empty()) {
+      const int how = Int(0, 3);
+      if (how == 0)
+        j = json::array();
+      else if (how == 1)
+        j.erase(j.begin() + Int(0, int(j.size()) - 1));
+      else if (how == 2)
+        j.push_back(j[size_t(Int(0, int(j.size()) - 1))]);
+      else
+        j = json::array({j[0], j[0], j[0]});
+      return;
+    }
+    if (j.is_object() && !j.empty()) {
+      const int how = Int(0, 2);
+      auto it = j.begin();
+      std::advance(it, Int(0, int(j.size()) - 1));
+      if (how == 0)
+        j.erase(it);
+      else if (how == 1)
+        j["unknownField"] = 1;
+      else
+        *it = nullptr;
+      return;
+    }
+    j = Int(0, 1) == 0 ? json(nullptr) : json("text");
+  }
+
+  std::mt19937 random_;
+};
+
+// Runs the game's binary with `args` and a time limit, its output into
+// `log`: its exit code, -1 when it did not end in `seconds`, -2 - signal when
+// it died; `out` receives what it wrote.
+inline int RunTare(const std::vector<std::string>& args, const std::string& log, int seconds,
+                   std::string* out) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::alarm(static_cast<unsigned>(seconds));
+    std::vector<char*> argv = {const_cast<char*>(TARE_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TARE_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  *out = ReadAll(log);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return -1;
+  return -2 - (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 }  // namespace tare::harness

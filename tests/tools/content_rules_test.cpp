@@ -37,8 +37,12 @@ json& SceneObject(json& scene, const std::string& name) {
   return none;
 }
 
-json& MapOf(json& level) { return level["objects"][0]["components"][0]; }
-json& PropOverride(json& level, size_t child) { return level["objects"][0]["children"][child]["override"][""]["Prop"]; }
+json& MapOf(json& level) {
+  return level["objects"][0]["components"][0];
+}
+json& PropOverride(json& level, size_t child) {
+  return level["objects"][0]["children"][child]["override"][""]["Prop"];
+}
 
 TEST_F(ContentRulesTest, ShippedContentHolds) {
   const std::vector<std::string> problems = Check();
@@ -61,7 +65,8 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        "levels/level03.json:/objects/0/components/0/propsRotate: propsRotate has 3 entries and propsPos 4"},
       {"id beyond the layout", "levels/level03.json", [](json& l) { PropOverride(l, 2)["id"] = 9; },
        "levels/level03.json:/objects/0/children/2/override//Prop/id: prop 'Shoe' has id 9"},
-      {"weight above its maximum", "levels/level01.json", [](json& l) { PropOverride(l, 0)["weight"] = 2000; },
+      {"weight above its maximum", "levels/level01.json",
+       [](json& l) { PropOverride(l, 0)["weight"] = 2000; },
        "prop 'Book' weighs 2000, outside its bounds [0, 1000]"},
       {"bounds the wrong way round", "levels/level01.json",
        [](json& l) {
@@ -76,10 +81,14 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        "levels/level01.json:/objects/0/children/1/override/CanvasWeight~1text_Weight/Text/text: the weight "
        "badge's label text is set by the game"},
       {"props overlap at rest", "levels/level02.json",
-       [](json& l) { l["objects"][0]["children"][1]["position"] = {9.2, 4.5, 13.4}; },
+       [](json& l) {
+         l["objects"][0]["children"][1]["position"] = {9.2, 4.5, 13.4};
+       },
        "levels/level02.json:/objects/0/children/0: at rest the trigger of 'Jar' overlaps that of 'Pear'"},
       {"prop inside the scale's trigger", "levels/level00.json",
-       [](json& l) { l["objects"][0]["children"][0]["position"] = {10, 4.5, 15.2}; },
+       [](json& l) {
+         l["objects"][0]["children"][0]["position"] = {10, 4.5, 15.2};
+       },
        "at rest the trigger of 'Apple' overlaps the scale's trigger"},
       {"solution names no object", "levels/level01.json",
        [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Spoon", "scale"]])"); },
@@ -98,7 +107,10 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        "solution/0: a move is [\"Mug\"]"},
       {"no solution", "levels/level04.json", [](json& l) { MapOf(l)["solution"] = json::array(); },
        "levels/level04.json:/objects/0/components/0/solution: the level has no recorded solution"},
-      {"slot off the plate", "levels/level01.json", [](json& l) { MapOf(l)["propsPos"][0] = {12, 4.66, 15.7}; },
+      {"slot off the plate", "levels/level01.json",
+       [](json& l) {
+         MapOf(l)["propsPos"][0] = {12, 4.66, 15.7};
+       },
        "propsPos/0: slot (12, 4.66, 15.7) is off the scale's plate"},
       {"slots overlap", "levels/level01.json",
        [](json& l) { MapOf(l)["propsPos"][1] = MapOf(l)["propsPos"][0]; },
@@ -118,7 +130,10 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        "scene.json:/objects/0/components/0/audioTypes: has no entry named 'Win'"},
       {"a clip without a recipe", "audio/cues.json", [](json& c) { c.erase("Fix"); },
        "plays the clip 'Fix', which has no recipe in audio/cues.json"},
-      {"a malformed recipe", "audio/cues.json", [](json& c) { c["Fix"] = {{"kind", "click"}}; },
+      {"a malformed recipe", "audio/cues.json",
+       [](json& c) {
+         c["Fix"] = {{"kind", "click"}};
+       },
        "audio/cues.json:/Fix/duration: missing; expected the clip's length in seconds"},
       {"a recipe that sounds of nothing", "audio/cues.json",
        [](json& c) {
@@ -136,7 +151,9 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        [](json& s) { SceneObject(s, "ElectronicScale")["tag"] = "Prop"; },
        "the scale 'ElectronicScale' is tagged Prop"},
       {"a view that looks level", "scene.json",
-       [](json& s) { SceneObject(s, "BigScenery")["components"][0]["cameraRotate"][1] = {0, 0, 0}; },
+       [](json& s) {
+         SceneObject(s, "BigScenery")["components"][0]["cameraRotate"][1] = {0, 0, 0};
+       },
        "cameraRotate/1: the view (0, 0, 0) looks level"},
       {"an unset manager reference", "scene.json",
        [](json& s) { SceneObject(s, "GameManager")["components"][0].erase("player"); },
@@ -149,8 +166,10 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
        "levels/liquid_06_burner.json:/objects/0: the weight of 'Water' can fall to -100 (moves: "
        "Water->AlcoholBurner); give it a higher minWeight or a smaller amount",
        true},
-      {"a target no move reaches", "levels/level01.json", [](json& l) { MapOf(l)["passLevelCondition"] = 120; },
-       "levels/level01.json:/objects/0/components/0/passLevelCondition: no sequence of moves reaches the target",
+      {"a target no move reaches", "levels/level01.json",
+       [](json& l) { MapOf(l)["passLevelCondition"] = 120; },
+       "levels/level01.json:/objects/0/components/0/passLevelCondition: no sequence of moves reaches the "
+       "target",
        true},
       {"a recorded solution that does not win", "levels/level03.json",
        [](json& l) { MapOf(l)["solution"] = json::parse(R"([["Teapot", "scale"], ["Shoe", "scale"]])"); },
@@ -167,7 +186,29 @@ TEST_F(ContentRulesTest, ReportsEachFaultWithFileAndPointer) {
          MapOf(l)["solution"] =
              json::parse(R"([["Teapot", "scale"], ["Vase", "scale"], ["Shoe", "scale"], ["Coin", "scale"]])");
        },
-       "levels/level03.json:/objects/0/components/0/passLevelCondition: every prop on the scale makes the target 480"},
+       "levels/level03.json:/objects/0/components/0/passLevelCondition: every prop on the scale makes the "
+       "target 480"},
+      {"a level past the props the checker proves", "levels/level00.json",
+       [](json& l) {
+         for (int i = 0; i < 64; ++i) l["objects"][0]["children"].push_back(l["objects"][0]["children"][0]);
+       },
+       "levels/level00.json:/objects/0: the level holds 65 props (hidden pieces included), more than the 64 "
+       "the "
+       "checker can prove a level with"},
+      {"a level whose states outrun the solver's budget", "levels/level03.json",
+       [](json& l) {
+         for (int i = 0; i < 14; ++i) {
+           json apple = l["objects"][0]["children"][0];
+           apple["name"] = "Pebble" + std::to_string(i);
+           apple["override"][""]["Prop"]["weight"] = 1 << i;
+           l["objects"][0]["children"].push_back(apple);
+         }
+         MapOf(l)["passLevelCondition"] = 1000000;
+       },
+       "levels/level03.json:/objects/0: the solver reached its budget of 20000 states after 20000 states "
+       "without a "
+       "win",
+       true},
       {"audio manager after the game manager", "scene.json",
        [](json& s) { std::swap(s["objects"][0], s["objects"][1]); },
        "the AudioManager comes after the GameManager"},
@@ -237,7 +278,8 @@ TEST_F(ContentRulesTest, FixedPartnersOffThePickLayerNeedNoSlot) {
       EXPECT_TRUE(problems.empty()) << all;
     } else {
       ASSERT_EQ(problems.size(), 1u) << all;
-      EXPECT_NE(problems[0].find("on the scale 'Book' (slot 0) and 'AlcoholBurner' (slot 0) overlap"), std::string::npos)
+      EXPECT_NE(problems[0].find("on the scale 'Book' (slot 0) and 'AlcoholBurner' (slot 0) overlap"),
+                std::string::npos)
           << all;
     }
   }

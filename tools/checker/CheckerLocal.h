@@ -99,6 +99,11 @@ BoxCollider* ColliderOf(Object& o);
 
 class DesignRules;
 
+// Whether a level holds more props (hidden pieces included) than the checker
+// proves a level with (kMaxLevelProps): such a level is refused unsearched.
+bool TooManyProps(const Object& level);
+size_t PropCount(const Object& level);
+
 // The rules that play a level: its recorded solution replayed, and (when
 // searched) every state it can reach, with the design rules that need the
 // search (tools/checker/DesignRules.h). Levels come in play order.

@@ -204,6 +204,16 @@ void Checker::Run() {
   for (size_t i = 0; i < levels_.size(); ++i) {
     const Level& level = levels_[i];
     if (!level.map) continue;
+    if (TooManyProps(level.map->object())) {
+      report_.Add(
+          level.file, FileMap(loader_, level.file, true).ObjectAt({}),
+          "the level holds " + std::to_string(PropCount(level.map->object())) +
+              " props (hidden pieces included), more than the " + std::to_string(kMaxLevelProps) +
+              " the checker can prove a level with in bounded time and memory, so none of its rules were "
+              "tried; expected at most " +
+              std::to_string(kMaxLevelProps) + " props");
+      continue;
+    }
     if (!run) {
       CheckLevel(level, level.map->object());
       continue;

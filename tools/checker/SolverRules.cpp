@@ -11,6 +11,7 @@
 #include "game/play/Prop.h"
 #include "game/solver/Analysis.h"
 #include "game/solver/Explorer.h"
+#include "game/solver/LevelView.h"
 #include "game/solver/Sandbox.h"
 #include "tools/checker/CheckerLocal.h"
 #include "tools/checker/DesignRules.h"
@@ -67,6 +68,13 @@ std::vector<std::string> PropNames(const Object& level) {
   return out;
 }
 
+// A search budget as the report names it.
+std::string Budget(const std::string& limit) {
+  if (limit == "memory") return "memory (" + std::to_string(solver::SearchOptions{}.maxBytes >> 20) + " MiB)";
+  if (limit == "work") return "work (" + std::to_string(solver::SearchOptions{}.maxWork) + " steps)";
+  return std::to_string(kSolveStates) + " states";
+}
+
 }  // namespace
 
 SolverRules::SolverRules(ContentLoader& loader, Report& report, DesignRules& design,
@@ -76,7 +84,7 @@ SolverRules::SolverRules(ContentLoader& loader, Report& report, DesignRules& des
 void SolverRules::Level(const std::string& levelFile, const Object& level, bool search, bool solutionNamed,
                         bool pastIntroduction) {
   const Map* map = level.Get<Map>();
-  if (!map) return;
+  if (!map || TooManyProps(level)) return;
   const FileMap file(loader_, levelFile, true);
   const std::string root = file.ObjectAt({});
   const std::string target = file.FieldAt({}, "Map", "passLevelCondition");
@@ -132,13 +140,18 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
                     MovesText(graph, path) + "); expected every interaction to put its prop back");
   }
   const solver::LevelAnalysis a = solver::Analysis::Of(graph);
+  if (!a.complete) {
+    report_.Add(levelFile, root,
+                "the solver reached its budget of " + Budget(a.limit) + " after " + std::to_string(a.states) +
+                    " states " + (a.solvable ? "with a win found" : "without a win") +
+                    "; expected a level whose every state it can reach (fewer props, or fewer moves each "
+                    "can make), so that its rules are proven");
+    return;
+  }
   if (!a.solvable) {
     report_.Add(levelFile, target,
-                a.complete
-                    ? "no sequence of moves reaches the target (the solver tried all " +
-                          std::to_string(a.states) + " reachable states); expected a level that can be won"
-                    : "the solver finds no win within its budget of " + std::to_string(kSolveStates) +
-                          " states; expected a level won in fewer states (fewer props or moves)");
+                "no sequence of moves reaches the target (the solver tried all " + std::to_string(a.states) +
+                    " reachable states); expected a level that can be won");
     return;
   }
   if (replay.won() && recorded.size() > a.shortest.size()) {
@@ -166,6 +179,14 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
   for (int e : solver::Analysis::ShortestWin(graph))
     shape.push_back(MechanicName(graph.edges[static_cast<size_t>(e)].mechanic));
   design_.Puzzle(levelFile, PropNames(level), shape);
+}
+
+size_t PropCount(const Object& level) {
+  return solver::LevelView(const_cast<Object&>(level)).props().size();
+}
+
+bool TooManyProps(const Object& level) {
+  return PropCount(level) > kMaxLevelProps;
 }
 
 // A mechanic of the recorded solution that some win does without is no part

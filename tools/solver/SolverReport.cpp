@@ -76,8 +76,10 @@ std::string ReportText(const std::vector<LevelResult>& results) {
                             (a.shortest.size() == 1 ? " move (" : " moves (") +
                             std::to_string(a.shortestCount) + " shortest)"
                       : std::string("NOT solvable");
-    out += ", " + std::to_string(a.states) + " states" + (a.complete ? "" : " (budget reached)") + ", " +
-           std::to_string(a.deadEnds) + " dead ends, difficulty " + Figure(a.difficulty) + "\n";
+    out +=
+        ", " + std::to_string(a.states) + " states" +
+        (a.complete ? "" : " (budget reached: " + (a.limit.empty() ? std::string("states") : a.limit) + ")") +
+        ", " + std::to_string(a.deadEnds) + " dead ends, difficulty " + Figure(a.difficulty) + "\n";
     if (!a.solvable) continue;
     std::vector<std::string> moves;
     for (const solver::NamedMove& m : a.shortest) moves.push_back(MoveText(m));
@@ -114,6 +116,7 @@ json ReportJson(const std::vector<LevelResult>& results) {
         r.target.level && r.target.level->Get<Map>() ? r.target.level->Get<Map>()->passLevelCondition : 0;
     j["solvable"] = a.solvable;
     j["complete"] = a.complete;
+    if (!a.complete) j["limit"] = a.limit;
     j["interactions"] = a.kinds;
     j["needs"] = a.needs;
     j["mechanics"] = Names(a.mechanics);
@@ -122,6 +125,7 @@ json ReportJson(const std::vector<LevelResult>& results) {
     j["shortest"] = moves;
     j["shortestCount"] = a.shortestCount;
     j["states"] = a.states;
+    j["work"] = a.work;
     j["deadEnds"] = a.deadEnds;
     j["deadEndShare"] = std::round(a.deadEndShare() * 1000.0) / 1000.0;
     j["shortestEnds"] = a.shortestEnds;

@@ -25,6 +25,10 @@ struct LevelResult {
 
 // The state budget of `tare --solve` and of the content checker's rules.
 inline constexpr size_t kSolveStates = 20000;
+// The most props (hidden pieces included) a level may hold for the checker
+// to prove it: its search, its framing rules' play of every drag and its
+// layout rules stay bounded in time and memory (tools/checker).
+inline constexpr size_t kMaxLevelProps = 64;
 
 // Searches each level in a sandbox of its own (the scene of `world` stays as it is).
 std::vector<LevelResult> SolveLevels(World& world, const std::vector<SolveTarget>& targets);
