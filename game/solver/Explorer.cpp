@@ -225,9 +225,11 @@ struct Explorer::Search {
   int Add(std::string key, size_t hash, Kept k, int parent, int via) {
     const int n = static_cast<int>(graph.nodes.size());
     const int depth = parent < 0 ? 0 : graph.nodes[static_cast<size_t>(parent)].depth + 1;
-    bytes +=
-        sizeof(Node) + sizeof(Kept) + key.size() + k.onScale.size() / 8 + k.since.size() * sizeof(Move) + 32;
-    graph.nodes.push_back({std::move(key), depth, via, false, {}});
+    std::string canonical =
+        options.canonicalKeys ? LevelView::Canonical(key, k.props->flagAt, k.props->group) : std::string();
+    bytes += sizeof(Node) + sizeof(Kept) + key.size() + canonical.size() + k.onScale.size() / 8 +
+             k.since.size() * sizeof(Move) + 32;
+    graph.nodes.push_back({std::move(key), std::move(canonical), depth, via, false, {}});
     index[hash].push_back(n);
     kept.push_back(std::move(k));
     queue.push_back(n);

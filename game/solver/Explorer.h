@@ -50,6 +50,10 @@ struct SearchOptions {
   bool mergeInterchangeable = true;
   // Driver names for the edges (a hint needs none).
   bool names = true;
+  // Each state's key also as LevelView::Canonical lays it (Node::canonical):
+  // for looking up a state in which other props than the search's stand in
+  // for one another.
+  bool canonicalKeys = false;
   // Paths of objects outside the level that names must not collide with.
   std::vector<std::string> reserved;
   // Called with each new state's copy (active, in the sandbox) as it is found.

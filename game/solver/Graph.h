@@ -27,6 +27,8 @@ struct Edge {
 
 struct Node {
   std::string key;
+  // With SearchOptions::canonicalKeys, the key as LevelView::Canonical lays it.
+  std::string canonical;
   int depth = 0;
   int via = -1;  // the edge that first reached it
   bool expanded = false;

@@ -23,6 +23,7 @@ HintBook::HintBook(const Object& level) : level_(level), explorer_(sandbox_) {
   SearchOptions options;
   options.maxStates = kHintStates;
   options.names = false;
+  options.canonicalKeys = true;
   run_ = explorer_.Begin(level, options);
   if (!run_->graph().nodes.empty()) startKey_ = run_->graph().nodes.front().key;
 }
@@ -38,26 +39,37 @@ bool HintBook::Advance(std::chrono::steady_clock::time_point deadline) {
     if (!explorer_.Advance(*run_, 1)) continue;
     graph_ = explorer_.Finish(std::move(run_));
     dist_ = Analysis::DistanceToWin(graph_);
-    for (size_t n = 0; n < graph_.nodes.size(); ++n) index_.emplace(graph_.nodes[n].key, static_cast<int>(n));
+    for (size_t n = 0; n < graph_.nodes.size(); ++n)
+      index_.emplace(graph_.nodes[n].canonical, static_cast<int>(n));
     done_ = true;
   }
   return done_;
 }
 
 Hint HintBook::Answer(const Object& inPlay) {
-  const std::string key = LevelView(const_cast<Object&>(inPlay)).Key();
+  const LevelView view(const_cast<Object&>(inPlay));
+  std::vector<size_t> flagAt;
+  const std::string key = view.Key(&flagAt);
   if (key == startKey_) {
     const Hint recorded = Recorded(inPlay);
     if (recorded.kind == Hint::Kind::Move) return recorded;
   }
-  if (done_ && graph_.complete)
-    if (const auto it = index_.find(key); it != index_.end()) return FromGraph(it->second);
+  if (done_ && graph_.complete) {
+    const std::vector<int> group = view.Interchangeable();
+    if (const auto it = index_.find(LevelView::Canonical(key, flagAt, group)); it != index_.end())
+      return FromGraph(it->second, key, flagAt, group);
+  }
   Hint hint = FindHint(inPlay, sandbox_, kHintStates);
   if (hint.kind == Hint::Kind::DeadEnd && SomethingRuns(inPlay)) hint.kind = Hint::Kind::OutOfReach;
   return hint;
 }
 
-Hint HintBook::FromGraph(int node) const {
+// The graph's state `node` is the state in play (`key`, its scale flags at
+// `flagAt`) but for which props of a group lie on the scale: each prop of the
+// graph's move is told as the one in play of its group with the same scale
+// flag and the same rank among those that have it.
+Hint HintBook::FromGraph(int node, const std::string& key, const std::vector<size_t>& flagAt,
+                         const std::vector<int>& group) const {
   Hint hint;
   hint.states = graph_.nodes.size();
   const int first = FirstMoveOfAShortestWin(graph_, node, dist_);
@@ -65,8 +77,23 @@ Hint HintBook::FromGraph(int node) const {
     hint.kind = Hint::Kind::DeadEnd;
     return hint;
   }
+  const std::string& known = graph_.nodes[static_cast<size_t>(node)].key;
+  const auto inPlay = [&](int i) {
+    if (i < 0 || known.size() != key.size() || static_cast<size_t>(i) >= flagAt.size()) return i;
+    const char flag = known[flagAt[static_cast<size_t>(i)]];
+    int rank = 0;
+    for (int j = 0; j < i; ++j)
+      rank += group[static_cast<size_t>(j)] == group[static_cast<size_t>(i)] &&
+              known[flagAt[static_cast<size_t>(j)]] == flag;
+    for (size_t j = 0; j < group.size(); ++j)
+      if (group[j] == group[static_cast<size_t>(i)] && key[flagAt[j]] == flag && rank-- == 0)
+        return static_cast<int>(j);
+    return i;
+  };
   hint.kind = Hint::Kind::Move;
   hint.move = graph_.edges[static_cast<size_t>(first)].move;
+  hint.move.held = inPlay(hint.move.held);
+  hint.move.partner = inPlay(hint.move.partner);
   hint.movesToWin = dist_[static_cast<size_t>(node)];
   return hint;
 }

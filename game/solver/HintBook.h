@@ -9,6 +9,10 @@
 // being searched, is answered by a search from the level as it stands
 // (FindHint); that search never says "no win" about a level in which
 // something still burns, since a copy cannot carry the fire's time on.
+// The graph moves one of identical props for all (the first coin off the
+// scale is the one put on), so a state is looked up by its canonical key
+// (LevelView::Canonical) and the graph's move is told of the props in play
+// that stand where the graph's did.
 
 #include <chrono>
 #include <memory>
@@ -40,7 +44,8 @@ class HintBook {
   Hint Answer(const Object& inPlay);
 
  private:
-  Hint FromGraph(int node) const;
+  Hint FromGraph(int node, const std::string& key, const std::vector<size_t>& flagAt,
+                 const std::vector<int>& group) const;
   Hint Recorded(const Object& inPlay) const;
 
   const Object& level_;
@@ -49,7 +54,7 @@ class HintBook {
   std::unique_ptr<SearchRun> run_;
   Graph graph_;  // once done
   std::vector<int> dist_;
-  std::unordered_map<std::string, int> index_;  // state keys
+  std::unordered_map<std::string, int> index_;  // canonical state keys
   std::string startKey_;
   bool done_ = false;
 };

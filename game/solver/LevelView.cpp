@@ -174,6 +174,20 @@ std::vector<int> LevelView::Interchangeable() const {
   return group;
 }
 
+std::string LevelView::Canonical(std::string key, const std::vector<size_t>& flagAt,
+                                 const std::vector<int>& group) {
+  if (flagAt.size() != group.size()) return key;
+  std::unordered_map<int, size_t> on;  // per group, how many of it lie on the scale
+  for (size_t i = 0; i < group.size(); ++i)
+    if (key[flagAt[i]] == 'o') ++on[group[i]];
+  for (size_t i = 0; i < group.size(); ++i) {
+    size_t& left = on[group[i]];
+    key[flagAt[i]] = left > 0 ? 'o' : '-';
+    if (left > 0) --left;
+  }
+  return key;
+}
+
 bool LevelView::Pickable(int i) const {
   const Object& o = *props_[static_cast<size_t>(i)];
   return rules::Pickable(o, Shown(o));

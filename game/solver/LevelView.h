@@ -37,6 +37,12 @@ class LevelView {
   // state, nothing telling them apart but their names, as identical coins).
   // A prop that stands for nothing but itself is a group of its own.
   std::vector<int> Interchangeable() const;
+  // `key` (with `flagAt` as Key gives it) with the scale flags of each group
+  // of interchangeable props laid on the group's first members: states that
+  // differ only in which of identical props lie on the scale have one such
+  // key, since one plays as the other with the props' names swapped.
+  static std::string Canonical(std::string key, const std::vector<size_t>& flagAt,
+                               const std::vector<int>& group);
   // A prop the player can pick up (rules::Pickable).
   bool Pickable(int i) const;
   // The drags onto partners: every pickable prop onto every partner a

@@ -41,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using solver::Hint;
 using solver::Move;
+using solver::Outcome;
 
 class HintTest : public ::testing::Test {
  protected:
@@ -284,6 +285,57 @@ TEST_F(HintTest, NeverSaysNoWinWhereTheSolverProvesOne) {
     }
   }
   EXPECT_GT(checked, levels.size() * 5);
+}
+
+// The book's graph moves one of identical coins for all; a player who laid
+// other coins on the scale than it did is answered from the book all the
+// same, the move naming the coins in play: hint after hint wins in exactly
+// the moves the search that tells every coin apart proves.
+TEST_F(HintTest, FromTheBookItNamesWhichOfIdenticalPropsToMove) {
+  const Object* level = loader_->LoadTemplate("levels/coins.json");
+  ASSERT_NE(level, nullptr);
+  solver::HintBook book(*level);
+  while (!book.Advance(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+  }
+  solver::Sandbox sandbox;
+  solver::Explorer explorer(sandbox);
+  solver::SearchOptions apart;
+  apart.mergeInterchangeable = false;
+  apart.names = false;
+  World held;
+  std::vector<std::pair<int, Object*>> states;
+  apart.onState = [&](int node, const Object& copy) {
+    if (node % 7 == 0) states.push_back({node, &held.InstantiateTemplate(copy)});
+  };
+  const solver::Graph graph = explorer.Explore(*level, apart);
+  ASSERT_TRUE(graph.complete);
+  ASSERT_GT(graph.nodes.size(), 2 * book.states());  // the book is the smaller graph
+  const std::vector<int> dist = solver::Analysis::DistanceToWin(graph);
+  size_t won = 0;
+  for (const auto& [node, state] : states) {
+    SCOPED_TRACE("state " + graph.nodes[static_cast<size_t>(node)].key);
+    Object& copy = sandbox.Start(*state);
+    const int left = dist[static_cast<size_t>(node)];
+    Hint hint = book.Answer(copy);
+    if (left == solver::Analysis::kNoWin) {
+      EXPECT_EQ(hint.kind, Hint::Kind::DeadEnd);
+    } else {
+      EXPECT_EQ(hint.movesToWin, left);
+      Outcome outcome = Outcome::Quiet;
+      for (int moves = 0; moves < left && outcome == Outcome::Quiet; ++moves) {
+        if (moves > 0) hint = book.Answer(copy);
+        ASSERT_EQ(hint.kind, Hint::Kind::Move);
+        EXPECT_EQ(hint.states, book.states());  // looked up, not searched
+        EXPECT_EQ(hint.movesToWin, left - moves);
+        int32_t total = 0;
+        outcome = explorer.PlayMove(copy, hint.move, &total);
+      }
+      EXPECT_EQ(outcome, Outcome::Win);
+      won += outcome == Outcome::Win;
+    }
+    sandbox.Drop(copy);
+  }
+  EXPECT_GT(won, 10u);
 }
 
 }  // namespace
