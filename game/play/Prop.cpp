@@ -1,6 +1,7 @@
 #include "game/play/Prop.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "game/core/DataManager.h"
@@ -9,6 +10,7 @@
 #include "game/play/ActionNotes.h"
 #include "game/play/CanvasWeight.h"
 #include "game/play/ElectronicScale.h"
+#include "game/play/Mechanic.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Rules.h"
 #include "game/ui/Tutor.h"
@@ -200,11 +202,14 @@ void Prop::OnContact(Object& other) {
   GameState::Of(world()).GamePause();
 
   const Interaction* entry = InteractionWith(other.name);
+  // What the drag plays is read from the props as they stand before it.
+  const std::optional<Mechanic> mechanic = MechanicOf(*this, other);
   if (entry && entry->start(*this, other)) {
     player.CountMove();
     ActionNotes::Of(world()).Start(object(), other);
     // A world without a tutor (a search) teaches nothing.
-    if (Tutor* tutor = Tutor::Instance(world()).get()) tutor->Performed(InteractionKindName(entry->kind));
+    Tutor* tutor = Tutor::Instance(world()).get();
+    if (tutor && mechanic) tutor->Performed(*mechanic);
     return;
   }
   ActionNotes::Of(world()).Refuse(object(), other);

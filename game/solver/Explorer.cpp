@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/DataManager.h"
 #include "game/core/GameState.h"
 #include "game/play/PlayerOperation.h"
@@ -515,6 +517,15 @@ Graph Explorer::Finish(std::unique_ptr<SearchRun> run) {
 
 Graph Explorer::Explore(const Object& level, const SearchOptions& options) {
   return Finish(Begin(level, options));
+}
+
+std::vector<NamedMove> RecordedMoves(const nlohmann::json& solution) {
+  std::vector<NamedMove> out;
+  if (!solution.is_array()) return out;
+  for (const auto& m : solution)
+    if (m.is_array() && m.size() >= 2 && m[0].is_string() && m[1].is_string())
+      out.push_back({m[0].get<std::string>(), m[1].get<std::string>()});
+  return out;
 }
 
 ReplayResult Explorer::Replay(const Object& level, const std::vector<NamedMove>& moves) {

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/scene/Scene.h"
 #include "game/solver/Graph.h"
 #include "game/solver/LevelView.h"
@@ -62,6 +64,10 @@ struct SearchOptions {
 
 // A recorded move as the driver takes it: [FROM, TO].
 using NamedMove = std::pair<std::string, std::string>;
+
+// A level's recorded solution ([[FROM, TO], [FROM, TO, wait] ...], the
+// Map's `solution`) as moves; entries that name no two objects are left out.
+std::vector<NamedMove> RecordedMoves(const nlohmann::json& solution);
 
 struct ReplayResult {
   std::vector<Outcome> outcomes;    // one per move played

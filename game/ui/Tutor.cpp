@@ -1,5 +1,7 @@
 #include "game/ui/Tutor.h"
 
+#include <algorithm>
+
 #include "engine/storage/Storage.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
@@ -9,6 +11,9 @@
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/Sandbox.h"
+#include "game/ui/LocalizedLabel.h"
 
 namespace tare {
 
@@ -32,37 +37,60 @@ const Prop* TutorHeld(World& world) {
   return player ? player->prop.get() : nullptr;
 }
 
+// The mechanic of each recorded move of `level`, as the solution brings the
+// level there: played in a search world of its own, with the game's rules.
+std::vector<Mechanic> RecordedMechanics(const Map& level) {
+  const std::vector<solver::NamedMove> moves = solver::RecordedMoves(level.solution);
+  if (moves.empty()) return {};
+  solver::Sandbox sandbox;
+  solver::Explorer explorer(sandbox);
+  return explorer.Replay(level.object(), moves).mechanics;
+}
+
 }  // namespace
 
 void Tutor::Declare(Fields& f) {
   Singleton<Tutor>::Declare(f);
   f("hand", hand);
+  f("captionCard", captionCard);
+  f("caption", caption);
   f("firstDelay", firstDelay);
   f("idleSeconds", idleSeconds);
 }
 
-bool Tutor::Taught(const std::string& kind) const {
-  return world().progress().GetInt(kTaughtPrefix + kind) != 0;
+std::string Tutor::CaptionKey(Mechanic mechanic) {
+  std::string key = std::string("caption_") + MechanicName(mechanic);
+  std::replace(key.begin(), key.end(), '-', '_');
+  return key;
 }
 
-void Tutor::Performed(const std::string& kind) {
-  if (!Taught(kind)) world().progress().SetInt(kTaughtPrefix + kind, 1);
+bool Tutor::Taught(Mechanic mechanic) const {
+  return world().progress().GetInt(std::string(kTaughtPrefix) + MechanicName(mechanic)) != 0;
+}
+
+void Tutor::Performed(Mechanic mechanic) {
+  if (!Taught(mechanic)) world().progress().SetInt(std::string(kTaughtPrefix) + MechanicName(mechanic), 1);
   Progress();
 }
 
-// Progress puts the hand away and restarts the wait for its return.
+// Progress puts the hand and the caption away and restarts the wait for the
+// hand's return.
 void Tutor::Progress() {
   if (GhostHand* h = hand.get()) h->Hide();
+  HideCaption();
   _wait = idleSeconds;
 }
 
 void Tutor::NewLevel() {
   MapManager* maps = MapManager::Instance(world()).get();
   _level = maps ? maps->currentMap : Ref<Map>();
+  _recorded = _level ? RecordedMechanics(*_level) : std::vector<Mechanic>{};
+  _shownHere.reset();
   ElectronicScale* scale = TutorScale(world());
   _onScale = scale ? scale->props.size() : 0;
   _wait = firstDelay;
   if (GhostHand* h = hand.get()) h->Hide();
+  HideCaption();
 }
 
 void Tutor::OnFrame() {
@@ -72,12 +100,17 @@ void Tutor::OnFrame() {
   if (!h || !_level) return;
   const ElectronicScale* scale = TutorScale(world());
   const size_t onScale = scale ? scale->props.size() : 0;
-  if (onScale > _onScale) Performed(kScaleKind);
+  if (onScale > _onScale) Performed(Mechanic::Scale);
+  if (onScale < _onScale) Progress();
   _onScale = onScale;
 
-  // A touch on a prop puts the hand away; it may come back after a while.
+  // The hint borrows the hand for a move of its own: the caption is not its.
+  if (_captionUp && h->showing() && (h->from() != _lessonFrom || h->to() != _lessonTo)) HideCaption();
+  // A touch on a prop puts the hand away (the caption stays until the move);
+  // the hand may come back after a while.
   if (TutorHeld(world())) {
-    if (h->showing()) Progress();
+    if (h->showing()) h->Hide();
+    _wait = idleSeconds;
     return;
   }
   if (!TutorPlayOpen(world())) {
@@ -85,11 +118,34 @@ void Tutor::OnFrame() {
     return;
   }
   if (h->showing()) return;
+  const Lesson lesson = FindLesson();
+  if (lesson.from && lesson.to && !_shownHere[static_cast<size_t>(lesson.mechanic)])
+    _wait = std::min(_wait, firstDelay);
   _wait -= world().clock().deltaTime;
   if (_wait > 0.f) return;
   _wait = idleSeconds;
-  const Lesson lesson = FindLesson();
-  if (lesson.from && lesson.to) h->Show(lesson.from, lesson.to);
+  if (lesson.from && lesson.to) ShowLesson(lesson);
+}
+
+void Tutor::ShowLesson(const Lesson& lesson) {
+  _shownHere.set(static_cast<size_t>(lesson.mechanic));
+  _lessonFrom = lesson.from;
+  _lessonTo = lesson.to;
+  if (GhostHand* h = hand.get()) h->Show(lesson.from, lesson.to);
+  ShowCaption(lesson.mechanic);
+}
+
+void Tutor::ShowCaption(Mechanic mechanic) {
+  Object* card = captionCard.get();
+  if (!card) return;
+  Localize(caption.get(), CaptionKey(mechanic));
+  card->SetActive(true);
+  _captionUp = true;
+}
+
+void Tutor::HideCaption() {
+  _captionUp = false;
+  if (Object* card = captionCard.get()) card->SetActive(false);
 }
 
 Tutor::Lesson Tutor::FindLesson() const {
@@ -97,27 +153,27 @@ Tutor::Lesson Tutor::FindLesson() const {
   if (!level || !level->solution.is_array()) return {};
   auto resolve = [&](const nlohmann::json& name) -> Object* {
     if (!name.is_string()) return nullptr;
-    if (name == kScaleKind) {
+    if (name == solver::kScaleKind) {
       ElectronicScale* scale = TutorScale(world());
       return scale ? &scale->object() : nullptr;
     }
     Object* o = world().Find(name.get<std::string>());
     return o && o->activeInHierarchy() ? o : nullptr;
   };
+  size_t i = 0;
   for (const nlohmann::json& move : level->solution) {
     if (!move.is_array() || move.size() < 2) continue;
+    if (i >= _recorded.size()) return {};  // past what the replay could play
+    const Mechanic recorded = _recorded[i++];
+    if (Taught(recorded)) continue;
     Object* from = resolve(move[0]);
     Object* to = resolve(move[1]);
-    std::string kind = kScaleKind;
-    if (move[1] != kScaleKind) {
-      const Prop* prop = from ? from->Get<Prop>() : nullptr;
-      const Interaction* entry = prop && to ? prop->InteractionWith(to->name) : nullptr;
-      if (!entry) return {};  // not a move that can be shown now
-      kind = InteractionKindName(entry->kind);
-    }
-    if (Taught(kind)) continue;
     if (!from || !to) return {};
-    return {ObjRef(from), ObjRef(to), kind};
+    if (recorded != Mechanic::Scale) {
+      const Prop* prop = from->Get<Prop>();
+      if (!prop || MechanicOf(*prop, *to) != recorded) return {};  // not a move that plays it now
+    }
+    return {ObjRef(from), ObjRef(to), recorded};
   }
   return {};
 }

@@ -1,5 +1,5 @@
-// End-to-end: the ghost hand teaches each kind of move once, through the
-// real game under the automation driver.
+// End-to-end: the ghost hand and its caption teach each mechanic once,
+// through the real game under the automation driver.
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +124,8 @@ TEST_F(TutorTest, TheHandTeachesANewKindOnceAndRemembersItAcrossRestarts) {
   }
 }
 
-// The very first level shows the drag onto the scale, until it is done.
+// The very first level shows the drag onto the scale, until it is done, and
+// says the rule in a caption beside it, which goes at the first move.
 TEST_F(TutorTest, TheFirstLevelShowsTheDragOntoTheScale) {
   TempDir data;
   Game game(data.path());
@@ -133,12 +134,51 @@ TEST_F(TutorTest, TheFirstLevelShowsTheDragOntoTheScale) {
   const json s = game.State();
   ASSERT_EQ(s["level"]["map"], 0);
   const std::string first = s["level"]["solution"][0][0];
+  EXPECT_FALSE(game.Inspect("Caption")["active"].get<bool>()) << "before the hand";
   const Watched w = Watch(game, 3.0, first, "ElectronicScale");
   EXPECT_GT(w.seen, 1.0);
   EXPECT_LT(w.nearFrom, 20.0);
   EXPECT_LT(w.nearTo, 20.0);
+  EXPECT_TRUE(game.Inspect("Caption")["active"].get<bool>());
+  EXPECT_EQ(game.Inspect("Caption/text_Caption")["text"], "Exactly the target \u2014 never over");
   ASSERT_TRUE(Ok(game.Send("drag " + first + " scale")));
   EXPECT_EQ(game.State()["progress"].value("Taught_scale", 0), 1);
+  EXPECT_FALSE(game.Inspect("Caption")["active"].get<bool>());
+}
+
+// One kind, several mechanics: the stick that drills the wood also catches
+// fire on it while it burns, which a later level needs. There, with drilling
+// taught, the hand shows nothing until the wood burns, then shows the same
+// drag again at once (the window is short) with its own caption, and the
+// mechanic is stored as taught when the player does it.
+TEST_F(TutorTest, EachMechanicOfAKindIsTaughtWhenTheMoveWouldPlayIt) {
+  const int level = tare::test::PlayListIndex("fire_02.json");
+  ASSERT_GE(level, 0);
+  TempDir data;
+  Game game(data.path(), {"--map", std::to_string(level)});
+  ASSERT_TRUE(game.running());
+  StartPlaying(game);
+  json s = game.State();
+  const json solution = s["level"]["solution"];
+  ASSERT_EQ(solution[0], json::array({"Stick", "Wood"}));
+  ASSERT_EQ(solution[1][0], "Stick");
+  ASSERT_EQ(solution[1][1], "Wood");
+  ASSERT_TRUE(Ok(game.Send("drag Stick Wood")));  // drills, as no hand has shown yet
+  s = game.State();
+  EXPECT_EQ(s["progress"].value("Taught_drill", 0), 1);
+  EXPECT_FALSE(s["progress"].contains("Taught_catch-fire"));
+  EXPECT_FALSE(game.Inspect("Caption")["active"].get<bool>()) << "the drill's own move hides it";
+  // The stick is back at its place when the recorded wait is over.
+  ASSERT_TRUE(Ok(game.Send("wait " + solution[1][2].dump())));
+  const Watched w = Watch(game, 2.0, "Stick", "Wood");
+  EXPECT_GT(w.seen, 0.3) << "shown within the wood's burning window";
+  EXPECT_LT(w.nearFrom, 20.0);
+  EXPECT_LT(w.nearTo, 20.0);
+  EXPECT_TRUE(game.Inspect("Caption")["active"].get<bool>());
+  EXPECT_EQ(game.Inspect("Caption/text_Caption")["text"], "The stick catches fire\nwhile the wood burns");
+  ASSERT_TRUE(Ok(game.Send("drag Stick Wood")));
+  EXPECT_EQ(game.State()["progress"].value("Taught_catch-fire", 0), 1);
+  EXPECT_FALSE(game.Inspect("Caption")["active"].get<bool>());
 }
 
 }  // namespace

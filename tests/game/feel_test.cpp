@@ -20,6 +20,7 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/core/GameState.h"
+#include "game/core/Map.h"
 #include "game/core/MapManager.h"
 #include "game/effects/ActionFrame.h"
 #include "game/effects/BadgeFront.h"
@@ -38,6 +39,8 @@
 #include "game/props/liquids/CocoHalf.h"
 #include "game/props/liquids/Sponge.h"
 #include "game/props/liquids/Water.h"
+#include "game/solver/Explorer.h"
+#include "game/solver/Sandbox.h"
 #include "game/ui/GhostHand.h"
 #include "game/ui/Tutor.h"
 #include "tests/game/PlayFixture.h"
@@ -304,31 +307,36 @@ class CuttingProbe : public Prop {
   bool HandlesContacts() const override { return true; }
 };
 
-// A move counts as done when the player makes it; the same move played in a
-// world of its own (a search for a hint) teaches nothing.
+// A move counts as done when the player makes it; the same moves played in a
+// world of its own (the tutor's replay of the recorded solution, a search for
+// a hint) teach nothing. The mark lives in the progress store, not in the
+// settings.
 TEST_F(FeelScene, OnlyMovesInPlayAreStoredAsTaught) {
-  PlayScene s;
-  Tutor& tutor = s.world.CreateObject("Tutor").Add<Tutor>();
-  ASSERT_EQ(Tutor::Instance(s.world).get(), &tutor);
-  const std::string key = std::string(Tutor::kTaughtPrefix) + "cut";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tare_feel_taught";
+  std::filesystem::remove_all(dir);
+  {
+    test::Session s(dir.string(), false, "liquid_01_pour.json");
+    ASSERT_TRUE(s.booted());
+    for (const char* line : {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 1.05"}) s.Send(line);
+    Map* level = MapManager::Instance(s.world())->currentMap.get();
+    ASSERT_TRUE(level);
+    const std::vector<solver::NamedMove> moves = solver::RecordedMoves(level->solution);
+    ASSERT_FALSE(moves.empty());
+    solver::Sandbox sandbox;
+    solver::Explorer explorer(sandbox);
+    const solver::ReplayResult replay = explorer.Replay(level->object(), moves);
+    ASSERT_TRUE(replay.won()) << replay.error;
+    ASSERT_EQ(replay.mechanics.front(), Mechanic::Pour);
+    const std::string key = std::string(Tutor::kTaughtPrefix) + "pour";
+    EXPECT_FALSE(s.world().progress().Has(key));
 
-  World elsewhere;
-  Object& partnerThere = elsewhere.CreateObject("Partner");
-  partnerThere.tag = DataManager::tag_Prop;
-  CuttingProbe& there = elsewhere.CreateObject("Probe").Add<CuttingProbe>();
-  s.player->prop = &there;
-  there.OnContact(partnerThere);
-  EXPECT_FALSE(s.world.progress().Has(key));
-  EXPECT_FALSE(elsewhere.progress().Has(key));
-
-  CuttingProbe& here = s.AddProp<CuttingProbe>("Probe", Vec3(7.f, 5.f, 12.f), 10);
-  Prop& partner = s.AddProp("Partner", Vec3(12.f, 5.f, 12.f), 10);
-  Step(s.world);
-  s.player->prop = &here;
-  here.OnContact(partner.object());
-  EXPECT_EQ(s.world.progress().GetInt(key), 1);
-  EXPECT_TRUE(s.world.settings().All().empty());
-  EXPECT_TRUE(tutor.Taught("cut"));
+    s.Send("drag " + moves.front().first + " " + moves.front().second);
+    EXPECT_EQ(s.world().progress().GetInt(key), 1);
+    EXPECT_TRUE(Tutor::Instance(s.world())->Taught(Mechanic::Pour));
+    for (const auto& [name, value] : s.world().settings().All())
+      EXPECT_EQ(name.rfind(Tutor::kTaughtPrefix, 0), std::string::npos) << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A drop on a prop that gives no answer is met with a head shake of that

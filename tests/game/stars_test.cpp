@@ -117,13 +117,11 @@ class StoredProgressTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // The best stars of 80 levels and every kind of move taught.
+  // The best stars of 80 levels and every mechanic taught.
   static std::map<std::string, int32_t> Played(Progress& progress) {
     StoreBatch batch(progress);
     for (int32_t level = 0; level < 80; ++level) stars::Record(progress, level, 1 + level % 3);
-    for (int k = 0; k < kInteractionKinds; ++k)
-      progress.SetInt(std::string(Tutor::kTaughtPrefix) + InteractionKindName(InteractionKind(k)), 1);
-    progress.SetInt(std::string(Tutor::kTaughtPrefix) + Tutor::kScaleKind, 1);
+    for (const MechanicInfo& m : Mechanics()) progress.SetInt(std::string(Tutor::kTaughtPrefix) + m.name, 1);
     std::map<std::string, int32_t> out;
     const nlohmann::json all = progress.All();
     for (const auto& [key, value] : all.items()) out[key] = value;
@@ -143,7 +141,7 @@ TEST_F(StoredProgressTest, EveryStarAndTaughtKeySurvivesACrowdedFile) {
     FileProgress progress(std::make_shared<DataFolder>(dir_), hooks.progressKeys);
     played = Played(progress);
   }
-  ASSERT_EQ(played.size(), 80u + kInteractionKinds + 1);
+  ASSERT_EQ(played.size(), 80u + size_t(kMechanics));
   auto doc = nlohmann::json::parse(std::ifstream(dir_ + "/progress.json"));
   for (size_t i = 0; i < Progress::kMaxKeys; ++i) doc["A" + std::to_string(100000 + i)] = 1;
   std::ofstream(dir_ + "/progress.json", std::ios::trunc) << doc.dump();

@@ -39,15 +39,6 @@ std::vector<int> PathOf(const Graph& g, int node) {
   return g.PathTo(node);
 }
 
-std::vector<NamedMove> Recorded(const Map& map) {
-  std::vector<NamedMove> out;
-  if (!map.solution.is_array()) return out;
-  for (const auto& m : map.solution)
-    if (m.is_array() && m.size() >= 2 && m[0].is_string() && m[1].is_string())
-      out.push_back({m[0].get<std::string>(), m[1].get<std::string>()});
-  return out;
-}
-
 // What the scale would show with every prop the player can pick at the start
 // on it.
 int32_t EveryPropOnTheScale(const Object& level) {
@@ -99,7 +90,7 @@ void SolverRules::Level(const std::string& levelFile, const Object& level, bool 
 
   solver::Sandbox sandbox;
   solver::Explorer explorer(sandbox);
-  const std::vector<NamedMove> recorded = Recorded(*map);
+  const std::vector<NamedMove> recorded = solver::RecordedMoves(map->solution);
   solver::ReplayResult replay;
   if (solutionNamed && !recorded.empty()) {
     replay = explorer.Replay(level, recorded);
