@@ -13,6 +13,7 @@ void Map::Declare(Fields& f) {
   f("solution", solution);
   f("introduction", introduction);
   f("breather", breather);
+  f("idea", idea);
 }
 
 void Map::Init() {

@@ -1,6 +1,8 @@
 #pragma once
 // A level template's root: the target weight and the scale layout by prop id.
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Scene.h"
@@ -21,6 +23,10 @@ class Map : public Component {
   // A breather is an easy level between harder ones: past the introduction,
   // only a breather may be won by scale moves alone, and no two come in a row.
   bool breather = false;
+  // What the level asks the player to see, in one line of the designer's
+  // (docs/levels.md lists it beside the solver's figures). Read by nothing
+  // in play.
+  std::string idea;
 
   void Declare(Fields& f) override;
   // Publishes the target to the main panel.
