@@ -40,6 +40,7 @@
 #include "game/effects/BadgeFront.h"
 #include "game/effects/BadgeSize.h"
 #include "game/effects/CapacityGauge.h"
+#include "game/effects/CaptionCard.h"
 #include "game/effects/FireTimer.h"
 #include "game/effects/MovePreview.h"
 #include "game/effects/OutcomeJuice.h"
@@ -150,6 +151,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<BadgeFront>();
   r.Add<BadgeSize>();
   r.Add<CapacityGauge>();
+  r.Add<CaptionCard>();
   r.Add<FireTimer>();
   r.Add<MovePreview>();
   r.Add<ActionFrame>();

@@ -13,7 +13,6 @@
 #include "game/play/Prop.h"
 #include "game/solver/Explorer.h"
 #include "game/solver/Sandbox.h"
-#include "game/ui/LocalizedLabel.h"
 
 namespace tare {
 
@@ -52,7 +51,6 @@ std::vector<Mechanic> RecordedMechanics(const Map& level) {
 void Tutor::Declare(Fields& f) {
   Singleton<Tutor>::Declare(f);
   f("hand", hand);
-  f("captionCard", captionCard);
   f("caption", caption);
   f("firstDelay", firstDelay);
   f("idleSeconds", idleSeconds);
@@ -105,7 +103,7 @@ void Tutor::OnFrame() {
   _onScale = onScale;
 
   // The hint borrows the hand for a move of its own: the caption is not its.
-  if (_captionUp && h->showing() && (h->from() != _lessonFrom || h->to() != _lessonTo)) HideCaption();
+  if (h->showing() && (h->from() != _lessonFrom || h->to() != _lessonTo)) HideCaption();
   // A touch on a prop puts the hand away (the caption stays until the move);
   // the hand may come back after a while.
   if (TutorHeld(world())) {
@@ -132,20 +130,12 @@ void Tutor::ShowLesson(const Lesson& lesson) {
   _lessonFrom = lesson.from;
   _lessonTo = lesson.to;
   if (GhostHand* h = hand.get()) h->Show(lesson.from, lesson.to);
-  ShowCaption(lesson.mechanic);
-}
-
-void Tutor::ShowCaption(Mechanic mechanic) {
-  Object* card = captionCard.get();
-  if (!card) return;
-  Localize(caption.get(), CaptionKey(mechanic));
-  card->SetActive(true);
-  _captionUp = true;
+  if (CaptionCard* c = caption.get()) c->Show(CaptionKey(lesson.mechanic), lesson.from.get(), lesson.to.get());
 }
 
 void Tutor::HideCaption() {
-  _captionUp = false;
-  if (Object* card = captionCard.get()) card->SetActive(false);
+  if (CaptionCard* c = caption.get())
+    if (c->showing()) c->Hide();
 }
 
 Tutor::Lesson Tutor::FindLesson() const {

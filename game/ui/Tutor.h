@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/UI.h"
 #include "game/core/Singleton.h"
+#include "game/effects/CaptionCard.h"
 #include "game/play/Mechanic.h"
 #include "game/ui/GhostHand.h"
 
@@ -34,8 +34,7 @@ class Map;
 class Tutor : public Singleton<Tutor> {
   TARE_COMPONENT(Tutor)
   Ref<GhostHand> hand;
-  ObjRef captionCard;       // shown with a lesson, hidden otherwise
-  Ref<Text> caption;        // on the card: the lesson's rule
+  Ref<CaptionCard> caption;  // the lesson's rule, shown with the hand
   float firstDelay = 0.8f;  // after play is released on a new level, or a lesson opens
   float idleSeconds = 8.f;  // without progress, before the hand comes back
 
@@ -57,20 +56,17 @@ class Tutor : public Singleton<Tutor> {
   // is not done yet, when both of its objects are there and the move would
   // play that mechanic now; empty otherwise.
   Lesson FindLesson() const;
-  bool captionShowing() const { return _captionUp; }
 
  private:
   void NewLevel();
   void Progress();
   void ShowLesson(const Lesson& lesson);
-  void ShowCaption(Mechanic mechanic);
   void HideCaption();
   Ref<Map> _level;
   std::vector<Mechanic> _recorded;  // the mechanic of each recorded move
   std::bitset<kMechanics> _shownHere;
   size_t _onScale = 0;
   float _wait = 0.f;  // seconds of idle play before the hand shows
-  bool _captionUp = false;
   ObjRef _lessonFrom, _lessonTo;
 };
 

@@ -480,6 +480,41 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
   EXPECT_EQ(last["scale"]["broken"], true);
 }
 
+// The caption never hides what the hand teaches: on lessons laid out low and
+// high, the card shares no pixel with the drawn props the hand goes between
+// or their badges, and it is there while the hand shows.
+TEST(FeelLayer, TheCaptionStandsClearOfTheLessonsProps) {
+  const auto base = std::filesystem::temp_directory_path() / ("tare_caption_" + std::to_string(::getpid()));
+  for (const char* level : {"liquid_01_pour.json", "liquid_18_boil.json", "liquid_24_burner_dry.json",
+                            "fire_09.json", "liquid_27_pan_salt.json", "fire_10.json"}) {
+    SCOPED_TRACE(level);
+    Session s((base / level).string(), true, level);
+    ASSERT_TRUE(s.booted());
+    for (const char* line : {"wait 3.1", "tap StartPanel/btn_ClickStart", "wait 2.0"}) s.Send(line);
+    Tutor* tutor = Tutor::Instance(s.world()).get();
+    ASSERT_TRUE(tutor && tutor->hand && tutor->caption);
+    GhostHand& hand = *tutor->hand;
+    ASSERT_TRUE(hand.showing());
+    ASSERT_TRUE(tutor->caption->showing());
+    const Rect r = tutor->caption->object().Get<RectTransform>()->screenRect();
+    const present::ScreenBox card{r.x, r.y, r.x + r.w, r.y + r.h};
+    const Camera* cam = MainCamera(s.world());
+    for (const ObjRef& ref : {hand.from(), hand.to()}) {
+      Object* o = ref.get();
+      ASSERT_TRUE(o);
+      const Prop* prop = o->Get<Prop>();
+      if (!prop) continue;  // the scale
+      Vec3 lo, hi;
+      ASSERT_TRUE(present::DrawnBounds(*o, &lo, &hi));
+      EXPECT_EQ(card.Shared(*present::Project(*cam, lo, hi)), 0.f) << o->Path();
+      if (const CanvasWeight* badge = prop->canvasWeight.get()) {
+        EXPECT_EQ(card.Shared(*present::ProjectCanvas(*cam, badge->object())), 0.f) << o->Path() << "'s badge";
+      }
+    }
+  }
+  std::filesystem::remove_all(base);
+}
+
 // While a pour runs, no badge is drawn over the two glasses, and the camera
 // is drawn leaning in; once it is over every badge is drawn at its place again
 // and the camera where it stands. The game's badges never moved.
