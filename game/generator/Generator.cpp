@@ -314,6 +314,7 @@ bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequ
   map["passLevelCondition"] = std::numeric_limits<int32_t>::max();
   map.erase("breather");
   map.erase("introduction");
+  map.erase("idea");  // the designer's line is about the template's numbers
   Object* level = loader.BuildTemplate(kGeneratedName, nlohmann::json::parse(doc.dump(), nullptr, false));
   if (!level) return false;
   const auto discard = [&] { loader.DiscardTemplate(*level); };
