@@ -11,10 +11,11 @@
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
 #include "game/core/OverManager.h"
+#include "game/core/Stars.h"
+#include "game/editor/Links.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ListDoneCard.h"
 #include "game/modes/PlayModes.h"
-#include "game/core/Stars.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
@@ -181,6 +182,8 @@ GameHooks MakeGameHooks() {
   // The string tables are read once the scene is there; a window follows the
   // system's language, a headless run speaks English unless asked.
   hooks.afterLoad = [](World& world, const LaunchOptions& options) {
+    // The level of the address the game was opened with, once the menu is up.
+    if (!options.link.empty()) editor::Links::Of(world).Receive(options.link);
     Language* language = Language::Instance(world).get();
     if (!language) return;
     language->LoadTables(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);

@@ -52,6 +52,7 @@
 #include "game/effects/ActionFrame.h"
 #include "game/effects/Room.h"
 #include "game/effects/RoomSet.h"
+#include "game/editor/LinkNotice.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ChapterPanel.h"
 #include "game/modes/ListDoneCard.h"
@@ -104,6 +105,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<Language>();
   r.Add<LanguageSwitch>();
   r.Add<HintView>();
+  r.Add<LinkNotice>();
   r.Add<AudioManager>();
   r.Add<MusicPlayer>();
   r.Add<VibrateManager>();

@@ -27,6 +27,7 @@
 #include "engine/render/Render.h"
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
+#include "game/editor/Links.h"
 
 namespace tare {
 
@@ -36,8 +37,8 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kSettingsKey = "tare.settings";
 constexpr const char* kProgressKey = "tare.progress";
 constexpr const char* kContent = "/content";  // the data file's content folder
-constexpr double kMaxStep = 0.1;         // a stall never becomes one huge step
-constexpr double kMinInterval = 0.0095;  // frames at most 100 per second
+constexpr double kMaxStep = 0.1;              // a stall never becomes one huge step
+constexpr double kMinInterval = 0.0095;       // frames at most 100 per second
 
 struct WebGame {
   std::unique_ptr<App> app;
@@ -136,6 +137,16 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 // The canvas's top-left corner in CSS pixels of the viewport.
+// The page's fragment ("#L..." for a level's link), bounded: a longer one
+// is cut, and the link's own check refuses it.
+EM_JS(char*, TarePageFragment, (), {
+  var hash = String(location.hash || "").slice(0, 4096);
+  var size = lengthBytesUTF8(hash) + 1;
+  var out = _malloc(size);
+  stringToUTF8(hash, out, size);
+  return out;
+});
+
 EM_JS(double, TareCanvasLeft, (), { return document.getElementById("canvas").getBoundingClientRect().left; });
 EM_JS(double, TareCanvasTop, (), { return document.getElementById("canvas").getBoundingClientRect().top; });
 
@@ -431,6 +442,9 @@ int Start() {
   LaunchOptions options;
   options.contentDir = kContent;
   options.dataDir = "/tmp/tare";  // the developer screenshots' folder; the stores are the browser's
+  char* fragment = TarePageFragment();
+  options.link = fragment;
+  std::free(fragment);
   MarkStartup("main");
   // The drawing buffer is sized before the context exists: sizing it after
   // makes the browser allocate it twice.
@@ -512,6 +526,12 @@ EMSCRIPTEN_KEEPALIVE const char* tare_driver(const char* line) {
     answer = g.driver->Handle(text);
   }
   return answer.c_str();
+}
+
+// The page's fragment changed (a link opened in a running game): its level
+// opens once the menu is up.
+EMSCRIPTEN_KEEPALIVE void tare_open_link(const char* fragment) {
+  if (tare::Running() && fragment) tare::editor::Links::Of(tare::Game().app->world()).Receive(fragment);
 }
 
 // window.tare.probe(): counts distinct colours and black points of the next drawn frame

@@ -18,7 +18,7 @@ CONTENT := $(shell find content -type f)
 CXXFLAGS := -std=c++20 -O2 -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
   -DTARE_SOURCE_DIR='""' -MMD -MP
 LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 \
-  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_pixel_ratio,_tare_frames_drawn,_tare_audio_state,_malloc,_free \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_pixel_ratio,_tare_frames_drawn,_tare_audio_state,_tare_open_link,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall -sMODULARIZE=0 \
   --preload-file $(WEB)/content@/content --preload-file $(WEB)/font.ttf@$(FONT)
 

@@ -37,6 +37,9 @@ struct LaunchOptions {
   int map = -1;            // >= 0: store "Map" = map before launch
   bool sizeGiven = false;  // --size was on the command line (a window keeps its own default otherwise)
   bool noGl = false;       // --no-gl: headless runs keep the null renderer (no screenshots, quicker start)
+  // --link TEXT: the address (or its fragment) the game was opened with; in
+  // the browser, the page's own. What it holds is the game's to read.
+  std::string link;
   std::string
       language;  // --lang CODE: the language to speak (a string table's code); empty: the game decides
 };

@@ -31,7 +31,8 @@ std::string ReadKind(const json& j, PropKind* k) {
   if (j.contains("fixed") && !j["fixed"].is_boolean()) return "expected \"fixed\" to be true or false";
   k->fixed = j.contains("fixed") && j["fixed"].get<bool>();
   if (k->fixed) return "";
-  if (!j.contains("type") || !j["type"].is_string()) return "expected the text \"type\" of its Prop component";
+  if (!j.contains("type") || !j["type"].is_string())
+    return "expected the text \"type\" of its Prop component";
   k->type = j["type"].get<std::string>();
   if (!CatalogueInt(j, "weight", 0, kMaxWeight, &k->weight) ||
       !CatalogueInt(j, "minWeight", 0, kMaxWeight, &k->minWeight) ||
@@ -85,7 +86,8 @@ Catalogue Catalogue::Load(ContentLoader& loader, std::vector<std::string>* error
   const size_t before = loader.errors().size();
   if (!loader.ReadJson(kFile, &doc)) {
     if (errors)
-      for (size_t i = before; i < loader.errors().size(); ++i) errors->push_back(loader.errors()[i].ToString());
+      for (size_t i = before; i < loader.errors().size(); ++i)
+        errors->push_back(loader.errors()[i].ToString());
     return {};
   }
   return FromJson(doc, errors);

@@ -26,8 +26,8 @@ struct PropKind {
   std::string type;    // the class of its Prop component
   int32_t weight = 0, minWeight = 0, maxWeight = 0;
   bool fixed = false;
-  nlohmann::json own = nlohmann::json::object();        // fields it always has
-  std::map<std::string, nlohmann::json> partners;       // partner name -> fields
+  nlohmann::json own = nlohmann::json::object();   // fields it always has
+  std::map<std::string, nlohmann::json> partners;  // partner name -> fields
 };
 
 class Catalogue {

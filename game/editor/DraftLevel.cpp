@@ -38,23 +38,30 @@ json PropFields(const PropKind& kind, const DraftProp& p, int id, const Draft& d
 
 std::vector<std::pair<float, float>> PlateSlots(size_t count) {
   switch (count) {
-    case 0: return {};
-    case 1: return {{10.f, 15.7f}};
-    case 2: return {{9.55f, 15.7f}, {10.45f, 15.7f}};
-    case 3: return {{9.5f, 15.3f}, {10.5f, 15.3f}, {10.f, 16.15f}};
-    case 4: return {{9.5f, 15.3f}, {10.5f, 15.3f}, {9.5f, 16.15f}, {10.5f, 16.15f}};
-    case 5: return {{9.55f, 16.17f}, {10.5f, 16.25f}, {10.5f, 15.3f}, {9.9f, 15.2f}, {9.35f, 15.15f}};
-    default: break;
+    case 0:
+      return {};
+    case 1:
+      return {{10.f, 15.7f}};
+    case 2:
+      return {{9.55f, 15.7f}, {10.45f, 15.7f}};
+    case 3:
+      return {{9.5f, 15.3f}, {10.5f, 15.3f}, {10.f, 16.15f}};
+    case 4:
+      return {{9.5f, 15.3f}, {10.5f, 15.3f}, {9.5f, 16.15f}, {10.5f, 16.15f}};
+    case 5:
+      return {{9.55f, 16.17f}, {10.5f, 16.25f}, {10.5f, 15.3f}, {9.9f, 15.2f}, {9.35f, 15.15f}};
+    default:
+      break;
   }
-  std::vector<std::pair<float, float>> all = {{9.4f, 15.2f},  {10.f, 15.2f},  {10.6f, 15.2f}, {9.4f, 16.2f},
-                                              {10.f, 16.2f},  {10.6f, 16.2f}, {9.4f, 15.7f},  {10.6f, 15.7f},
-                                              {10.f, 15.7f},  {10.f, 16.6f}};
+  std::vector<std::pair<float, float>> all = {{9.4f, 15.2f}, {10.f, 15.2f},  {10.6f, 15.2f}, {9.4f, 16.2f},
+                                              {10.f, 16.2f}, {10.6f, 16.2f}, {9.4f, 15.7f},  {10.6f, 15.7f},
+                                              {10.f, 15.7f}, {10.f, 16.6f}};
   all.resize(std::min(count, all.size()));
   return all;
 }
 
-json DraftDocument(const Draft& d, const Catalogue& c, const std::vector<std::pair<std::string, std::string>>& solution,
-                   std::string* error) {
+json DraftDocument(const Draft& d, const Catalogue& c,
+                   const std::vector<std::pair<std::string, std::string>>& solution, std::string* error) {
   json children = json::array();
   int pickable = 0;
   for (const DraftProp& p : d.props) {
@@ -64,7 +71,9 @@ json DraftDocument(const Draft& d, const Catalogue& c, const std::vector<std::pa
       return nullptr;
     }
     const CellPlace place = PlaceOfCell(p.cell);
-    json child = {{"prefab", kind->prefab}, {"name", kind->name}, {"position", DraftVec(place.x, kDraftTableY, place.z)}};
+    json child = {{"prefab", kind->prefab},
+                  {"name", kind->name},
+                  {"position", DraftVec(place.x, kDraftTableY, place.z)}};
     if (kind->fixed) {
       if (p.weight || p.minWeight || p.maxWeight) {
         *error = "'" + kind->name + "' is never weighed; expected no weight for it";
@@ -82,9 +91,13 @@ json DraftDocument(const Draft& d, const Catalogue& c, const std::vector<std::pa
   }
   json moves = json::array();
   for (const auto& [from, to] : solution) moves.push_back(json::array({from, to}));
-  json map = {{"type", "Map"},      {"passLevelCondition", d.target}, {"propsPos", pos},
-              {"propsRotate", rot}, {"solution", moves}};
-  return {{"objects", json::array({{{"name", "Level"}, {"components", json::array({map})}, {"children", children}}})}};
+  json map = {{"type", "Map"},
+              {"passLevelCondition", d.target},
+              {"propsPos", pos},
+              {"propsRotate", rot},
+              {"solution", moves}};
+  return {{"objects",
+           json::array({{{"name", "Level"}, {"components", json::array({map})}, {"children", children}}})}};
 }
 
 }  // namespace tare::editor

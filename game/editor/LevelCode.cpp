@@ -119,7 +119,8 @@ CodeError DecodeBytes(const std::vector<uint8_t>& bytes, Draft* out) {
   CodeReader r(bytes, bytes.size() - 1);
   uint32_t version = 0, count = 0, target = 0;
   if (!r.Number(255, &version)) return r.error();
-  if (version != kCodeVersion) return version > kCodeVersion ? CodeError::NewerVersion : CodeError::OutOfRange;
+  if (version != kCodeVersion)
+    return version > kCodeVersion ? CodeError::NewerVersion : CodeError::OutOfRange;
   if (!r.Number(255, &count) || !r.Number(kMaxTarget, &target)) return r.error();
   if (count > kMaxProps) return CodeError::TooManyProps;
   Draft d;
@@ -137,21 +138,36 @@ CodeError DecodeBytes(const std::vector<uint8_t>& bytes, Draft* out) {
 
 const char* CodeErrorName(CodeError e) {
   switch (e) {
-    case CodeError::None: return "none";
-    case CodeError::Empty: return "empty";
-    case CodeError::TooLong: return "too long";
-    case CodeError::NotALevel: return "not a level";
-    case CodeError::BadBase64: return "bad base64";
-    case CodeError::Damaged: return "damaged";
-    case CodeError::NewerVersion: return "newer version";
-    case CodeError::Truncated: return "truncated";
-    case CodeError::TrailingBytes: return "trailing bytes";
-    case CodeError::NoProps: return "no props";
-    case CodeError::TooManyProps: return "too many props";
-    case CodeError::OutOfRange: return "out of range";
-    case CodeError::WrongBounds: return "wrong bounds";
-    case CodeError::DuplicateProp: return "duplicate prop";
-    case CodeError::CellTaken: return "cell taken";
+    case CodeError::None:
+      return "none";
+    case CodeError::Empty:
+      return "empty";
+    case CodeError::TooLong:
+      return "too long";
+    case CodeError::NotALevel:
+      return "not a level";
+    case CodeError::BadBase64:
+      return "bad base64";
+    case CodeError::Damaged:
+      return "damaged";
+    case CodeError::NewerVersion:
+      return "newer version";
+    case CodeError::Truncated:
+      return "truncated";
+    case CodeError::TrailingBytes:
+      return "trailing bytes";
+    case CodeError::NoProps:
+      return "no props";
+    case CodeError::TooManyProps:
+      return "too many props";
+    case CodeError::OutOfRange:
+      return "out of range";
+    case CodeError::WrongBounds:
+      return "wrong bounds";
+    case CodeError::DuplicateProp:
+      return "duplicate prop";
+    case CodeError::CellTaken:
+      return "cell taken";
   }
   return "?";
 }

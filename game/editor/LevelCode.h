@@ -49,20 +49,20 @@ struct Draft {
 
 enum class CodeError {
   None,
-  Empty,           // no level in the fragment
-  TooLong,         // longer than kMaxLinkChars
-  NotALevel,       // the fragment is not "#L..."
-  BadBase64,       // a character outside base64url, or a length base64 never has
-  Damaged,         // the check byte does not match: cut short or changed on the way
-  NewerVersion,    // made by a later version of the game
-  Truncated,       // the bytes end inside a number or a prop
-  TrailingBytes,   // bytes left after the last prop
-  NoProps,         // a level needs at least one prop
-  TooManyProps,    // more than kMaxProps
-  OutOfRange,      // a number outside its bound (an id, a cell, a weight, the target)
-  WrongBounds,     // a weight outside its own min and max
-  DuplicateProp,   // the same catalogue prop twice
-  CellTaken,       // two props on one cell
+  Empty,          // no level in the fragment
+  TooLong,        // longer than kMaxLinkChars
+  NotALevel,      // the fragment is not "#L..."
+  BadBase64,      // a character outside base64url, or a length base64 never has
+  Damaged,        // the check byte does not match: cut short or changed on the way
+  NewerVersion,   // made by a later version of the game
+  Truncated,      // the bytes end inside a number or a prop
+  TrailingBytes,  // bytes left after the last prop
+  NoProps,        // a level needs at least one prop
+  TooManyProps,   // more than kMaxProps
+  OutOfRange,     // a number outside its bound (an id, a cell, a weight, the target)
+  WrongBounds,    // a weight outside its own min and max
+  DuplicateProp,  // the same catalogue prop twice
+  CellTaken,      // two props on one cell
 };
 const char* CodeErrorName(CodeError e);
 

@@ -50,7 +50,8 @@ std::string RestOverlap(World& world, Object& level) {
 std::vector<Prop*> Weighable(Object& level) {
   std::vector<Prop*> out;
   for (Object* child : level.children())
-    if (Prop* p = child->Get<Prop>(); p && child->layer == rules::kPickLayer && child->activeSelf()) out.push_back(p);
+    if (Prop* p = child->Get<Prop>(); p && child->layer == rules::kPickLayer && child->activeSelf())
+      out.push_back(p);
   return out;
 }
 
@@ -90,8 +91,9 @@ bool JudgeSearch(Verdict& v, const Object& level) {
                ? Refuse(v, Problem::Unsolvable,
                         "no moves reach the target (all " + std::to_string(v.analysis.states) +
                             " reachable states tried); change the target or a weight")
-               : Refuse(v, Problem::OverBudget, "no win within " + std::to_string(kVerdictStates) +
-                                                    " states; use fewer props or moves");
+               : Refuse(
+                     v, Problem::OverBudget,
+                     "no win within " + std::to_string(kVerdictStates) + " states; use fewer props or moves");
   for (Mechanic m : v.analysis.mechanics) {
     if (m == Mechanic::Scale) continue;
     const std::vector<int> without = solver::Analysis::WinWithout(graph, m);
@@ -122,25 +124,38 @@ bool JudgeBuilt(World& world, Verdict& v, Object& level) {
 
 const char* ProblemName(Problem p) {
   switch (p) {
-    case Problem::None: return "none";
-    case Problem::Code: return "code";
-    case Problem::UnknownProp: return "unknown prop";
-    case Problem::DoesNotLoad: return "does not load";
-    case Problem::NoPickable: return "nothing to weigh";
-    case Problem::Overlap: return "overlap";
-    case Problem::EveryPropWins: return "every prop wins";
-    case Problem::BelowZero: return "below zero";
-    case Problem::Stuck: return "stuck";
-    case Problem::Unsolvable: return "unsolvable";
-    case Problem::OverBudget: return "over budget";
-    case Problem::MechanicUnused: return "mechanic unused";
+    case Problem::None:
+      return "none";
+    case Problem::Code:
+      return "code";
+    case Problem::UnknownProp:
+      return "unknown prop";
+    case Problem::DoesNotLoad:
+      return "does not load";
+    case Problem::NoPickable:
+      return "nothing to weigh";
+    case Problem::Overlap:
+      return "overlap";
+    case Problem::EveryPropWins:
+      return "every prop wins";
+    case Problem::BelowZero:
+      return "below zero";
+    case Problem::Stuck:
+      return "stuck";
+    case Problem::Unsolvable:
+      return "unsolvable";
+    case Problem::OverBudget:
+      return "over budget";
+    case Problem::MechanicUnused:
+      return "mechanic unused";
   }
   return "?";
 }
 
 const char* LinkMessageKey(Problem p, CodeError code) {
   switch (p) {
-    case Problem::None: return "";
+    case Problem::None:
+      return "";
     case Problem::Code:
       if (code == CodeError::NewerVersion) return "link_newer";
       if (code == CodeError::Empty || code == CodeError::NotALevel || code == CodeError::BadBase64 ||
@@ -151,17 +166,21 @@ const char* LinkMessageKey(Problem p, CodeError code) {
     case Problem::UnknownProp:
     case Problem::DoesNotLoad:
     case Problem::NoPickable:
-    case Problem::Overlap: return "link_invalid";
+    case Problem::Overlap:
+      return "link_invalid";
     case Problem::Unsolvable:
-    case Problem::OverBudget: return "link_unsolvable";
-    default: return "link_unfair";
+    case Problem::OverBudget:
+      return "link_unsolvable";
+    default:
+      return "link_unfair";
   }
 }
 
 Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue) {
   Verdict v;
   if ((v.codeError = Validate(draft)) != CodeError::None) {
-    Refuse(v, Problem::Code, std::string("the level breaks the link's bounds: ") + CodeErrorName(v.codeError));
+    Refuse(v, Problem::Code,
+           std::string("the level breaks the link's bounds: ") + CodeErrorName(v.codeError));
     return v;
   }
   std::string error;
@@ -178,8 +197,9 @@ Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue)
   const size_t before = loader->errors().size();
   Object* level = loader->BuildTemplate("editor/draft.json", doc);
   if (!level) {
-    Refuse(v, Problem::DoesNotLoad,
-           loader->errors().size() > before ? loader->errors().back().ToString() : "the level does not build");
+    Refuse(
+        v, Problem::DoesNotLoad,
+        loader->errors().size() > before ? loader->errors().back().ToString() : "the level does not build");
     return v;
   }
   v.level = ObjRef(level);

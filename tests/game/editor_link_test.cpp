@@ -91,11 +91,13 @@ TEST(LinkCode, RefusesHostileText) {
       {"a target of 0", CodeOfBytes(Bytes({1, 1, 0, 1, 0, 100, 0, 0x88, 0x01})), CodeError::OutOfRange},
       {"a weight past the bound", CodeOfBytes(Bytes({1, 1, 100, 1, 0, 0x90, 0x4e, 0, 0x90, 0x4e})),
        CodeError::OutOfRange},
-      {"a cell off the grid", CodeOfBytes(Bytes({1, 1, 100, 1, kGridCells, 100, 0, 100})), CodeError::OutOfRange},
+      {"a cell off the grid", CodeOfBytes(Bytes({1, 1, 100, 1, kGridCells, 100, 0, 100})),
+       CodeError::OutOfRange},
       {"prop id 0", CodeOfBytes(Bytes({1, 1, 100, 0, 0, 100, 0, 100})), CodeError::OutOfRange},
       {"a number not in its shortest form", CodeOfBytes(Bytes({1, 1, 0xe4, 0x00, 1, 0, 100, 0, 100})),
        CodeError::OutOfRange},
-      {"a number that never ends", CodeOfBytes(Bytes({1, 1, 0xff, 0xff, 0xff, 0xff, 0xff})), CodeError::OutOfRange},
+      {"a number that never ends", CodeOfBytes(Bytes({1, 1, 0xff, 0xff, 0xff, 0xff, 0xff})),
+       CodeError::OutOfRange},
       {"a weight under its min", CodeOfBytes(Bytes({1, 1, 100, 1, 0, 10, 20, 100})), CodeError::WrongBounds},
       {"a weight over its max", CodeOfBytes(Bytes({1, 1, 100, 1, 0, 100, 0, 50})), CodeError::WrongBounds},
       {"the same prop twice", CodeOfBytes(Bytes({1, 2, 100, 1, 0, 50, 0, 100, 1, 1, 50, 0, 100})),
@@ -104,7 +106,8 @@ TEST(LinkCode, RefusesHostileText) {
        CodeError::CellTaken},
       {"bytes after the last prop", CodeOfBytes(Bytes({1, 1, 100, 1, 0, 100, 0, 0x88, 0x01, 7})),
        CodeError::TrailingBytes},
-      {"ends inside a prop", CodeOfBytes(Bytes({1, 2, 100, 1, 0, 100, 0, 0x88, 0x01, 2})), CodeError::Truncated},
+      {"ends inside a prop", CodeOfBytes(Bytes({1, 2, 100, 1, 0, 100, 0, 0x88, 0x01, 2})),
+       CodeError::Truncated},
   };
   Draft d;
   EXPECT_EQ(DecodeDraft(good, &d), CodeError::None);
@@ -167,8 +170,8 @@ TEST_F(DraftVerdictTest, EveryKindOfTheCatalogueBuildsWithEachPartner) {
 }
 
 TEST_F(DraftVerdictTest, JudgesWhatALinkMayPlay) {
-  const Draft plain{390, {P("Pumpkin", 0, 0, 300), P("Bottle", 4, 0, 200), P("Bowl", 8, 0, 150),
-                          P("Egg", 12, 0, 40)}};
+  const Draft plain{
+      390, {P("Pumpkin", 0, 0, 300), P("Bottle", 4, 0, 200), P("Bowl", 8, 0, 150), P("Egg", 12, 0, 40)}};
   struct Case {
     const char* what;
     Draft draft;
@@ -201,8 +204,8 @@ TEST_F(DraftVerdictTest, JudgesWhatALinkMayPlay) {
 
 TEST_F(DraftVerdictTest, APourTheWinNeedsIsPlayable) {
   // A pour of 100 either way makes a 400 for the coin's 30; no sum of the props as they stand is 430.
-  const Draft pour{430, {P("Water", 2, 4, 300, 100, 500), P("Water_Mid", 10, 4, 200, 100, 300),
-                         P("Coin", 6, 0, 30)}};
+  const Draft pour{
+      430, {P("Water", 2, 4, 300, 100, 500), P("Water_Mid", 10, 4, 200, 100, 300), P("Coin", 6, 0, 30)}};
   const Verdict v = Judge(pour);
   EXPECT_EQ(v.problem, Problem::None) << ProblemName(v.problem) << " " << v.detail;
   EXPECT_FALSE(v.analysis.plainOnly);
