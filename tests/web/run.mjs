@@ -649,6 +649,51 @@ test("a chapter opens once the one before is played through", async (browser) =>
 
 // ------------------------------------------------------------ main
 
+// A level's link: the fair one is played in a mode of its own, touched to
+// the win, and kept on the received shelf; the list's Map and Level stay.
+// A hostile one (a script where the level should be) is told on a card over
+// the menu and never reaches play; one sent to the running page as well.
+const kGoodLink = "#LAQSGAxwArAIA6AcEBMgBAOgHBQiWAQDoBw4MKADoByU";
+test("a level's link is judged, then played; a hostile one is told and never played", async (browser) => {
+  let { context, page } = await newPhone(browser);
+  await open(page, url + kGoodLink);
+  await until("the link's level in play", async () => {
+    const s = await state(page);
+    return s.panel === "MainPanel" && s.state === "Start" && s.mode && s.mode.kind === "link";
+  });
+  let s = await state(page);
+  check(s.level.target === 390 && s.level.map === -1, "the link's level is not in play: " + JSON.stringify(s.level));
+  for (let i = 0; i < s.level.solution.length; ++i) {
+    const now = await state(page);
+    const move = s.level.solution[i];
+    const prop = now.props.find((p) => p.name === move[0]);
+    await touchDrag(page, await pagePoint(page, prop.screen), await screenOf(page, move[1]));
+    await new Promise((r) => setTimeout(r, 900));  // the scale counts the drop
+  }
+  await until("the win view", async () => (await state(page)).views.win);
+  s = await state(page);
+  check(!("Map" in s.prefs) || s.prefs.Map === 0, "the link moved the list: " + JSON.stringify(s.prefs));
+  const kept = JSON.parse(await page.evaluate(() => localStorage.getItem("tare.progress")));
+  check(JSON.stringify(kept["levels/received"]) === JSON.stringify([kGoodLink.slice(1)]),
+        "the level is not on the received shelf: " + JSON.stringify(kept));
+  await context.close();
+
+  ({ context, page } = await newPhone(browser));
+  await open(page, url + "#L%3Cscript%3Ealert(1)%3C/script%3E");
+  await waitPanel(page, "StartPanel");
+  const card = () => driver(page, "inspect UI/LinkNotice/Card/text_Message");
+  await until("the card over the menu", async () => (await card()).active);
+  check(/DAMAGED/.test((await card()).text), "the card reads " + JSON.stringify((await card()).text));
+  s = await state(page);
+  check(s.mode === null && s.panel === "StartPanel", "a hostile link reached play: " + JSON.stringify(s.mode));
+  // Sent to the running page: an unwinnable level (target 7) is refused too.
+  await page.evaluate(() => { location.hash = "#LAQQHHACsAgDoBwQEyAEA6AcFCJYBAOgHDgwoAOgHmQ"; });
+  await until("the second card", async () => /CANNOT BE WON/.test((await card()).text));
+  await startPlaying(page);
+  check((await state(page)).mode === null, "START after a refused link plays a mode");
+  await context.close();
+});
+
 async function main() {
   if (!fs.existsSync(path.join(root, "tare.wasm"))) {
     console.error(`no web build in ${root}: run make web`);
