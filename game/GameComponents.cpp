@@ -52,6 +52,8 @@
 #include "game/effects/ActionFrame.h"
 #include "game/effects/Room.h"
 #include "game/effects/RoomSet.h"
+#include "game/editor/EditorEntry.h"
+#include "game/editor/EditorPanel.h"
 #include "game/editor/LinkNotice.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ChapterPanel.h"
@@ -106,6 +108,8 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<LanguageSwitch>();
   r.Add<HintView>();
   r.Add<LinkNotice>();
+  r.Add<EditorPanel>();
+  r.Add<EditorEntry>();
   r.Add<AudioManager>();
   r.Add<MusicPlayer>();
   r.Add<VibrateManager>();

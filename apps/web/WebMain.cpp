@@ -147,6 +147,15 @@ EM_JS(char*, TarePageFragment, (), {
   return out;
 });
 
+// Where the page lives (no query, no fragment): a shared level's link points here.
+EM_JS(char*, TarePageAddress, (), {
+  var address = String(location.origin + location.pathname).slice(0, 2048);
+  var size = lengthBytesUTF8(address) + 1;
+  var out = _malloc(size);
+  stringToUTF8(address, out, size);
+  return out;
+});
+
 EM_JS(double, TareCanvasLeft, (), { return document.getElementById("canvas").getBoundingClientRect().left; });
 EM_JS(double, TareCanvasTop, (), { return document.getElementById("canvas").getBoundingClientRect().top; });
 
@@ -494,6 +503,9 @@ int Start() {
   g.app->AttachRenderer(std::move(renderer));
   MarkStartup("renderer");
   g.driver = std::make_unique<Driver>(*g.app);
+  char* address = TarePageAddress();
+  editor::Links::Of(g.app->world()).SetPageAddress(address);
+  std::free(address);
   g.startPanel = g.app->world().Find("StartPanel");
   InstallCallbacks();
   emscripten_set_main_loop(Tick, 0, EM_FALSE);

@@ -62,6 +62,7 @@ Catalogue Catalogue::FromJson(const json& doc, std::vector<std::string>* errors)
     problem("/", "expected an object with an array \"kinds\"");
     return c;
   }
+  if (doc.contains("address") && doc["address"].is_string()) c.address_ = doc["address"].get<std::string>();
   const json& kinds = doc["kinds"];
   for (size_t i = 0; i < kinds.size(); ++i) {
     PropKind k;

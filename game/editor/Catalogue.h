@@ -40,8 +40,11 @@ class Catalogue {
 
   const PropKind* Find(int id) const;
   const std::vector<PropKind>& kinds() const { return kinds_; }
+  // The browser build's address, which a shared level's link points at.
+  const std::string& address() const { return address_; }
 
  private:
+  std::string address_;
   std::vector<PropKind> kinds_;
 };
 

@@ -7,15 +7,15 @@ namespace tare::editor {
 
 namespace {
 
-using nlohmann::json;
+using DraftJson = nlohmann::ordered_json;
 
 // Rounded to what the content's canonical form writes.
-json DraftNumber(float v) {
+DraftJson DraftNumber(float v) {
   return std::round(double(v) * 1000.0) / 1000.0;
 }
 
-json DraftVec(float x, float y, float z) {
-  return json::array({DraftNumber(x), DraftNumber(y), DraftNumber(z)});
+DraftJson DraftVec(float x, float y, float z) {
+  return DraftJson::array({DraftNumber(x), DraftNumber(y), DraftNumber(z)});
 }
 
 bool InDraft(const Draft& d, const Catalogue& c, const std::string& name) {
@@ -25,12 +25,13 @@ bool InDraft(const Draft& d, const Catalogue& c, const std::string& name) {
   });
 }
 
-json PropFields(const PropKind& kind, const DraftProp& p, int id, const Draft& d, const Catalogue& c) {
-  json fields = {{"id", id}, {"weight", p.weight}, {"minWeight", p.minWeight}, {"maxWeight", p.maxWeight}};
-  for (const auto& [key, value] : kind.own.items()) fields[key] = value;
+DraftJson PropFields(const PropKind& kind, const DraftProp& p, int id, const Draft& d, const Catalogue& c) {
+  DraftJson fields = {
+      {"id", id}, {"weight", p.weight}, {"minWeight", p.minWeight}, {"maxWeight", p.maxWeight}};
+  for (const auto& [key, value] : kind.own.items()) fields[key] = DraftJson(value);
   for (const auto& [partner, wiring] : kind.partners)
     if (InDraft(d, c, partner))
-      for (const auto& [key, value] : wiring.items()) fields[key] = value;
+      for (const auto& [key, value] : wiring.items()) fields[key] = DraftJson(value);
   return fields;
 }
 
@@ -60,9 +61,10 @@ std::vector<std::pair<float, float>> PlateSlots(size_t count) {
   return all;
 }
 
-json DraftDocument(const Draft& d, const Catalogue& c,
-                   const std::vector<std::pair<std::string, std::string>>& solution, std::string* error) {
-  json children = json::array();
+DraftJson DraftDocument(const Draft& d, const Catalogue& c,
+                        const std::vector<std::pair<std::string, std::string>>& solution,
+                        std::string* error) {
+  DraftJson children = DraftJson::array();
   int pickable = 0;
   for (const DraftProp& p : d.props) {
     const PropKind* kind = c.Find(p.kind);
@@ -71,9 +73,9 @@ json DraftDocument(const Draft& d, const Catalogue& c,
       return nullptr;
     }
     const CellPlace place = PlaceOfCell(p.cell);
-    json child = {{"prefab", kind->prefab},
-                  {"name", kind->name},
-                  {"position", DraftVec(place.x, kDraftTableY, place.z)}};
+    DraftJson child = {{"prefab", kind->prefab},
+                       {"name", kind->name},
+                       {"position", DraftVec(place.x, kDraftTableY, place.z)}};
     if (kind->fixed) {
       if (p.weight || p.minWeight || p.maxWeight) {
         *error = "'" + kind->name + "' is never weighed; expected no weight for it";
@@ -84,20 +86,21 @@ json DraftDocument(const Draft& d, const Catalogue& c,
     }
     children.push_back(std::move(child));
   }
-  json pos = json::array(), rot = json::array();
+  DraftJson pos = DraftJson::array(), rot = DraftJson::array();
   for (const auto& [x, z] : PlateSlots(size_t(pickable))) {
     pos.push_back(DraftVec(x, kDraftPlateY, z));
-    rot.push_back(json::array({0, 0, 0}));
+    rot.push_back(DraftJson::array({0, 0, 0}));
   }
-  json moves = json::array();
-  for (const auto& [from, to] : solution) moves.push_back(json::array({from, to}));
-  json map = {{"type", "Map"},
-              {"passLevelCondition", d.target},
-              {"propsPos", pos},
-              {"propsRotate", rot},
-              {"solution", moves}};
+  DraftJson moves = DraftJson::array();
+  for (const auto& [from, to] : solution) moves.push_back(DraftJson::array({from, to}));
+  DraftJson map = {{"type", "Map"},
+                   {"passLevelCondition", d.target},
+                   {"propsPos", pos},
+                   {"propsRotate", rot},
+                   {"solution", moves}};
   return {{"objects",
-           json::array({{{"name", "Level"}, {"components", json::array({map})}, {"children", children}}})}};
+           DraftJson::array(
+               {{{"name", "Level"}, {"components", DraftJson::array({map})}, {"children", children}}})}};
 }
 
 }  // namespace tare::editor

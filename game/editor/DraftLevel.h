@@ -21,9 +21,9 @@ inline constexpr float kDraftPlateY = 4.66f;
 // The level document of `draft`, with `solution` as its recorded moves
 // ([FROM, TO] pairs). Empty, with `error` set, when a prop is not in the
 // catalogue or a fixed one is given a weight.
-nlohmann::json DraftDocument(const Draft& draft, const Catalogue& catalogue,
-                             const std::vector<std::pair<std::string, std::string>>& solution,
-                             std::string* error);
+nlohmann::ordered_json DraftDocument(const Draft& draft, const Catalogue& catalogue,
+                                     const std::vector<std::pair<std::string, std::string>>& solution,
+                                     std::string* error);
 
 // The scale's slots for `count` props that can be put on it, by their id.
 std::vector<std::pair<float, float>> PlateSlots(size_t count);

@@ -152,6 +152,36 @@ const char* ProblemName(Problem p) {
   return "?";
 }
 
+const char* ProblemKey(Problem p) {
+  switch (p) {
+    case Problem::None:
+      return "fair";
+    case Problem::Code:
+      return "out";
+    case Problem::UnknownProp:
+      return "unknown";
+    case Problem::DoesNotLoad:
+      return "unknown";
+    case Problem::NoPickable:
+      return "nothing";
+    case Problem::Overlap:
+      return "overlap";
+    case Problem::EveryPropWins:
+      return "every";
+    case Problem::BelowZero:
+      return "below_zero";
+    case Problem::Stuck:
+      return "stuck";
+    case Problem::Unsolvable:
+      return "unsolvable";
+    case Problem::OverBudget:
+      return "budget";
+    case Problem::MechanicUnused:
+      return "mechanic";
+  }
+  return "unknown";
+}
+
 const char* LinkMessageKey(Problem p, CodeError code) {
   switch (p) {
     case Problem::None:
@@ -184,7 +214,7 @@ Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue)
     return v;
   }
   std::string error;
-  const nlohmann::json doc = DraftDocument(draft, catalogue, {}, &error);
+  const nlohmann::json doc(DraftDocument(draft, catalogue, {}, &error));
   if (doc.is_null()) {
     Refuse(v, Problem::UnknownProp, error);
     return v;
@@ -203,10 +233,7 @@ Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue)
     return v;
   }
   v.level = ObjRef(level);
-  if (!JudgeBuilt(world, v, *level)) {
-    DiscardVerdictLevel(world, v);
-    return v;
-  }
+  if (!JudgeBuilt(world, v, *level)) return v;
   // The shortest win is its recorded solution: the hint's first move and
   // what a saved content file carries.
   if (Map* map = level->Get<Map>()) {

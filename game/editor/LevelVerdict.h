@@ -32,6 +32,8 @@ enum class Problem {
   MechanicUnused,  // a mechanic of the shortest win is not needed by every win
 };
 const char* ProblemName(Problem p);
+// Its string-table key's end ("editor_" + it): what the editor says of a draft.
+const char* ProblemKey(Problem p);
 // The string-table key of what a player is told about a link refused for `p`.
 const char* LinkMessageKey(Problem p, CodeError code);
 
@@ -48,8 +50,9 @@ struct Verdict {
 inline constexpr size_t kVerdictStates = 20000;  // the checker's budget
 
 // Builds and judges `draft` in `world` (whose scene holds the scale and
-// whose content loader builds the level). The template stays in the world
-// (Verdict::level) until DiscardVerdictLevel; a refused draft keeps none.
+// whose content loader builds the level). The template, when it built, stays
+// in the world (Verdict::level) until DiscardVerdictLevel, refused or not:
+// the editor shows a draft as it stands.
 Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue);
 void DiscardVerdictLevel(World& world, Verdict& verdict);
 

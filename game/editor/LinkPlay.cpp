@@ -4,6 +4,7 @@
 
 #include "engine/storage/Storage.h"
 #include "game/core/Map.h"
+#include "game/editor/EditorPanel.h"
 #include "game/editor/Links.h"
 #include "game/modes/PlayModes.h"
 #include "game/ui/StartPanel.h"
@@ -26,6 +27,8 @@ void LinkPlay::Won(World& world, int32_t moves, int32_t /*stars*/) {
 }
 
 Object* LinkPlay::Home(World& world) {
+  if (std::string(kind_) == "test")
+    if (EditorPanel* editor = EditorPanel::Of(world)) return &editor->object();
   UIManager* ui = UIManager::Instance(world).get();
   return ui && ui->startPanel ? &ui->startPanel->object() : nullptr;
 }

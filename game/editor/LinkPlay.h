@@ -3,7 +3,7 @@
 // and "Level" stay as they were, the publishing SDK hears nothing, and a win
 // keeps the best result per level code in the progress store
 // ("levels/best/<code>": the fewest moves). NEXT and the way back both lead
-// to the start panel.
+// to the start panel, or for the editor's play-test back to the editor.
 
 #include "game/modes/PlayMode.h"
 

@@ -33,6 +33,7 @@ LinkAnswer Links::Judge(World& world, std::string_view text) {
   answer.problem = v.problem;
   answer.detail = v.detail;
   if (!v.playable()) {
+    DiscardVerdictLevel(world, v);
     answer.messageKey = LinkMessageKey(v.problem, v.codeError);
     return answer;
   }
@@ -42,6 +43,15 @@ LinkAnswer Links::Judge(World& world, std::string_view text) {
   levelCode_ = EncodeDraft(draft);
   answer.playable = true;
   return answer;
+}
+
+std::string Links::Address(World& world, const std::string& code) {
+  const std::string& base = pageAddress_.empty() ? catalogue(world).address() : pageAddress_;
+  return base.substr(0, base.find('#')) + "#" + code;
+}
+
+void Links::Share(World& /*world*/, const std::string& text) {
+  lastShared_ = text;
 }
 
 }  // namespace tare::editor

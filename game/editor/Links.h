@@ -40,7 +40,16 @@ class Links : public WorldExtension {
   Object* level() const { return level_.get(); }
   const std::string& levelCode() const { return levelCode_; }
 
+  // The address a shared level's link points at: the page's own in the
+  // browser (SetPageAddress), else the catalogue's "address".
+  void SetPageAddress(std::string address) { pageAddress_ = std::move(address); }
+  std::string Address(World& world, const std::string& code);
+  // Hands `text` to the platform's way to share, and keeps it (lastShared).
+  void Share(World& world, const std::string& text);
+  const std::string& lastShared() const { return lastShared_; }
+
  private:
+  std::string pageAddress_, lastShared_;
   ObjRef level_;
   std::string levelCode_;
   bool loaded_ = false;
