@@ -30,10 +30,12 @@ property: build
 	TARE_PROPERTY_FULL=1 ./$(BUILD)/tare_tests --gtest_filter='RulesProperty.*'
 
 # Generated levels held to the content checker: 1,000 seeds, each level in a
-# content folder of its own (make test runs 24 of them).
+# content folder of its own (make test runs 24 of them), then every template
+# mirrored against content/generator.json.
 GENERATE_SEEDS ?= 1-1000
 generate-check: build
 	@python3 scripts/generate_check.py --tare $(BUILD)/tare --seeds $(GENERATE_SEEDS) --jobs $(JOBS)
+	@python3 scripts/generate_check.py --tare $(BUILD)/tare --mirrors --jobs $(JOBS)
 
 # The libFuzzer harnesses (tests/fuzz) and the random harnesses against the
 # real game (tests/harness, from the sanitizer build), each for FUZZ_SECONDS;

@@ -32,6 +32,13 @@ inline int AskedTenths(uint64_t seed) {
   return static_cast<int>(10 * (4 + seed % 7));
 }
 
+inline generator::GeneratorRequest Asked(uint64_t seed) {
+  generator::GeneratorRequest r;
+  r.seed = seed;
+  r.difficultyTenths = AskedTenths(seed);
+  return r;
+}
+
 inline double MedianOf(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -51,7 +58,7 @@ inline GeneratorFigures MeasureGenerator(const std::string& content, uint64_t fi
   std::vector<std::string> templates;
   for (uint64_t seed = firstSeed; seed < firstSeed + count; ++seed) {
     t = std::chrono::steady_clock::now();
-    const generator::GeneratedLevel level = gen.Generate({seed, AskedTenths(seed), {}});
+    const generator::GeneratedLevel level = gen.Generate(Asked(seed));
     ms.push_back(MsSince(t));
     if (!level.ok) continue;
     ++f.levels;

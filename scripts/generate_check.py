@@ -5,9 +5,14 @@ past the introduction, as the endless list plays it), in canonical form, and wit
 was asked for within the generator's tolerance.
 
     scripts/generate_check.py [--tare build/tare] [--content content] [--seeds 1-1000] [--jobs N]
+    scripts/generate_check.py --mirrors [...]
 
 Seed s asks for difficulty 4 + (s mod 7) (4.0 to 10.0) and, every fifth seed, no difficulty at all.
-Prints one line per failing seed and a summary; the exit code is 1 when any seed fails.
+With --mirrors, every template is generated from once, mirrored, and held to the checker instead:
+a template whose mirrored level fails must be in content/generator.json's "unmirrored" list (the
+generator then never mirrors it), and one there whose mirrored level passes is reported too, so
+that the list only holds what it must. Prints one line per failing case and a summary; the exit
+code is 1 when any fails.
 """
 import argparse
 import concurrent.futures
@@ -48,8 +53,8 @@ def play_list(scene, files):
     return scene
 
 
-def check_seed(args, seed, work):
-    folder = os.path.join(work, f"seed-{seed}")
+def check_seed(args, seed, work, template=None):
+    folder = os.path.join(work, f"seed-{seed}-{(template or '').replace('/', '_')}")
     os.makedirs(os.path.join(folder, "levels"))
     for entry in os.listdir(args.content):
         if entry not in ("levels", "scene.json", "design_allow.json"):
@@ -57,7 +62,9 @@ def check_seed(args, seed, work):
     for f in INTRODUCTION:
         shutil.copy(os.path.join(args.content, f), os.path.join(folder, f))
     cmd = [args.tare, "--generate", "--seed", str(seed), "--content", args.content]
-    if asked(seed) is not None:
+    if template:
+        cmd += ["--template", template, "--layout", "mirrored"]
+    elif asked(seed) is not None:
         cmd += ["--difficulty", f"{asked(seed)}.0"]
     run = subprocess.run(cmd, capture_output=True, text=True)
     if run.returncode == 2 or not run.stdout:
@@ -68,7 +75,7 @@ def check_seed(args, seed, work):
     problems = []
     if canonical(text) != text:
         problems.append("not in canonical form")
-    if asked(seed) is not None and (figure is None or abs(figure - asked(seed)) > TOLERANCE + 1e-9):
+    if not template and asked(seed) is not None and (figure is None or abs(figure - asked(seed)) > TOLERANCE + 1e-9):
         problems.append(f"difficulty {figure} for {asked(seed)} asked")
     name = "levels/generated.json"
     with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
@@ -81,12 +88,43 @@ def check_seed(args, seed, work):
     if check.returncode != 0:
         problems += [line for line in check.stderr.splitlines() if not line.startswith("tare --check:")]
     if problems:
-        kept = os.path.join(args.keep, f"generated_{seed}.json")
+        kept = os.path.join(args.keep, f"generated_{seed}{'_' + os.path.basename(template) if template else ''}")
         os.makedirs(args.keep, exist_ok=True)
         shutil.copy(os.path.join(folder, name), kept)
         problems.append(f"kept in {kept}")
     shutil.rmtree(folder)
     return seed, figure, "; ".join(problems)
+
+
+def unmirrored(content):
+    try:
+        with open(os.path.join(content, "generator.json"), encoding="utf-8") as f:
+            return {e["level"] for e in json.load(f).get("unmirrored", [])}
+    except FileNotFoundError:
+        return set()
+
+
+def check_mirrors(args, work):
+    listed = unmirrored(args.content)
+    run = subprocess.run([args.tare, "--generate", "--templates", "--content", args.content],
+                         capture_output=True, text=True, check=True)
+    templates = run.stdout.split()
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for template, (_, _, problem) in zip(templates, pool.map(lambda t: check_seed(args, 1, work, t), templates)):
+            if problem and template not in listed:
+                failures += 1
+                print(f"{template} mirrored: {problem}; list it in {args.content}/generator.json's \"unmirrored\"",
+                      file=sys.stderr)
+            if not problem and template in listed:
+                failures += 1
+                print(f"{template} mirrored passes the checker; take it off {args.content}/generator.json's "
+                      "\"unmirrored\"", file=sys.stderr)
+    for level in sorted(listed - set(templates)):
+        failures += 1
+        print(f"{args.content}/generator.json: '{level}' is no template; take it off \"unmirrored\"", file=sys.stderr)
+    print(f"generate-check --mirrors: {len(templates)} templates, {len(listed)} kept unmirrored, {failures} problems")
+    return 1 if failures else 0
 
 
 def main(argv):
@@ -96,7 +134,11 @@ def main(argv):
     p.add_argument("--seeds", default="1-1000")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     p.add_argument("--keep", default="build/generate-check", help="where failing levels are kept")
+    p.add_argument("--mirrors", action="store_true", help="hold every template's mirrored layout to the checker")
     args = p.parse_args(argv)
+    if args.mirrors:
+        with tempfile.TemporaryDirectory(prefix="tare-generate-") as work:
+            return check_mirrors(args, work)
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     failures, misses = [], []

@@ -111,6 +111,10 @@ std::string Render(const ordered_json& v, size_t level, size_t used) {
 
 }  // namespace
 
+std::string CanonicalNumber(const ordered_json& number) {
+  return Number(number);
+}
+
 std::string CanonicalJson(const ordered_json& value) {
   return Render(value, 0, 0) + "\n";
 }

@@ -13,5 +13,7 @@
 namespace tare::generator {
 
 std::string CanonicalJson(const nlohmann::ordered_json& value);
+// One number as the canonical form writes it ("9.44", "10.0", "3").
+std::string CanonicalNumber(const nlohmann::ordered_json& number);
 
 }  // namespace tare::generator

@@ -17,6 +17,7 @@
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
 #include "game/generator/CanonicalJson.h"
+#include "game/generator/Layout.h"
 #include "game/generator/LevelFamilies.h"
 #include "game/generator/Prng.h"
 #include "game/generator/Variation.h"
@@ -33,12 +34,18 @@ using nlohmann::ordered_json;
 
 constexpr const char* kGeneratorScene = "scene.json";
 constexpr const char* kGeneratorAllowFile = "design_allow.json";
+// The templates whose mirrored layout breaks a framing rule (docs/generator.md).
+constexpr const char* kGeneratorLayoutFile = "generator.json";
 constexpr const char* kGeneratedName = "levels/generated.json";
-// A search's budget: every level the checker passes fits in it.
-constexpr size_t kGeneratorStates = 20000;
+// A search's budget, which bounds an attempt's time: a template, and each
+// level made from it, is searched whole within it or not kept (the shipped
+// levels take at most a few hundred states, one a few thousand).
+constexpr size_t kGeneratorStates = 600;
 // The layout rules an allowance can excuse: a template allowed to break one
 // keeps its layout in every level made from it, so it is no template.
 const char* const kLayoutRules[] = {"drag-path", "prop-size"};
+// How often a level's recorded solution is the whole of its template's.
+constexpr int kWholeSolutionPercent = 60;
 
 struct Template {
   std::string file;
@@ -46,6 +53,7 @@ struct Template {
   std::vector<solver::NamedMove> solution;  // its recorded moves, without their waits
   std::vector<std::string> families;        // of the interactions its props offer one another
   int difficultyTenths = 0;                 // the solver's figure for the shipped level
+  bool mirrorable = true;
 };
 
 // The play list's files, as the scene's MapManager names them ("@levels/x.json").
@@ -94,6 +102,20 @@ std::set<std::string> LayoutExcused(const std::string& dir) {
     for (const char* rule : kLayoutRules)
       if (a.is_object() && a.value("rule", "") == rule && a.contains("level") && a["level"].is_string())
         out.insert(a["level"].get<std::string>());
+  return out;
+}
+
+// The templates the content keeps unmirrored.
+std::set<std::string> Unmirrored(const std::string& dir) {
+  std::set<std::string> out;
+  ordered_json doc;
+  std::string ignored;
+  if (!ReadOrdered(dir + "/" + kGeneratorLayoutFile, &doc, &ignored) || !doc.contains("unmirrored") ||
+      !doc["unmirrored"].is_array())
+    return out;
+  for (const ordered_json& e : doc["unmirrored"])
+    if (e.is_object() && e.contains("level") && e["level"].is_string())
+      out.insert(e["level"].get<std::string>());
   return out;
 }
 
@@ -156,6 +178,30 @@ bool WeightsInBounds(Object& level) {
   return ok;
 }
 
+bool IsInteraction(const solver::NamedMove& m) {
+  return m.second != "scale" && m.second != m.first;
+}
+
+bool HasInteraction(const std::vector<solver::NamedMove>& moves) {
+  return std::any_of(moves.begin(), moves.end(), IsInteraction);
+}
+
+// How much of the template's recorded solution the level's is: the whole
+// of it most often, else one of its beginnings that ends with a drop on the
+// scale after an interaction (the scale then shows its target). 0: none.
+size_t ChooseLength(const std::vector<solver::NamedMove>& moves, const std::vector<int32_t>& totals,
+                    Prng& rng) {
+  std::vector<size_t> lengths;
+  bool interacted = false;
+  for (size_t i = 0; i < totals.size(); ++i) {
+    interacted = interacted || IsInteraction(moves[i]);
+    if (interacted && totals[i] > 0) lengths.push_back(i + 1);
+  }
+  if (lengths.empty()) return 0;
+  if (lengths.back() == moves.size() && rng.Percent(kWholeSolutionPercent)) return lengths.back();
+  return lengths[rng.Below(lengths.size())];
+}
+
 int64_t TenthsOf(double difficulty) {
   return static_cast<int64_t>(std::llround(difficulty * 10.0));
 }
@@ -175,7 +221,7 @@ struct Generator::State {
   const Template* Pick(Prng& rng, const GeneratorRequest& request) const;
   bool Attempt(const Template& t, Prng& rng, const GeneratorRequest& request, GeneratedLevel* out);
   solver::Graph Search(const Object& level, const solver::SearchOptions& options);
-  int32_t TotalAfter(const Object& level, const std::vector<solver::NamedMove>& moves);
+  std::vector<int32_t> TotalsAlong(const Object& level, const std::vector<solver::NamedMove>& moves);
 };
 
 Generator::Generator(const std::string& contentDir) : s_(std::make_unique<State>(contentDir)) {
@@ -213,7 +259,7 @@ bool Generator::State::Load(const std::string& dir) {
     for (Object* c : o.children()) walk(*c);
   };
   for (Object* r : world.roots()) walk(*r);
-  const std::set<std::string> excused = LayoutExcused(dir);
+  const std::set<std::string> excused = LayoutExcused(dir), unmirrored = Unmirrored(dir);
   for (const std::string& file : PlayListFiles(scene)) {
     Template t;
     t.file = file;
@@ -228,8 +274,11 @@ bool Generator::State::Load(const std::string& dir) {
     options.maxStates = kGeneratorStates;
     options.names = false;
     const solver::LevelAnalysis shipped = solver::Analysis::Of(Search(*level, options));
-    if (!shipped.solvable || t.solution.empty()) continue;
+    // A level whose answer is a plain sum (its idea may be that no
+    // interaction helps) varies into no puzzle the filters accept.
+    if (!shipped.solvable || !shipped.complete || shipped.plainOnly || !HasInteraction(t.solution)) continue;
     t.difficultyTenths = static_cast<int>(TenthsOf(shipped.difficulty));
+    t.mirrorable = !unmirrored.count(file);
     templates.push_back(std::move(t));
   }
   error.clear();
@@ -243,7 +292,7 @@ bool Generator::State::Load(const std::string& dir) {
 const Template* Generator::State::Pick(Prng& rng, const GeneratorRequest& request) const {
   std::vector<const Template*> allowed;
   for (const Template& t : templates) {
-    bool ok = true;
+    bool ok = request.templateFile.empty() || request.templateFile == t.file;
     if (!request.families.empty())
       for (const std::string& f : t.families)
         if (std::find(request.families.begin(), request.families.end(), f) == request.families.end())
@@ -277,7 +326,9 @@ GeneratedLevel Generator::Generate(const GeneratorRequest& request) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     const Template* t = s_->Pick(rng, request);
     if (!t) {
-      best.error = "no template belongs to the families asked for";
+      best.error = request.templateFile.empty()
+                       ? "no template belongs to the families asked for"
+                       : "'" + request.templateFile + "' is no template of the families asked for";
       return best;
     }
     GeneratedLevel level;
@@ -301,15 +352,19 @@ GeneratedLevel Generator::Generate(const GeneratorRequest& request) {
   return best;
 }
 
-// One variation: its numbers, then its target as the template's recorded
-// solution leaves the scale, then the solver's verdict and the design
-// filters. The recorded solution stays the template's, so every state the
-// level shows on its way is one the template shows: its layout was framed
-// for them (labels, pick areas, drag paths, sizes).
+// One variation: its numbers and layout, then its target as the scale
+// stands after the template's recorded solution or one of its beginnings
+// that ends with a drop on the scale, then the solver's verdict and the
+// design filters. The recorded solution is that part of the template's, so
+// every state the level shows on its way is one the template shows: its
+// layout was framed for them (labels, pick areas, drag paths, sizes).
 bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequest& request,
                                GeneratedLevel* out) {
   ordered_json doc = t.doc;
   VaryNumbers(doc, rng);
+  const bool mirrored = request.layout == Layout::Mirrored ||
+                        (request.layout == Layout::Any && t.mirrorable && rng.Percent(50));
+  if (mirrored) MirrorLayout(doc);
   ordered_json& map = *MapOf(doc);
   map["passLevelCondition"] = std::numeric_limits<int32_t>::max();
   map.erase("breather");
@@ -318,8 +373,13 @@ bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequ
   Object* level = loader.BuildTemplate(kGeneratedName, nlohmann::json::parse(doc.dump(), nullptr, false));
   if (!level) return false;
   const auto discard = [&] { loader.DiscardTemplate(*level); };
-  const int32_t target = WeightsInBounds(*level) ? TotalAfter(*level, t.solution) : 0;
-  if (target <= 0) return discard(), false;
+  const std::vector<int32_t> totals =
+      WeightsInBounds(*level) ? TotalsAlong(*level, t.solution) : std::vector<int32_t>{};
+  const size_t length = ChooseLength(t.solution, totals, rng);
+  if (length == 0) return discard(), false;
+  const std::vector<solver::NamedMove> solution(t.solution.begin(),
+                                                t.solution.begin() + static_cast<long>(length));
+  const int32_t target = totals[length - 1];
 
   level->Get<Map>()->passLevelCondition = target;
   solver::SearchOptions proof;
@@ -328,7 +388,7 @@ bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequ
   const solver::Graph graph = Search(*level, proof);
   solver::LevelAnalysis a = solver::Analysis::Of(graph);
   solver::Sandbox sandbox;
-  const solver::ReplayResult replay = solver::Explorer(sandbox).Replay(*level, t.solution);
+  const solver::ReplayResult replay = solver::Explorer(sandbox).Replay(*level, solution);
   bool accepted = graph.error.empty() && graph.complete && a.solvable && !a.plainOnly &&
                   graph.belowZero.node < 0 && graph.stuck < 0 && a.shortestCount <= kMaxShortestWays &&
                   replay.won() && replay.outcomes.size() == a.shortest.size();
@@ -345,31 +405,37 @@ bool Generator::State::Attempt(const Template& t, Prng& rng, const GeneratorRequ
   if (!accepted) return false;
 
   map["passLevelCondition"] = target;
+  ordered_json& recorded = map["solution"];
+  recorded.erase(recorded.begin() + static_cast<long>(length), recorded.end());
   out->ok = true;
   out->text = CanonicalJson(doc);
   out->templateFile = t.file;
+  out->mirrored = mirrored;
   out->families = families;
   out->analysis = std::move(a);
   return true;
 }
 
-// What the scale shows after `moves` (their last a drop on the scale), in a
-// level whose target no total reaches; 0 when one of them cannot be played
-// or ends the level.
-int32_t Generator::State::TotalAfter(const Object& level, const std::vector<solver::NamedMove>& moves) {
+// What the scale shows after each of `moves` (0 after one that is not a drop
+// on the scale), in a level whose target no total reaches; it stops at a
+// move that cannot be played or ends the level.
+std::vector<int32_t> Generator::State::TotalsAlong(const Object& level,
+                                                   const std::vector<solver::NamedMove>& moves) {
   solver::Sandbox sandbox;
   solver::Explorer explorer(sandbox);
   Object& copy = sandbox.Start(level);
-  int32_t total = 0;
+  std::vector<int32_t> totals;
   for (const solver::NamedMove& named : moves) {
     const solver::LevelView view(copy);
     solver::Move move;
     std::string ignored;
+    int32_t total = 0;
     if (!view.Resolve(named, &move, &ignored) ||
         explorer.PlayMove(copy, move, &total) != solver::Outcome::Quiet)
-      return 0;
+      break;
+    totals.push_back(move.type == solver::Move::Type::OntoScale ? total : 0);
   }
-  return total;
+  return totals;
 }
 
 }  // namespace tare::generator

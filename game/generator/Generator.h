@@ -29,6 +29,11 @@ inline constexpr uint64_t kMaxShortestWays = 24;
 // Variations tried for one request before the nearest accepted one is given.
 inline constexpr int kMaxAttempts = 200;
 
+// Where a level's props stand: as its template has them, or mirrored across
+// the table's middle (docs/generator.md); Any lets the seed choose among the
+// template's allowed layouts.
+enum class Layout { Any, AsShipped, Mirrored };
+
 struct GeneratorRequest {
   uint64_t seed = 0;
   // The difficulty asked for, in tenths (65: 6.5); 0 asks for none.
@@ -36,6 +41,10 @@ struct GeneratorRequest {
   // The families the level may belong to ("liquids", "fire", "tools",
   // "fruit", as docs/levels.md names them); empty: any.
   std::vector<std::string> families;
+  // For tools and tests: one template only ("levels/x.json"; empty: any), one
+  // layout (Mirrored even where the content's list keeps the template unmirrored).
+  std::string templateFile;
+  Layout layout = Layout::Any;
 };
 
 struct GeneratedLevel {
@@ -43,6 +52,7 @@ struct GeneratedLevel {
   std::string error;         // why no level came out (content, or no variation accepted)
   std::string text;          // the level file, in the content's canonical form
   std::string templateFile;  // the shipped level it was made from ("levels/x.json")
+  bool mirrored = false;
   std::vector<std::string> families;
   solver::LevelAnalysis analysis;  // what the solver proves of it
   int attempts = 0;                // variations tried

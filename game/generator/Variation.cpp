@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ constexpr int64_t kVaryMaxValue = 999;
 // a badge shows mid-solution stays about as wide as the template's.
 constexpr int64_t kVaryLowPercent = 50;
 constexpr int64_t kVaryHighPercent = 115;
+// How often a prop's weight moves a step off the level's proportions.
+constexpr int kVaryNudgePercent = 35;
 
 bool VariedField(const std::string& name) {
   return name == "weight" || name == "minWeight" || name == "maxWeight" || name == "changeWeight" ||
@@ -41,12 +44,10 @@ int64_t DigitCap(int64_t v) {
   return std::min(cap, kVaryMaxValue);
 }
 
-int64_t Varied(int64_t v, int64_t factorPercent, int64_t unit, Prng& rng) {
+// Zeros stay zeros; a positive number keeps at least one unit and no more digits than it had.
+int64_t Kept(int64_t v, int64_t varied, int64_t unit) {
   if (v <= 0) return v;
-  int64_t x = v * factorPercent / 100;
-  if (rng.Percent(50)) x += unit * rng.Between(-2, 2);
-  x = (x + unit / 2) / unit * unit;
-  return std::clamp<int64_t>(x, unit, DigitCap(v) / unit * unit);
+  return std::clamp<int64_t>(varied, unit, std::max(unit, DigitCap(v) / unit * unit));
 }
 
 }  // namespace
@@ -54,17 +55,25 @@ int64_t Varied(int64_t v, int64_t factorPercent, int64_t unit, Prng& rng) {
 void VaryNumbers(ordered_json& level, Prng& rng) {
   if (!level.contains("objects") || !level["objects"].is_array() || level["objects"].empty()) return;
   ordered_json& root = level["objects"][0];
-  bool fives = true;
+  int64_t step = 0;  // the greatest common divisor of the level's numbers
   ForEachOverrideEntry(root, [&](ordered_json& fields) {
     for (auto& [name, value] : fields.items())
-      if (VariedField(name) && value.is_number_integer() && value.get<int64_t>() % 5 != 0) fives = false;
+      if (VariedField(name) && value.is_number_integer() && value.get<int64_t>() > 0)
+        step = std::gcd(step, value.get<int64_t>());
   });
-  const int64_t unit = fives ? 5 : 1;
+  if (step == 0) return;
+  // The new step: the old one scaled, rounded to 5 where the old one was a multiple of 5.
+  const int64_t round = step % 5 == 0 ? 5 : 1;
   const int64_t factor = rng.Between(kVaryLowPercent, kVaryHighPercent);
+  const int64_t newStep = std::max(round, (step * factor / 100 + round / 2) / round * round);
   ForEachOverrideEntry(root, [&](ordered_json& fields) {
-    for (auto& [name, value] : fields.items())
-      if (VariedField(name) && value.is_number_integer())
-        value = Varied(value.get<int64_t>(), factor, unit, rng);
+    for (auto& [name, value] : fields.items()) {
+      if (!VariedField(name) || !value.is_number_integer()) continue;
+      const int64_t v = value.get<int64_t>();
+      int64_t varied = v / step * newStep;
+      if (name == "weight" && rng.Percent(kVaryNudgePercent)) varied += newStep * (rng.Percent(50) ? 1 : -1);
+      value = Kept(v, varied, round);
+    }
     const auto get = [&](const char* key) {
       const auto it = fields.find(key);
       return it != fields.end() && it->is_number_integer() ? it->get<int64_t>() : int64_t{-1};

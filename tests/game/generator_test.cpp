@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/generator/CanonicalJson.h"
+#include "game/generator/Layout.h"
 
 namespace tare::generator {
 namespace {
@@ -49,6 +50,38 @@ TEST(CanonicalJson, NumbersTakeTheirShortestFormAtTenDigits) {
   EXPECT_EQ(CanonicalJson(doc), "[0.285, 10.0, 1e-05, 1.23456789e+19, -0.5, 3, 0.123456789]\n");
 }
 
+GeneratorRequest Ask(uint64_t seed, int tenths, std::vector<std::string> families = {}) {
+  GeneratorRequest r;
+  r.seed = seed;
+  r.difficultyTenths = tenths;
+  r.families = std::move(families);
+  return r;
+}
+
+// Rest places and slots are mirrored digit for digit across x = 10, turns
+// about y and z change sign, children's local offsets mirror about their
+// parent, and twice mirrored is the level as it was, byte for byte.
+TEST(MirrorLayout, MirrorsInDecimalAndTwiceIsTheSame) {
+  const auto level = nlohmann::ordered_json::parse(R"({"objects": [{"name": "Level",
+      "components": [{"type": "Map", "propsPos": [[9.3, 4.66, 15.7], [10, 4.66, 16.1]],
+                      "propsRotate": [[0, 90, 0], [10, 0, -45.5]]}],
+      "children": [{"name": "A", "position": [13.25, 4.5, 13.0], "rotation": [0, 30, 0],
+                    "children": [{"name": "B", "position": [0.35, 0, 0.1]}]},
+                   {"name": "C", "position": [9, 4.5, 18.2]}]}]})");
+  nlohmann::ordered_json once = level;
+  MirrorLayout(once);
+  const auto& root = once["objects"][0];
+  EXPECT_EQ(CanonicalJson(root["components"][0]["propsPos"]), "[[10.7, 4.66, 15.7], [10, 4.66, 16.1]]\n");
+  EXPECT_EQ(CanonicalJson(root["components"][0]["propsRotate"]), "[[0, -90, 0], [10, 0, 45.5]]\n");
+  EXPECT_EQ(CanonicalJson(root["children"][0]["position"]), "[6.75, 4.5, 13.0]\n");
+  EXPECT_EQ(CanonicalJson(root["children"][0]["rotation"]), "[0, -30, 0]\n");
+  EXPECT_EQ(CanonicalJson(root["children"][0]["children"][0]["position"]), "[-0.35, 0, 0.1]\n");
+  EXPECT_EQ(CanonicalJson(root["children"][1]["position"]), "[11, 4.5, 18.2]\n");
+  nlohmann::ordered_json twice = once;
+  MirrorLayout(twice);
+  EXPECT_EQ(CanonicalJson(twice), CanonicalJson(level));
+}
+
 class GeneratorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gen_ = new Generator(kContent); }
@@ -64,13 +97,13 @@ TEST_F(GeneratorTest, ASeedMakesTheSameBytesInAnyGeneratorAndThread) {
   ASSERT_EQ(gen_->error(), "");
   std::vector<GeneratedLevel> first;
   for (uint64_t seed : {1ull, 2ull, 77ull, 1ull << 40})
-    first.push_back(gen_->Generate({seed, static_cast<int>(40 + seed % 60), {}}));
+    first.push_back(gen_->Generate(Ask(seed, static_cast<int>(40 + seed % 60))));
   std::vector<GeneratedLevel> again(first.size());
   std::thread other([&] {
     Generator fresh(kContent);
     for (size_t i = 0; i < first.size(); ++i) {
       const uint64_t seed = std::vector<uint64_t>{1, 2, 77, 1ull << 40}[i];
-      again[i] = fresh.Generate({seed, static_cast<int>(40 + seed % 60), {}});
+      again[i] = fresh.Generate(Ask(seed, static_cast<int>(40 + seed % 60)));
     }
   });
   other.join();
@@ -80,7 +113,7 @@ TEST_F(GeneratorTest, ASeedMakesTheSameBytesInAnyGeneratorAndThread) {
     EXPECT_EQ(first[i].analysis.difficulty, again[i].analysis.difficulty);
   }
   EXPECT_NE(first[0].text, first[1].text);
-  EXPECT_EQ(gen_->Generate({1, 41, {}}).text, first[0].text);  // a used generator keeps no state
+  EXPECT_EQ(gen_->Generate(Ask(1, 41)).text, first[0].text);  // a used generator keeps no state
 }
 
 // The figure asked for is met within the tolerance across the range the
@@ -94,7 +127,7 @@ TEST_F(GeneratorTest, MeetsTheAskedDifficultyAndFamilies) {
                                    {70, {"fire"}}, {60, {"tools"}}, {50, {"fruit"}}};
   for (const Case& c : cases)
     for (uint64_t seed = 10; seed < 13; ++seed) {
-      const GeneratedLevel level = gen_->Generate({seed, c.tenths, c.families});
+      const GeneratedLevel level = gen_->Generate(Ask(seed, c.tenths, c.families));
       ASSERT_TRUE(level.ok) << level.error;
       EXPECT_TRUE(level.difficultyMet) << "asked " << c.tenths << ", got " << level.analysis.difficulty;
       EXPECT_LE(std::abs(level.analysis.difficulty * 10 - c.tenths), kDifficultyToleranceTenths + 1e-9);
@@ -110,7 +143,7 @@ TEST_F(GeneratorTest, MeetsTheAskedDifficultyAndFamilies) {
 
 TEST_F(GeneratorTest, ContentThatCannotServeSaysWhy) {
   EXPECT_NE(Generator("/nonexistent/content").error().find("cannot be read"), std::string::npos);
-  const GeneratedLevel none = gen_->Generate({1, 0, {"cooking"}});
+  const GeneratedLevel none = gen_->Generate(Ask(1, 0, {"cooking"}));
   EXPECT_FALSE(none.ok);
   EXPECT_NE(none.error.find("families"), std::string::npos);
 }

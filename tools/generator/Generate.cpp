@@ -28,6 +28,9 @@ struct GenerateOptions {
   std::vector<std::string> families;
   std::string out;
   std::string content = DefaultContentDir();
+  std::string templateFile;
+  generator::Layout layout = generator::Layout::Any;
+  bool listTemplates = false;
 };
 
 bool ParseGenerateWhole(const std::string& text, uint64_t* out) {
@@ -53,8 +56,12 @@ bool ParseGenerate(int argc, char** argv, GenerateOptions* o, std::string* error
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--generate") continue;
+    if (a == "--templates") {
+      o->listTemplates = true;
+      continue;
+    }
     const bool takesValue = a == "--seed" || a == "--difficulty" || a == "--count" || a == "--family" ||
-                            a == "--out" || a == "--content";
+                            a == "--out" || a == "--content" || a == "--template" || a == "--layout";
     if (!takesValue) {
       *error = "unknown argument '" + a + "'";
       return false;
@@ -79,8 +86,18 @@ bool ParseGenerate(int argc, char** argv, GenerateOptions* o, std::string* error
     if (a == "--family") o->families.push_back(v);
     if (a == "--out") o->out = v;
     if (a == "--content") o->content = v;
+    if (a == "--template") o->templateFile = v;
+    if (a == "--layout") {
+      if (v != "any" && v != "shipped" && v != "mirrored") {
+        *error = "--layout wants any, shipped or mirrored, not '" + v + "'";
+        return false;
+      }
+      o->layout = v == "shipped"    ? generator::Layout::AsShipped
+                  : v == "mirrored" ? generator::Layout::Mirrored
+                                    : generator::Layout::Any;
+    }
   }
-  if (!o->seedGiven) *error = "--seed is needed: the same seed makes the same level";
+  if (!o->seedGiven && !o->listTemplates) *error = "--seed is needed: the same seed makes the same level";
   for (const std::string& f : o->families) {
     const auto& names = generator::Generator::FamilyNames();
     if (std::find(names.begin(), names.end(), f) == names.end())
@@ -116,11 +133,16 @@ int RunGenerate(int argc, char** argv) {
     std::fprintf(stderr, "tare --generate: %s\n", gen.error().c_str());
     return 2;
   }
+  if (o.listTemplates) {
+    for (const std::string& t : gen.Templates()) std::printf("%s\n", t.c_str());
+    return 0;
+  }
   int code = 0;
   for (uint64_t i = 0; i < o.count; ++i) {
     const uint64_t seed = o.seed + i;
     const auto started = std::chrono::steady_clock::now();
-    const generator::GeneratedLevel level = gen.Generate({seed, o.difficultyTenths, o.families});
+    const generator::GeneratedLevel level =
+        gen.Generate({seed, o.difficultyTenths, o.families, o.templateFile, o.layout});
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (!level.ok) {
@@ -143,12 +165,12 @@ int RunGenerate(int argc, char** argv) {
       }
     }
     if (!level.difficultyMet) code = 1;
-    std::fprintf(stderr,
-                 "seed %" PRIu64 ": %s from %s, %zu moves, difficulty %s%s, %d attempt%s, %.0f ms -> %s\n",
-                 seed, level.families.empty() ? "?" : level.families[0].c_str(), level.templateFile.c_str(),
-                 level.analysis.shortest.size(), GeneratedFigure(level.analysis.difficulty).c_str(),
-                 level.difficultyMet ? "" : " (missed the ask)", level.attempts,
-                 level.attempts == 1 ? "" : "s", ms, where.c_str());
+    std::fprintf(
+        stderr, "seed %" PRIu64 ": %s from %s%s, %zu moves, difficulty %s%s, %d attempt%s, %.0f ms -> %s\n",
+        seed, level.families.empty() ? "?" : level.families[0].c_str(), level.templateFile.c_str(),
+        level.mirrored ? " (mirrored)" : "", level.analysis.shortest.size(),
+        GeneratedFigure(level.analysis.difficulty).c_str(), level.difficultyMet ? "" : " (missed the ask)",
+        level.attempts, level.attempts == 1 ? "" : "s", ms, where.c_str());
   }
   return code;
 }

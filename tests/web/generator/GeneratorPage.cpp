@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const bool bench = argc > 3 && std::string(argv[3]) == "1";
   tare::generator::Generator gen(tare::DefaultContentDir());
   for (uint64_t seed = from; seed < from + count; ++seed) {
-    const tare::generator::GeneratedLevel level = gen.Generate({seed, tare::bench::AskedTenths(seed), {}});
+    const tare::generator::GeneratedLevel level = gen.Generate(tare::bench::Asked(seed));
     std::printf("LEVEL %s\n",
                 nlohmann::json{{"seed", seed}, {"ok", level.ok}, {"text", level.text}}.dump().c_str());
   }
