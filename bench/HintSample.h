@@ -2,9 +2,10 @@
 // What the hint benchmarks measure, on the desktop and in the browser: hints
 // searched from the level as it stands, from states that play reaches in
 // every shipped level and in levels built to be hard on a search (the
-// largest shipped level with two 1 g props beside it, plain levels of ten and
-// twelve props), each timed alone; and the hint book of each level (its whole
-// graph, which the game searches in slices while the level is played).
+// two largest shipped levels, the juice boiled and the fire workshop, each
+// with two 1 g props beside it; plain levels of ten and twelve props), each
+// timed alone; and the hint book of each level (its whole graph, which the
+// game searches in slices while the level is played).
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +38,8 @@ struct BookFigures {
 };
 
 // The hard levels, as tests/fixtures/solver holds them.
-inline const std::vector<std::string> kHardLevels = {"workshop_grams", "ten_plain", "twelve_plain"};
+inline const std::vector<std::string> kHardLevels = {"workshop_grams", "juice_grams", "ten_plain",
+                                                     "twelve_plain"};
 
 class HintSample {
  public:

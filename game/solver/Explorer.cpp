@@ -49,9 +49,12 @@ namespace {
 // The scale's judgement of a total, as the rulebook gives it.
 Outcome Judged(int32_t total, int32_t target) {
   switch (rules::Judge(total, target)) {
-    case rules::Verdict::Going: return Outcome::Quiet;
-    case rules::Verdict::Win: return Outcome::Win;
-    case rules::Verdict::Fail: return Outcome::Overload;
+    case rules::Verdict::Going:
+      return Outcome::Quiet;
+    case rules::Verdict::Win:
+      return Outcome::Win;
+    case rules::Verdict::Fail:
+      return Outcome::Overload;
   }
   return Outcome::Quiet;
 }
@@ -73,6 +76,15 @@ std::vector<std::string> StartProps(const LevelView& view, const std::vector<std
       out.push_back(names[i]);
   }
   return out;
+}
+
+// Every object below `o` as its depth and name, in tree order: two trees of
+// one shape give their objects the same paths.
+void TreeShape(const Object& o, int depth, std::string* out) {
+  for (const Object* c : o.children()) {
+    *out += std::to_string(depth) + ":" + std::to_string(c->name.size()) + ":" + c->name;
+    TreeShape(*c, depth + 1, out);
+  }
 }
 
 }  // namespace
@@ -171,6 +183,10 @@ struct Explorer::Search {
     std::vector<int> was;
   };
   std::unordered_map<std::string, Played> played;
+  // The driver names of the props, by the shape of the level's tree (every
+  // object's depth and name, in tree order), which is all they depend on:
+  // most moves leave the tree as it was.
+  std::unordered_map<std::string, std::vector<std::string>> names;
   size_t bytes = 0;  // what the search holds, roughly
 
   const Kept& at(int n) const { return kept[static_cast<size_t>(n)]; }
@@ -185,14 +201,26 @@ struct Explorer::Search {
     return limit != nullptr;
   }
 
+  // The driver names of the props of `view`, found once for each shape of tree.
+  const std::vector<std::string>& NamesOf(const LevelView& view) {
+    std::string shape = view.root().name;
+    TreeShape(view.root(), 0, &shape);
+    auto it = names.find(shape);
+    if (it == names.end()) {
+      bytes += shape.size() + 32;
+      it = names.emplace(std::move(shape), view.DriverNames(options.reserved)).first;
+      for (const std::string& n : it->second) bytes += n.size() + 32;
+    }
+    return it->second;
+  }
+
   // The record of a state's props read from its copy.
-  std::shared_ptr<const Props> Read(const LevelView& view) const {
+  std::shared_ptr<const Props> Read(const LevelView& view) {
     auto p = std::make_shared<Props>();
     p->core = view.Key(&p->flagAt);
     for (size_t at : p->flagAt) p->core[at] = '?';
     p->group = view.Interchangeable();
-    p->name =
-        options.names ? view.DriverNames(options.reserved) : std::vector<std::string>(view.props().size());
+    p->name = options.names ? NamesOf(view) : std::vector<std::string>(view.props().size());
     for (size_t i = 0; i < view.props().size(); ++i) {
       const int at = static_cast<int>(i);
       p->weight.push_back(view.prop(at).weight);
@@ -464,7 +492,8 @@ const Graph& SearchRun::graph() const {
 
 std::unique_ptr<SearchRun> Explorer::Begin(const Object& level, const SearchOptions& options) {
   auto run = std::unique_ptr<SearchRun>(new SearchRun());
-  run->s_ = std::make_unique<SearchRun::State>(SearchRun::State{Search{*this, options, {}, {}, {}, {}, {}}});
+  run->s_ =
+      std::make_unique<SearchRun::State>(SearchRun::State{Search{*this, options, {}, {}, {}, {}, {}, {}}});
   Search& s = run->s_->search;
   const Map* map = level.Get<Map>();
   if (!map) {

@@ -216,17 +216,18 @@ TEST_F(HintTest, TheFailViewsHintReplaysAndShowsTheRecordedFirstMove) {
 }
 
 // Over every shipped level and levels built to be hard on a search (the
-// largest shipped level with two 1 g props beside it, plain levels of ten
-// and twelve props), from states of each level's whole graph: the book's
-// answer and the search from the level as it stands both lead to a win in
-// exactly as many moves as the solver proves, and say "no win" only where it
-// proves there is none; the move is an interaction wherever a shortest win
-// starts with one, and at the start it is the recorded solution's first.
+// two largest shipped levels, the juice boiled and the fire workshop, each
+// with two 1 g props beside it; plain levels of ten and twelve props), from
+// states of each level's whole graph: the book's answer and the search from
+// the level as it stands both lead to a win in exactly as many moves as the
+// solver proves, and say "no win" only where it proves there is none; the
+// move is an interaction wherever a shortest win starts with one, and at the
+// start it is the recorded solution's first.
 TEST_F(HintTest, NeverSaysNoWinWhereTheSolverProvesOne) {
   std::vector<const Object*> levels;
   for (const Ref<Map>& m : MapManager::Instance(*world_)->maps)
     if (m) levels.push_back(&m->object());
-  for (const char* name : {"workshop_grams", "ten_plain", "twelve_plain"})
+  for (const char* name : {"workshop_grams", "juice_grams", "ten_plain", "twelve_plain"})
     levels.push_back(loader_->LoadTemplate("levels/" + std::string(name) + ".json"));
   World held;  // the sampled states, kept as templates
   size_t checked = 0;
