@@ -1,5 +1,6 @@
 #include "game/effects/BadgeSize.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/effects/PresentLocal.h"
@@ -9,12 +10,10 @@ namespace tare {
 
 namespace {
 
-// How much larger than authored a badge is drawn by the objects above it
-// (the largest axis: a prop is scaled evenly).
-float BadgeInheritedScale(const Object& badge) {
-  const Object* parent = badge.parent();
-  if (!parent) return 1.f;
-  const Vec3 s = parent->transform().lossyScale();
+// How much larger than world scale 1 a badge stands at its game pose (the
+// largest axis: a prop is scaled evenly).
+float BadgeWorldScale(const Object& badge) {
+  const Vec3 s = badge.transform().lossyScale();
   return std::max(std::abs(s.x), std::max(std::abs(s.y), std::abs(s.z)));
 }
 
@@ -25,7 +24,7 @@ void BadgeSize::OnLateFrame() {
     CanvasWeight* badge = p.canvasWeight.get();
     if (!badge) return;
     Object& o = badge->object();
-    const float inherited = BadgeInheritedScale(o);
+    const float inherited = BadgeWorldScale(o);
     const float want = inherited > 1e-4f && std::abs(inherited - 1.f) > 1e-3f ? 1.f / inherited : 1.f;
     Presentation* shown = o.Get<Presentation>();
     if (!shown && want == 1.f) return;

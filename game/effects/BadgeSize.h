@@ -1,8 +1,10 @@
 #pragma once
 // Every weight badge reads at one size: a prop drawn larger in a level (its
-// object scaled so that it reads on a small phone) keeps a badge, bar and
-// preview the size of every other prop's. Drawn only: the badge's
-// presentation scale undoes what the prop's own scale does to it.
+// object scaled so that it reads on a small phone) or modelled at another
+// scale (its prefab's root scaled, its badge scaled back) keeps a badge, bar
+// and preview the size of every other prop's. A badge is authored at world
+// scale 1; drawn only, its presentation scale undoes whatever the objects
+// above it and its own scale make of that.
 
 #include "engine/scene/Scene.h"
 

@@ -1,6 +1,7 @@
 // The rules the player can see: the bars of what each vessel holds, drawn
 // true to the amounts; the preview of what a held prop's drop would do,
-// which agrees with what the drop does; the timer on a fire.
+// which agrees with what the drop does; the timer on a fire; badges of one
+// size on props of any scale.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
+#include "game/effects/DrawnBounds.h"
 #include "game/play/CanvasWeight.h"
 #include "game/play/PlayerOperation.h"
 #include "game/props/fire_tools/Stick.h"
@@ -333,6 +335,42 @@ TEST(FireTimer, TheBurningWoodAndStickShowTheTimeTheyHaveLeft) {
   EXPECT_LT(timer->SecondsShown(*wood), 0.f);
   EXPECT_LT(timer->SecondsShown(*stick), 0.f);
   std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- the badges
+
+// A badge reads at one size whatever its prop's scale: the coin drawn larger
+// in its level and the candle modelled at a third (its badge scaled back in
+// the prefab) show badges as tall on screen as their neighbours' in the same
+// row (a row nearer the camera is drawn larger).
+TEST(BadgeSize, EveryBadgeIsDrawnAtOneSize) {
+  const struct {
+    const char* level;
+    const char* scaled;
+    const char* plain;
+  } cases[] = {{"level03.json", "Coin", "Shoe"}, {"fire_03.json", "Candle", "Flamethrower"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const auto dir = TempFor("badge_size");
+    Session s(dir.string(), SessionOptions{true, c.level, false, nullptr});
+    ASSERT_TRUE(s.booted());
+    s.Send("wait 3.1");
+    s.Send("tap StartPanel/btn_ClickStart");
+    s.Send("wait 2");
+    Object& level = LevelInPlay(s.world());
+    const Camera* cam = GameManager::Instance(s.world())->mCamera.get();
+    auto drawnHeight = [&](const char* name) {
+      const Prop* p = PropNamed(level, name);
+      EXPECT_TRUE(p && p->canvasWeight) << name;
+      if (!p || !p->canvasWeight) return 0.f;
+      const auto box = present::ProjectCanvas(*cam, p->canvasWeight->object(), true);
+      return box ? box->height() : 0.f;
+    };
+    const float plain = drawnHeight(c.plain);
+    ASSERT_GT(plain, 10.f);
+    EXPECT_NEAR(drawnHeight(c.scaled) / plain, 1.f, 0.05f);
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
