@@ -62,6 +62,9 @@ std::string KeyName(int key) {
       return "Up";
     case GLFW_KEY_DOWN:
       return "Down";
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT:
+      return "Shift";
     default:
       return "";
   }

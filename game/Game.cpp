@@ -5,6 +5,8 @@
 
 #include "game/Game.h"
 
+#include "game/access/AccessOptions.h"
+#include "game/access/AccessView.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
@@ -170,6 +172,7 @@ GameHooks MakeGameHooks() {
   hooks.clipRecipes = "audio/cues.json";
   hooks.musicScore = "audio/music.json";
   hooks.fillState = FillState;
+  hooks.fillAccess = FillAccess;
   hooks.addMaterials = AddGameMaterials;
   hooks.aliases = {{"scale", "ElectronicScale"}};
   // The settings hold the level index and the level counter only; the rest
@@ -178,7 +181,8 @@ GameHooks MakeGameHooks() {
   // store loses.
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
   hooks.progressKeys = {std::string(stars::kKeyPrefix) + "*", std::string(Tutor::kTaughtPrefix) + "*",
-                        ChapterBook::kReachedKey, ChapterBook::kLoopedKey, ListDoneCard::kShownKey};
+                        ChapterBook::kReachedKey, ChapterBook::kLoopedKey, ListDoneCard::kShownKey,
+                        AccessOptions::kKeyFamily};
   // The string tables are read once the scene is there; a window follows the
   // system's language, a headless run speaks English unless asked.
   hooks.afterLoad = [](World& world, const LaunchOptions& options) {

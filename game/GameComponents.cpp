@@ -1,6 +1,13 @@
 // Every game component class the content may name, by its class name.
 
 #include "game/Game.h"
+#include "game/access/AccessLook.h"
+#include "game/access/AccessPanel.h"
+#include "game/access/AccessTree.h"
+#include "game/access/Announcer.h"
+#include "game/access/FocusRing.h"
+#include "game/access/KeyboardPlay.h"
+#include "game/access/MoveCarrier.h"
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
@@ -201,6 +208,16 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<WatermelonHalf>();
   r.Add<WatermelonQuarter>();
   r.Add<Fruits>();
+  // Playing without dragging, by keyboard and screen reader; the options' look.
+  r.Add<MoveCarrier>();
+  r.Add<KeyboardPlay>();
+  r.Add<AccessTree>();
+  r.Add<FocusRing>();
+  r.Add<Announcer>();
+  r.Add<AccessLook>();
+  r.Add<AccessPanel>();
+  r.Add<AccessSwitch>();
+  r.Add<PanelLink>();
   r.Add<Screenshot>();
   r.Add<FPSPanel>();
 }

@@ -194,7 +194,7 @@ std::string KeyName(const EmscriptenKeyboardEvent& e) {
     if (c == ' ') return "Space";
     return "";
   }
-  static const std::set<std::string> kNamed = {"Escape", "Enter", "Tab", "Backspace", "F1", "F2",
+  static const std::set<std::string> kNamed = {"Escape", "Enter", "Tab", "Backspace", "Shift", "F1", "F2",
                                                "F3",     "F4",    "F5",  "F6",        "F7", "F8",
                                                "F9",     "F10",   "F11", "F12"};
   if (kNamed.count(key)) return key;

@@ -31,6 +31,7 @@ void Input::BeginFrame(Vec2 screenSize) {
   size_t applied = 0;
   while (applied < queue_.size()) {
     const InputEvent& e = queue_[applied++];
+    if (Filtered(e)) continue;
     const bool wasDown = pointerDown_;
     Apply(e);
     const bool devicePress = e.fromDevice && e.type == InputEvent::Type::PointerDown && !wasDown;
@@ -38,6 +39,12 @@ void Input::BeginFrame(Vec2 screenSize) {
   }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
   held_ = pointerDown_ || pressed_;
+}
+
+bool Input::Filtered(const InputEvent& e) const {
+  if (!filter_ || e.unfiltered) return false;
+  if (e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp) return false;
+  return filter_(e);
 }
 
 // Whether the next pointer event from `from` on is a move: a press followed

@@ -11,7 +11,13 @@
 // focus) ends the press like a lift where the pointer last was, but clicks
 // nothing (pointerCancelled). Positions are clamped to the screen;
 // an event with a position that is not finite keeps the last position.
+//
+// A pointer filter (SetPointerFilter) sees each pointer event before it
+// applies and may keep it out of the snapshot: a game can take gestures over
+// (taps that carry a prop instead of a drag) and queue the events it means
+// in their place, marked `unfiltered`.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +36,14 @@ struct InputEvent {
   // where the finger went down even when a slow frame gathers a whole quick
   // drag. Driver events keep "everything queued applies at the next frame".
   bool fromDevice = false;
+  // Queued by the pointer filter's owner in place of what it took: never
+  // offered to the filter.
+  bool unfiltered = false;
 };
+
+// True keeps the event out of the snapshot. It must not queue events itself
+// (they would apply in the same frame); its owner queues them later.
+using PointerFilter = std::function<bool(const InputEvent&)>;
 
 class Input {
  public:
@@ -49,6 +62,10 @@ class Input {
 
   bool pending() const { return !queue_.empty(); }  // events wait for the next frame
 
+  // One filter at a time; an empty one lets every event through.
+  void SetPointerFilter(PointerFilter filter) { filter_ = std::move(filter); }
+  bool filtered() const { return static_cast<bool>(filter_); }
+
   bool KeyDown(const std::string& key) const;  // went down this frame
   bool KeyUp(const std::string& key) const;    // went up this frame
   bool KeyHeld(const std::string& key) const;
@@ -57,7 +74,9 @@ class Input {
   void Apply(const InputEvent& e);
   void MoveTo(Vec2 p);
   bool MoveFollows(size_t from) const;
+  bool Filtered(const InputEvent& e) const;
   std::vector<InputEvent> queue_;
+  PointerFilter filter_;
   bool pressed_ = false, held_ = false, released_ = false, cancelled_ = false;
   bool pointerDown_ = false;  // physically down after the last applied event
   int owner_ = 0;             // the pointer that is down

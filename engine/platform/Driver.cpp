@@ -133,6 +133,11 @@ json Driver::Run(const DriverCommand& c) {
     return Inspect(*o);
   }
   if (cmd == "state") return State();
+  if (cmd == "access") {
+    json j = Ok();
+    if (app_.hooks().fillAccess) app_.hooks().fillAccess(w, j);
+    return j;
+  }
   if (cmd == "screenshot") return Screenshot(c.words[0]);
   TARE_ASSERT(cmd == "quit", "ParseDriverLine passed an unknown command: " + cmd);
   quit_ = true;

@@ -224,9 +224,11 @@ bool ParseArgs(const std::vector<std::string>& w, DriverCommand* c, std::string*
     c->keyDown = w[2] == "down";
     return true;
   }
-  if (cmd == "release" || cmd == "cancel" || cmd == "state" || cmd == "quit") return AtMost(w, 0, cmd, error);
+  if (cmd == "release" || cmd == "cancel" || cmd == "state" || cmd == "access" || cmd == "quit")
+    return AtMost(w, 0, cmd, error);
   *error = "unknown command '" + cmd +
-           "' (step, wait, press, move, release, cancel, drag, tap, inspect, key, state, screenshot, quit)";
+           "' (step, wait, press, move, release, cancel, drag, tap, inspect, key, state, access, screenshot, "
+           "quit)";
   return false;
 }
 

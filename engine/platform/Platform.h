@@ -66,6 +66,9 @@ struct GameHooks {
   std::string musicScore = "audio/music.json";
   // Adds the game's part of the driver's `state` answer.
   std::function<void(World&, nlohmann::json&)> fillState;
+  // Fills the driver's `access` answer: what the game offers a keyboard and
+  // a screen reader now.
+  std::function<void(World&, nlohmann::json&)> fillAccess;
   // Called once after the scene loaded, before the first frame.
   std::function<void(World&, const LaunchOptions&)> afterLoad;
   // The keys the stored settings hold. Any other key a settings file holds

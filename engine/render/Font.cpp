@@ -183,6 +183,23 @@ float LineWidth(const FontAtlas& font, const std::vector<uint32_t>& line) {
 
 }  // namespace
 
+Vec2 TextExtent(FontAtlas& font, const std::string& text, float pixelSize) {
+  font.Prepare(text);
+  float widest = 0.f;
+  int lines = 0;
+  std::vector<uint32_t> line;
+  for (uint32_t cp : DecodeUtf8(text + "\n")) {
+    if (cp != '\n') {
+      if (cp != '\r') line.push_back(cp);
+      continue;
+    }
+    widest = std::max(widest, LineWidth(font, line));
+    line.clear();
+    ++lines;
+  }
+  return {widest * pixelSize / FontAtlas::kBakePixels, float(lines) * pixelSize};
+}
+
 void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
                 const std::string& align, Color color, std::vector<UIVertex>* out) {
   if (!font.loaded() || pixelSize <= 0.f) return;
@@ -236,19 +253,7 @@ bool TextMeasure::Load(const std::string& fontPath, std::string* error) {
 }
 
 float TextMeasure::Width(const std::string& text, float pixelSize) {
-  if (!font_) return 0.f;
-  font_->Prepare(text);
-  float widest = 0.f;
-  std::vector<uint32_t> line;
-  for (uint32_t cp : render::DecodeUtf8(text + "\n")) {
-    if (cp != '\n') {
-      if (cp != '\r') line.push_back(cp);
-      continue;
-    }
-    widest = std::max(widest, render::LineWidth(*font_, line));
-    line.clear();
-  }
-  return widest * pixelSize / render::FontAtlas::kBakePixels;
+  return font_ ? render::TextExtent(*font_, text, pixelSize).x : 0.f;
 }
 
 std::vector<uint32_t> TextMeasure::Missing(const std::string& text) const {

@@ -274,6 +274,12 @@ void GLRenderer::UpdateParticles(World& world) {
   for (ParticleEffect* e : world.FindAll<ParticleEffect>()) {
     if (!e->enabled() || !e->object().activeInHierarchy()) continue;
     ParticleState& s = particles_[SlotKey(e->id())];
+    // Hidden by a presentation: nothing drawn, and what it played meanwhile
+    // is not emitted late when it shows again.
+    if (DrawnAlpha(e->object()) <= 0.f) {
+      s.system.Forget(e->plays);
+      continue;
+    }
     if (s.lastSeen + 1 != frame_) s.system.Clear();  // hidden meanwhile: start clean
     s.lastSeen = frame_;
     const bool same = s.styleJson == e->style;

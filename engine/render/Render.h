@@ -139,8 +139,9 @@ class Light : public Component {
 // What only the renderer reads: a drawn offset, turn and scale on top of an
 // object's pose (about its world position, carried to its children), a glow
 // around its meshes and its children's, an opacity for the UI graphics at and
-// under it, a place in front for the world canvases at and under it, and a
-// lingering picture of UI graphics whose object the game has deactivated.
+// under it, a larger size for their texts, a place in front for the world
+// canvases at and under it, and a lingering picture of UI graphics whose
+// object the game has deactivated.
 // Game rules, colliders, ray casts, screen points and the driver see the
 // object's own pose, colours and activity, so a presentation layer can ease,
 // lift, shake, light, fade and bring forward things, and let hidden ones fade
@@ -152,8 +153,13 @@ class Presentation : public Component {
   Quat turn{1.f, 0.f, 0.f, 0.f};  // world-space rotation about the object's position
   float scale = 1.f;
   Color glow{1.f, 1.f, 1.f, 0.f};  // rgb, and its strength in a (0: none)
-  float alpha = 1.f;               // UI graphics under it: times their own opacity
-  bool front = false;              // world canvases under it: drawn after the others
+  // UI graphics under it: times their own opacity; at 0 the particles of the
+  // effects at and under it are not drawn either.
+  float alpha = 1.f;
+  // Texts of the screen canvases under it: times their font size, as far as
+  // their boxes allow (never below their own size).
+  float textScale = 1.f;
+  bool front = false;  // world canvases under it: drawn after the others
   // UI graphics at and under it are drawn (at `alpha`) while the object
   // itself is inactive, as long as its parent is shown: a fade after the game
   // hid it. Touches, ray casts and activeInHierarchy() still see it hidden.

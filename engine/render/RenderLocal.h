@@ -314,6 +314,10 @@ bool TakePreparedUiAssets(const std::string& fontPath, SpriteAtlas* sprites, Fon
 void LayoutText(FontAtlas& font, const std::string& text, const Rect& rect, float pixelSize,
                 const std::string& align, Color color, std::vector<UIVertex>* out);
 
+// The widest line of `text` and the height of its lines (an em each) at
+// `pixelSize` per em, as LayoutText lays it out.
+Vec2 TextExtent(FontAtlas& font, const std::string& text, float pixelSize);
+
 // UTF-8 to code points; bad bytes become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& s);
 
@@ -357,6 +361,11 @@ class ParticleSystem {
   // for continuous kinds, and advances every particle by dt.
   void Update(const ParticleStyle& style, bool playing, int plays, const Mat4& emitter, float dt);
   void Clear() { particles_.clear(); }
+  // No particles, and the plays up to `plays` taken as seen (no late burst).
+  void Forget(int plays) {
+    particles_.clear();
+    seenPlays_ = plays;
+  }
   const std::vector<Particle>& particles() const { return particles_; }
 
  private:

@@ -269,6 +269,19 @@ std::vector<Icon> MakeIcons() {
     return Union(
         {Segment(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.08f), Segment(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.08f)});
   }));
+  // Marks that say what a colour says: a tick for "right", a warning sign for "too much".
+  icons.push_back({"check", 1.f, {{kWhite, [](Vec2 p) {
+                                     return Union({Segment(p, {-0.62f, 0.02f}, {-0.2f, -0.44f}, 0.15f),
+                                                   Segment(p, {-0.2f, -0.44f}, {0.66f, 0.5f}, 0.15f)});
+                                   }}}});
+  icons.push_back({"alert", 1.f, {{kWhite, [](Vec2 p) {
+                                     const float sign = Subtract(
+                                         Triangle(p, {-0.86f, -0.7f}, {0.f, 0.8f}, {0.86f, -0.7f}) - 0.08f,
+                                         Triangle(p, {-0.56f, -0.5f}, {0.f, 0.48f}, {0.56f, -0.5f}));
+                                     const float mark = Union({Segment(p, {0.f, 0.22f}, {0.f, -0.14f}, 0.08f),
+                                                               Circle(p, {0.f, -0.34f}, 0.09f)});
+                                     return Union({sign, mark});
+                                   }}}});
   icons.push_back({"music_on", 1.f, {{kWhite, MusicNote}}});
   icons.push_back({"music_off", 1.f, {{kWhite, Slashed(MusicNote)}}});
   icons.push_back({"vibrate_on", 1.f, {{kWhite, [](Vec2 p) { return Union({Phone(p), Waves(p)}); }}}});

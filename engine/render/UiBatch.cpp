@@ -29,6 +29,7 @@ struct CanvasFrame {
   // position * screenScale + screenOffset (each about its object's rect centre).
   float screenScale = 1.f;
   Vec2 screenOffset{0.f};
+  float textScale = 1.f;  // the presentations' larger text reaching the graphic
 };
 
 // The product of the UI objects' own scales between a graphic and its canvas,
@@ -97,11 +98,23 @@ void AddImage(const Image& image, const CanvasFrame& f, const UiSources& src, Ui
   Emit(tris, Vec4(float(info.mode), param, r.w, r.h), cell, f, batch);
 }
 
+// `pixelSize` times `scale`, or less where the widest line or the lines'
+// height would leave `box`; never below `pixelSize`.
+float LargerTextSize(FontAtlas& font, const std::string& text, const Rect& box, float pixelSize,
+                     float scale) {
+  const Vec2 perSize = TextExtent(font, text, 1.f);
+  float size = pixelSize * scale;
+  if (perSize.x > 0.f) size = std::min(size, box.w / perSize.x);
+  if (perSize.y > 0.f) size = std::min(size, box.h / perSize.y);
+  return std::max(size, pixelSize);
+}
+
 void AddText(const Text& text, const CanvasFrame& f, const UiSources& src, UiCanvasBatch& batch) {
   const RectTransform* rt = text.object().Get<RectTransform>();
   if (!rt || !src.font || text.text.empty()) return;
   const Rect r = rt->screenRect();
-  const float pixelSize = text.fontSize * f.unitScale * ChainScale(text.object(), f.canvasObject);
+  float pixelSize = text.fontSize * f.unitScale * ChainScale(text.object(), f.canvasObject);
+  if (f.textScale > 1.f) pixelSize = LargerTextSize(*src.font, text.text, r, pixelSize, f.textScale);
   std::vector<UIVertex> tris;
   LayoutText(*src.font, text.text, r, pixelSize, text.align, text.color, &tris);
   RunModifiers(text.object(), tris);
@@ -150,6 +163,7 @@ class Collector {
       front = front || p->front;
     }
     if (alpha <= 0.f) return;
+    const float textScale = p ? p->textScale : 1.f;
     CanvasFrame own;
     if (const Canvas* canvas = o.Get<Canvas>()) {
       if (!canvas->enabled() || !(canvas->worldSpace ? src_.worldCanvases : src_.screenCanvases)) return;
@@ -169,6 +183,10 @@ class Collector {
     if (frame && !frame->world && p && p->scale != 1.f) {
       if (frame != &own) own = *frame, frame = &own;
       ScaleAboutRect(o, p->scale, own);
+    }
+    if (frame && !frame->world && textScale != 1.f) {
+      if (frame != &own) own = *frame, frame = &own;
+      own.textScale *= textScale;
     }
     if (frame) AddGraphics(o, *frame, *batch);
     for (const Object* child : o.children()) Walk(*child, frame, batch, alpha, front);

@@ -202,7 +202,20 @@ void CollectHits(Object& o, int sortOrder, Vec2 p, Hit& best) {
   for (Object* child : o.children()) CollectHits(*child, sortOrder, p, best);
 }
 
+void CollectUsable(Object& o, std::vector<Button*>& out) {
+  if (!o.activeSelf()) return;
+  if (const Canvas* canvas = CanvasOf(o); canvas && (canvas->worldSpace || !canvas->enabled())) return;
+  if (Button* b = o.Get<Button>(); b && Usable(*b)) out.push_back(b);
+  for (Object* child : o.children()) CollectUsable(*child, out);
+}
+
 }  // namespace
+
+std::vector<Button*> UsableButtons(World& world) {
+  std::vector<Button*> out;
+  for (Object* root : world.roots()) CollectUsable(*root, out);
+  return out;
+}
 
 Button* ButtonAt(World& world, Vec2 screenPoint) {
   Hit best;

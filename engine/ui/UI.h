@@ -114,5 +114,9 @@ class UIInput : public Component {
 
 // Topmost active button whose rect holds the point, or null.
 Button* ButtonAt(World& world, Vec2 screenPoint);
+// Every button that can take the pointer now (on a shown screen canvas,
+// enabled, interactable, with a rect and a raycast target), in drawing
+// tree order: the buttons a keyboard and a screen reader can reach.
+std::vector<Button*> UsableButtons(World& world);
 
 }  // namespace tare

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/Render.h"
+#include "game/access/AccessOptions.h"
 #include "game/core/GameState.h"
 #include "game/core/OverManager.h"
 #include "game/effects/ActionFrame.h"
@@ -91,7 +92,7 @@ void OutcomeJuice::Watch() {
   if (green && !_green) _pulseT = 0.f;
   _green = green;
   const bool burst = _ending && BurstShown(world());
-  if (burst && !_burst) _shakeT = 0.f;
+  if (burst && !_burst && !ReducedMotion(world())) _shakeT = 0.f;
   _burst = burst;
 }
 
@@ -99,8 +100,9 @@ void OutcomeJuice::ApplyCamera(float dt) {
   Camera* cam = MainCamera(world());
   const ElectronicScale* scale = present::Scale(world());
   if (!cam) return;
-  const float seconds = _win ? zoomSeconds : zoomOutSeconds;
-  _zoom = present::Approach(_zoom, _win ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);
+  const bool zoomIn = _win && !ReducedMotion(world());
+  const float seconds = zoomIn ? zoomSeconds : zoomOutSeconds;
+  _zoom = present::Approach(_zoom, zoomIn ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);
   Object& o = cam->object();
   Presentation* existing = o.Get<Presentation>();
   const ActionFrame* action = object().Get<ActionFrame>();
@@ -131,7 +133,8 @@ void OutcomeJuice::ApplyDisplay() {
   if (_pulseT >= 0.f && pulseSeconds > 0.f)
     beat = std::sin(glm::pi<float>() * std::fmod(_pulseT, pulseSeconds) / pulseSeconds);
   if (Object* d = display.get())
-    if (beat > 0.f || d->Get<Presentation>()) present::Of(*d).scale = 1.f + pulseScale * beat;
+    if (beat > 0.f || d->Get<Presentation>())
+      present::Of(*d).scale = 1.f + (ReducedMotion(world()) ? 0.f : pulseScale) * beat;
   if (Object* s = screen.get())
     if (beat > 0.f || s->Get<Presentation>()) present::Of(*s).glow = Color(0.75f, 1.f, 0.7f, 0.6f * beat);
 }

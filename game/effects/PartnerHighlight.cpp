@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
+#include "game/access/AccessOptions.h"
 #include "game/effects/PresentLocal.h"
 
 namespace tare {
@@ -25,7 +26,8 @@ void PartnerHighlight::OnLateFrame() {
   _focus = Nearest();
   ElectronicScale* scale = present::Scale(world());
   for (const ObjRef& o : _lit) GlowOf(*o, scale && o.get() == &scale->object() ? scaleColor : partnerColor);
-  const float step = fadeSeconds > 0.f ? world().clock().deltaTime / fadeSeconds : 1.f;
+  const float fade = EaseSeconds(world(), fadeSeconds);
+  const float step = fade > 0.f ? world().clock().deltaTime / fade : 1.f;
   std::vector<Glow> kept;
   for (Glow& g : _glows) {
     Object* o = g.object.get();

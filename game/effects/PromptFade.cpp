@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
+#include "game/access/AccessOptions.h"
 #include "game/effects/PresentLocal.h"
 
 namespace tare {
@@ -27,8 +28,8 @@ void PromptFade::OnLateFrame() {
   const float target = _yielding ? 0.f : 1.f;
   // Out of sight it takes its place at once: shown again while the hand
   // teaches, it does not flash up first.
-  const float step =
-      !shown->activeInHierarchy() || fadeSeconds <= 0.f ? 1.f : world().clock().deltaTime / fadeSeconds;
+  const float fade = EaseSeconds(world(), fadeSeconds);
+  const float step = !shown->activeInHierarchy() || fade <= 0.f ? 1.f : world().clock().deltaTime / fade;
   _level = present::Approach(_level, target, step);
   Presentation* p = shown->Get<Presentation>();
   if (!p && _level >= 1.f) return;  // added only once it fades
@@ -52,7 +53,7 @@ void PromptFade::Pulse(Object& shown) {
   const GameManager* gm = GameManager::Instance(world()).get();
   const PlayerOperation* player = gm ? gm->player.get() : nullptr;
   const bool taken = world().input().pointerPressed() && !(player && player->pickedThisPress());
-  if (taken && DrawnActive(shown)) _pulse = 0.f;
+  if (taken && DrawnActive(shown) && !ReducedMotion(world())) _pulse = 0.f;
   if (_pulse < 0.f) return;
   _pulse += world().clock().deltaTime;
   const float t = pulseSeconds > 0.f ? std::min(1.f, _pulse / pulseSeconds) : 1.f;

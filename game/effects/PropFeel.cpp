@@ -7,6 +7,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
+#include "game/access/AccessOptions.h"
 #include "game/effects/PlateSpread.h"
 #include "game/effects/PresentLocal.h"
 #include "game/play/ActionNotes.h"
@@ -114,10 +115,11 @@ void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
   const Transform& tr = prop.object().transform();
   const Vec3 pos = tr.position();
   const Quat rot = tr.rotation();
-  if (SetAtOnce(t, prop, held, pos, rot) && easeSeconds > 0.f) {
+  const float ease = EaseSeconds(world(), easeSeconds);
+  if (SetAtOnce(t, prop, held, pos, rot) && ease > 0.f) {
     t.fromOffset = t.easedPos - pos;
     t.fromTurn = Shortest(t.easedRot * glm::conjugate(rot));
-    t.easeLeft = easeSeconds;
+    t.easeLeft = ease;
   }
   if (t.held && !held && prop.isCanMove && !prop.isOnScale) NoteDropOn(prop, t.pos - pos);
   Ease(t, prop, held, dt);
@@ -130,15 +132,17 @@ void PropFeel::Follow(Track& t, Prop& prop, bool held, float dt) {
 
 void PropFeel::Ease(Track& t, Prop& prop, bool held, float dt) {
   const Transform& tr = prop.object().transform();
-  t.easeLeft = std::max(0.f, t.easeLeft - dt);
-  float left = easeSeconds > 0.f ? t.easeLeft / easeSeconds : 0.f;
+  const float ease = EaseSeconds(world(), easeSeconds);
+  t.easeLeft = std::max(0.f, std::min(t.easeLeft, ease) - dt);
+  float left = ease > 0.f ? t.easeLeft / ease : 0.f;
   left *= left;  // out-quad: quick at first, settling softly
   const Vec3 offset = t.fromOffset * left;
   const Quat turn =
       left > 0.f ? glm::slerp(Quat(1.f, 0.f, 0.f, 0.f), t.fromTurn, left) : Quat(1.f, 0.f, 0.f, 0.f);
   t.easedPos = tr.position() + offset;
   t.easedRot = turn * tr.rotation();
-  t.lift = present::Approach(t.lift, held ? 1.f : 0.f, liftSeconds > 0.f ? dt / liftSeconds : 1.f);
+  const float liftEase = EaseSeconds(world(), liftSeconds);
+  t.lift = present::Approach(t.lift, held ? 1.f : 0.f, liftEase > 0.f ? dt / liftEase : 1.f);
   Spread(t, prop, dt);
   if (t.shake >= 0.f) t.shake += dt;
   if (t.shake > shakeSeconds) t.shake = -1.f;

@@ -23,6 +23,9 @@ constexpr float kGap = 1.15f;
 constexpr float kLighten = 0.45f;
 // Time constant of the backlight's change, in seconds.
 constexpr float kEaseSeconds = 0.08f;
+// The mark's size as a share of the display's height, and its gap from the digits.
+constexpr float kMarkSize = 0.8f;
+constexpr float kMarkGap = 0.2f;
 
 bool IsBlack(const Color& c) { return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f; }
 
@@ -60,6 +63,7 @@ Color ScaleLcd::BacklightFor(const Color& labelColor) const {
 // Segments made by an earlier copy of this component are not this one's.
 void ScaleLcd::OnFirstFrame() {
   _segments.clear();
+  _mark = nullptr;
   _cells = 0;
   _started = false;
 }
@@ -70,6 +74,7 @@ void ScaleLcd::OnLateFrame() {
   const size_t count = std::max<size_t>(size_t(std::max(cells, 1)), shown.size());
   if (count != _cells) Layout(count);
   Paint(shown, text ? text->color.a : 1.f);
+  Mark(text ? text->color : Color(0.f, 0.f, 0.f, 1.f));
 
   MeshRenderer* screenMesh = backlight.get();
   const Color target = BacklightFor(text ? text->color : Color(0.f, 0.f, 0.f, 1.f));
@@ -90,9 +95,21 @@ void ScaleLcd::Layout(size_t count) {
   for (const Ref<Image>& s : _segments)
     if (Image* image = s.get()) world().Destroy(image->object());
   _segments.clear();
+  if (Image* mark = _mark.get()) world().Destroy(mark->object());
   _cells = count;
   const RectTransform* own = object().Get<RectTransform>();
   const Rect area = own ? own->screenRect() : Rect{0, 0, 100, 40};
+  {
+    Object& o = world().CreateObject("Mark", &object());
+    auto& rt = o.Add<RectTransform>();
+    const float size = area.h * kMarkSize;
+    rt.anchoredPosition = Vec2(-area.w / 2 - size * (0.5f + kMarkGap), 0.f);
+    rt.sizeDelta = Vec2(size);
+    auto& image = o.Add<Image>();
+    image.raycastTarget = false;
+    image.color = Color(ink.r, ink.g, ink.b, 0.f);
+    _mark = Ref<Image>(&image);
+  }
   const float cellWidth = area.w / float(count);
   const float w = cellWidth * kDigitWidth;
   const float h = std::min(area.h * kDigitHeight, w * 2.f);
@@ -134,6 +151,17 @@ void ScaleLcd::Paint(const std::string& text, float alpha) {
       image->color = Color(ink.r, ink.g, ink.b, on ? ink.a * alpha : ghost);
     }
   }
+}
+
+// Green on the target, red when overloaded; a fixed tint is the broken scale's.
+void ScaleLcd::Mark(const Color& labelColor) {
+  Image* mark = _mark.get();
+  if (!mark) return;
+  const bool broken = tint.a > 0.f;
+  const bool green = labelColor.g > 0.5f && labelColor.r < 0.5f && labelColor.b < 0.5f;
+  const bool red = labelColor.r > 0.5f && labelColor.g < 0.5f && labelColor.b < 0.5f;
+  mark->sprite = green && !broken ? "check" : "alert";
+  mark->color = Color(ink.r, ink.g, ink.b, broken || green || red ? ink.a : 0.f);
 }
 
 }  // namespace tare

@@ -8,6 +8,10 @@
 // colour of the backlight, eased so that it never snaps. The label itself is
 // left exactly as the game set it.
 //
+// Beside the digits a mark says what the colour says: a tick on the target
+// (green), a warning sign when overloaded (red, and on the broken scale), so
+// the outcome never rests on the colour alone.
+//
 // On the label's own object it also hides the label's glyphs (the segments
 // stand in for them). Elsewhere under a world canvas it mirrors another label:
 // the broken scale shows the total that burst it.
@@ -44,7 +48,9 @@ class ScaleLcd : public MeshModifier {
  private:
   void Layout(size_t count);
   void Paint(const std::string& text, float alpha);
+  void Mark(const Color& labelColor);
   std::vector<Ref<Image>> _segments;  // 7 per cell, cells left to right
+  Ref<Image> _mark;
   size_t _cells = 0;
   Color _backlight{0.f};
   bool _started = false;

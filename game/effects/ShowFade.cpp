@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Render.h"
+#include "game/access/AccessOptions.h"
 #include "game/effects/PresentLocal.h"
 
 namespace tare {
@@ -60,10 +61,10 @@ void ShowFade::OnLateFrame() {
 
 // The target's opacity after this frame.
 float ShowFade::Follow(Object& target, float alpha, float dt) const {
-  if (target.activeInHierarchy()) return EaseIn(alpha, Step(dt, inSeconds));
+  if (target.activeInHierarchy()) return EaseIn(alpha, Step(dt, EaseSeconds(world(), inSeconds)));
   const Object* parent = target.parent();
   const bool parentDrawn = !parent || DrawnActive(*parent);
-  if (!target.activeSelf() && parentDrawn) return EaseOut(alpha, Step(dt, outSeconds));
+  if (!target.activeSelf() && parentDrawn) return EaseOut(alpha, Step(dt, EaseSeconds(world(), outSeconds)));
   // Faded with a lingering ancestor: drawn as it was until that goes.
   if (target.activeSelf() && parentDrawn) return alpha;
   return 0.f;  // out of sight: it fades in when it comes back

@@ -76,12 +76,19 @@ void PlayerOperation::OnFrame() {
 // The nearest volume on the props' layer under the finger; a hit object
 // without a Prop picks nothing (no further volume is tried).
 Prop* PlayerOperation::GetObject() const {
-  const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
+  return PropUnder(world(), camera(), world().input().pointerPosition());
+}
+
+Prop* PlayerOperation::PropUnder(World& world, const Camera* cam, Vec2 pointer) {
   if (!cam) return nullptr;
-  const Ray ray = cam->ScreenPointToRay(world().input().pointerPosition());
-  const auto hit = world().physics().Raycast(ray, rules::kPickDistance, rules::kPickMask);
+  const Ray ray = cam->ScreenPointToRay(pointer);
+  const auto hit = world.physics().Raycast(ray, rules::kPickDistance, rules::kPickMask);
   if (!hit || !hit->collider) return nullptr;
   return hit->collider->object().Get<Prop>();
+}
+
+const Camera* PlayerOperation::camera() const {
+  return _mCamera ? _mCamera.get() : MainCamera(world());
 }
 
 void PlayerOperation::Drag() {
@@ -89,8 +96,8 @@ void PlayerOperation::Drag() {
 }
 
 Vec3 PlayerOperation::GetPos() const {
-  const Camera* cam = _mCamera ? _mCamera.get() : MainCamera(world());
-  return DragPoint(cam, world().input().pointerPosition(), prop->object().transform().position(), moveHeight);
+  return DragPoint(camera(), world().input().pointerPosition(), prop->object().transform().position(),
+                   moveHeight);
 }
 
 // Slid along the camera's forward axis, not along the pointer ray. A

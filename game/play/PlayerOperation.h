@@ -35,6 +35,11 @@ class PlayerOperation : public Component {
   // plane y = `moveHeight`. The held prop keeps its offset from this point
   // from the press on. The content checker walks drags by the same rule.
   static Vec3 DragPoint(const Camera* camera, Vec2 pointer, Vec3 propPos, float moveHeight);
+  // The prop a press at `pointer` (screen pixels) picks through `camera`:
+  // the nearest volume on the props' layer under it, when it carries a prop.
+  static Prop* PropUnder(World& world, const Camera* camera, Vec2 pointer);
+  // The camera the drag input picks through.
+  const Camera* camera() const;
 
  private:
   Prop* GetObject() const;
