@@ -17,7 +17,7 @@ namespace {
 constexpr float kTreeRowShare = 0.08f;
 
 // "Water_Mid" -> "Water mid": a name the tables lack still reads as words.
-std::string WordsOf(const std::string& name) {
+std::string TreeWordsOf(const std::string& name) {
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
@@ -32,13 +32,13 @@ std::string WordsOf(const std::string& name) {
   return out;
 }
 
-bool HasKey(World& world, const std::string& key) {
+bool TreeHasKey(World& world, const std::string& key) {
   const Language* language = Language::Instance(world).get();
   return language && language->current().Has(key);
 }
 
 // Reading order: rows from the top, each from the left.
-void SortByReading(World& world, std::vector<AccessItem>& items) {
+void TreeSortByReading(World& world, std::vector<AccessItem>& items) {
   const float row = std::max(1.f, kTreeRowShare * float(world.screen().height));
   std::stable_sort(items.begin(), items.end(), [row](const AccessItem& a, const AccessItem& b) {
     const int ra = int(a.rect.center().y / row), rb = int(b.rect.center().y / row);
@@ -47,10 +47,10 @@ void SortByReading(World& world, std::vector<AccessItem>& items) {
   });
 }
 
-Text* LabelOf(const Object& o) {
+Text* TreeLabelOf(const Object& o) {
   if (Text* t = o.Get<Text>()) return t;
   for (Object* child : o.children())
-    if (Text* t = LabelOf(*child)) return t;
+    if (Text* t = TreeLabelOf(*child)) return t;
   return nullptr;
 }
 
@@ -95,10 +95,10 @@ std::string AccessTree::Grams(World& world, int32_t grams) {
 
 std::string AccessTree::PropName(World& world, const Prop& prop) {
   const std::string byName = "prop_" + prop.object().name;
-  if (HasKey(world, byName)) return Language::Format(world, byName);
+  if (TreeHasKey(world, byName)) return Language::Format(world, byName);
   const std::string byClass = std::string("prop_") + prop.TypeName();
-  if (HasKey(world, byClass)) return Language::Format(world, byClass);
-  return WordsOf(prop.object().name);
+  if (TreeHasKey(world, byClass)) return Language::Format(world, byClass);
+  return TreeWordsOf(prop.object().name);
 }
 
 std::string AccessTree::ButtonName(const Button& button) const {
@@ -108,8 +108,8 @@ std::string AccessTree::ButtonName(const Button& button) const {
       const Language* language = Language::Instance(w).get();
       return Language::Format(w, n.key, {{"language", language ? language->current().name : "ENGLISH"}});
     }
-  if (const Text* label = LabelOf(button.object()); label && !label->text.empty()) return label->text;
-  return WordsOf(button.object().name);
+  if (const Text* label = TreeLabelOf(button.object()); label && !label->text.empty()) return label->text;
+  return TreeWordsOf(button.object().name);
 }
 
 // In play and free to move: the props, or the one in hand and its targets.
@@ -158,7 +158,7 @@ void AccessTree::AddPlay(std::vector<AccessItem>& items) {
     for (Object* child : o.children()) self(self, *child);
   };
   walk(walk, level->object());
-  SortByReading(w, found);
+  TreeSortByReading(w, found);
   items.insert(items.end(), found.begin(), found.end());
 }
 

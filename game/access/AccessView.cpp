@@ -12,21 +12,21 @@ namespace {
 
 using nlohmann::json;
 
-json PathOf(const ObjRef& o) {
+json ViewPathOf(const ObjRef& o) {
   return o ? json(o->Path()) : json(nullptr);
 }
 
-KeyboardPlay* Keys(World& world) {
+KeyboardPlay* ViewKeys(World& world) {
   const auto all = world.FindAll<KeyboardPlay>();
   return all.empty() ? nullptr : all.front();
 }
 
-json Items(World& world) {
+json ViewItems(World& world) {
   json items = json::array();
   AccessTree* tree = AccessTree::Instance(world).get();
   if (!tree) return items;
   for (const AccessItem& item : tree->Items()) {
-    json j{{"path", PathOf(item.object)},
+    json j{{"path", ViewPathOf(item.object)},
            {"role", AccessRoleName(item.role)},
            {"name", item.name},
            {"rect", json::array({item.rect.x, item.rect.y, item.rect.w, item.rect.h})}};
@@ -36,7 +36,7 @@ json Items(World& world) {
   return items;
 }
 
-Object* ItemAt(World& world, const std::string& path) {
+Object* ViewItemAt(World& world, const std::string& path) {
   AccessTree* tree = AccessTree::Instance(world).get();
   if (!tree) return nullptr;
   for (const AccessItem& item : tree->Items())
@@ -47,13 +47,13 @@ Object* ItemAt(World& world, const std::string& path) {
 }  // namespace
 
 void FillAccess(World& world, json& out) {
-  const KeyboardPlay* keys = Keys(world);
+  const KeyboardPlay* keys = ViewKeys(world);
   const MoveCarrier* carrier = MoveCarrier::Instance(world).get();
-  out["focus"] = keys ? PathOf(keys->focus()) : json(nullptr);
+  out["focus"] = keys ? ViewPathOf(keys->focus()) : json(nullptr);
   out["ring"] = keys && keys->ringShown();
   out["holding"] = carrier && carrier->holding() && carrier->held() ? json(carrier->held()->object().Path())
                                                                     : json(nullptr);
-  out["items"] = Items(world);
+  out["items"] = ViewItems(world);
   json said = json::array();
   for (const Announcer* announcer : world.FindAll<Announcer>())
     for (const Announcement& a : announcer->said()) said.push_back({{"n", a.number}, {"text", a.text}});
@@ -66,14 +66,14 @@ void FillAccess(World& world, json& out) {
 }
 
 bool FocusAccessItem(World& world, const std::string& path) {
-  KeyboardPlay* keys = Keys(world);
-  Object* o = ItemAt(world, path);
+  KeyboardPlay* keys = ViewKeys(world);
+  Object* o = ViewItemAt(world, path);
   return keys && o && keys->Focus(*o);
 }
 
 bool ActivateAccessItem(World& world, const std::string& path) {
-  KeyboardPlay* keys = Keys(world);
-  Object* o = ItemAt(world, path);
+  KeyboardPlay* keys = ViewKeys(world);
+  Object* o = ViewItemAt(world, path);
   return keys && o && keys->Activate(*o);
 }
 

@@ -12,25 +12,25 @@ namespace tare {
 
 namespace {
 
-Map* CurrentMap(World& world) {
+Map* AnnouncedMap(World& world) {
   MapManager* maps = MapManager::Instance(world).get();
   return maps ? maps->currentMap.get() : nullptr;
 }
 
-bool MainPanelUp(World& world) {
+bool AnnouncerPanelUp(World& world) {
   UIManager* ui = UIManager::Instance(world).get();
   return ui && ui->Top() && ui->mainPanel && ui->Top() == static_cast<BasePanel*>(ui->mainPanel.get());
 }
 
-int32_t Shown(World& world) {
+int32_t AnnouncedReading(World& world) {
   ElectronicScale* scale = access::Scale(world);
   const Text* display = scale ? scale->weightText.get() : nullptr;
   return display ? std::atoi(display->text.c_str()) : 0;
 }
 
 template <class Fn>
-void ForEachProp(World& world, Fn&& fn) {
-  Map* level = CurrentMap(world);
+void AnnouncerEachProp(World& world, Fn&& fn) {
+  Map* level = AnnouncedMap(world);
   if (!level) return;
   auto walk = [&](auto& self, Object& o) -> void {
     if (Prop* p = o.Get<Prop>()) fn(*p);
@@ -56,8 +56,8 @@ void Announcer::Say(const std::string& text) {
 
 // A level set up (a replay too) is said once the main panel shows it.
 void Announcer::WatchLevel() {
-  Map* level = CurrentMap(world());
-  if (!level || !MainPanelUp(world()) || level == _level.get()) return;
+  Map* level = AnnouncedMap(world());
+  if (!level || !AnnouncerPanelUp(world()) || level == _level.get()) return;
   _level = level;
   _reading = _seen = "0";
   _steady = 0.f;
@@ -74,7 +74,7 @@ void Announcer::WatchLevel() {
 void Announcer::WatchReading() {
   ElectronicScale* scale = access::Scale(world());
   const Text* display = scale ? scale->weightText.get() : nullptr;
-  if (!display || !MainPanelUp(world()) || !_level) return;
+  if (!display || !AnnouncerPanelUp(world()) || !_level) return;
   if (display->text != _seen) _seen = display->text, _steady = 0.f;
   if (scale->isChange()) return;
   _steady += world().clock().deltaTime;
@@ -82,7 +82,7 @@ void Announcer::WatchReading() {
   _reading = _seen;
   const Map* level = _level.get();
   Say(Language::Format(world(), "say_reading",
-                       {{"weight", AccessTree::Grams(world(), Shown(world()))},
+                       {{"weight", AccessTree::Grams(world(), AnnouncedReading(world()))},
                         {"target", AccessTree::Grams(world(), level ? level->passLevelCondition : 0)}}));
 }
 
@@ -92,7 +92,7 @@ void Announcer::WatchWeights() {
   const bool running = GameState::Of(world()).IsStatePause();
   if (!running && !_inInteraction) {
     _weights.clear();
-    ForEachProp(world(), [&](Prop& p) {
+    AnnouncerEachProp(world(), [&](Prop& p) {
       _weights.push_back({ObjRef(p.object()), p.weight, p.object().activeInHierarchy()});
     });
     return;
@@ -103,7 +103,7 @@ void Announcer::WatchWeights() {
   }
   _inInteraction = false;
   if (!GameState::Of(world()).IsStateStart()) return;
-  ForEachProp(world(), [&](Prop& p) {
+  AnnouncerEachProp(world(), [&](Prop& p) {
     if (!p.object().activeInHierarchy()) return;
     for (const Known& k : _weights)
       if (k.prop.get() == &p.object() && k.active && k.weight == p.weight) return;
@@ -123,7 +123,7 @@ void Announcer::WatchOutcome() {
   const bool win = shown(1), fail = shown(0);
   const Map* level = _level.get();
   const int32_t target = level ? level->passLevelCondition : 0;
-  const int32_t total = Shown(world());
+  const int32_t total = AnnouncedReading(world());
   if (win && !_winShown) {
     int32_t stars = 0;
     for (StarRating* rating : world().FindAll<StarRating>()) stars = rating->stars();
