@@ -15,6 +15,7 @@
 #include "game/core/OverManager.h"
 #include "game/core/Stars.h"
 #include "game/editor/Links.h"
+#include "game/feedback/Cues.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ListDoneCard.h"
 #include "game/modes/PlayModes.h"
@@ -25,7 +26,6 @@
 #include "game/ui/Language.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/OverPanel.h"
-#include "game/ui/SettingPanel.h"
 #include "game/ui/Tutor.h"
 #include "game/ui/UIManager.h"
 
@@ -114,13 +114,7 @@ json PropsState(World& world) {
 }
 
 json SwitchState(World& world) {
-  json switches{{"sound", false}, {"vibration", false}};
-  UIManager* ui = UIManager::Instance(world).get();
-  if (SettingPanel* setting = ui ? ui->settingPanel.get() : nullptr) {
-    switches["sound"] = setting->isPlayMusic;
-    switches["vibration"] = setting->isPlayVirbate;
-  }
-  return switches;
+  return json{{"sound", cue::SoundOn(world)}, {"vibration", cue::VibrationOn(world)}};
 }
 
 // A result view counts as shown while it is visible in the scene.

@@ -8,8 +8,8 @@
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
 #include "game/effects/BigScenery.h"
+#include "game/feedback/Cues.h"
 #include "game/modes/PlayModes.h"
-#include "game/feedback/AudioManager.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/ui/LoadingPanel.h"
@@ -60,7 +60,7 @@ void GameManager::Init(bool isNext) {
   electronicScale->Init();
   MapManager::Instance(world())->Init(isNext);
   UIManager::Instance(world())->Init();
-  AudioManager::Instance(world())->StopAll();
+  cue::StopAll(world());
 }
 
 // A mode's levels are the game's own: the SDK hears of the main list only.

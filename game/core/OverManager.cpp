@@ -3,8 +3,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/MapManager.h"
-#include "game/feedback/AudioManager.h"
-#include "game/feedback/VibrateManager.h"
+#include "game/feedback/Cues.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/Rules.h"
 #include "game/ui/OverPanel.h"
@@ -34,7 +33,7 @@ bool OverManager::IsOver(int32_t allWeight) const {
 Routine OverManager::Win() {
   co_await Wait(0.9);
   PlayEffect(effect_Win);
-  AudioManager::Instance(world())->Play(DataManager::audio_Win);
+  cue::Play(world(), DataManager::audio_Win);
   UIManager::Instance(world())->overPanel->PanelShow(true);
 }
 
@@ -44,19 +43,19 @@ void OverManager::Fail() { StartRoutine(Fail(1.f)); }
 
 Routine OverManager::Fail(float time) {
   GameManager::Instance(world())->electronicScale->Broken();
-  AudioManager::Instance(world())->Play(DataManager::audio_ElectronicScaleBroken);
+  cue::Play(world(), DataManager::audio_ElectronicScaleBroken);
   co_await Wait(1.0);
 
   GameManager::Instance(world())->electronicScale->object().SetActive(false);
   electronicScale_Broken->SetActive(true);
   PlayEffect(effect_Blast);
-  AudioManager::Instance(world())->Play(DataManager::audio_Blast);
-  VibrateManager::Instance(world())->Vibrate();
-  AudioManager::Instance(world())->Stop(DataManager::audio_ElectronicScaleBroken);
+  cue::Play(world(), DataManager::audio_Blast);
+  cue::Vibrate(world());
+  cue::Stop(world(), DataManager::audio_ElectronicScaleBroken);
   co_await Wait(time);
 
   UIManager::Instance(world())->overPanel->PanelShow(false);
-  AudioManager::Instance(world())->Play(DataManager::audio_Fail);
+  cue::Play(world(), DataManager::audio_Fail);
 }
 
 }  // namespace tare

@@ -15,6 +15,10 @@ void Stop(World& world, const std::string& name) {
   if (AudioManager* audio = AudioManager::Instance(world).get()) audio->Stop(name);
 }
 
+void StopAll(World& world) {
+  if (AudioManager* audio = AudioManager::Instance(world).get()) audio->StopAll();
+}
+
 void Vibrate(World& world) {
   if (VibrateManager* vibrate = VibrateManager::Instance(world).get()) vibrate->Vibrate();
 }

@@ -15,6 +15,8 @@ namespace tare::cue {
 // Starts the cue from its beginning (refused while the sound switch is off).
 void Play(World& world, const std::string& name);
 void Stop(World& world, const std::string& name);
+// Silences every cue (a level starting again).
+void StopAll(World& world);
 // One 50 ms pulse (refused while the vibration switch is off).
 void Vibrate(World& world);
 
