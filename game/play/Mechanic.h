@@ -11,7 +11,7 @@
 // checker's design rules hold every level to them, the tutor teaches one at a
 // time, and docs/mechanics.md is written from it and the dispatch tables
 // (`tare --mechanics`). A dispatch entry with no row here is a fault that
-// tests/game/mechanic_test.cpp catches.
+// tests/tools/mechanics_test.cpp catches.
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // flamethrower melts the candle" apart from "the ice melts on the burner").
 // On a level whose recorded solution holds a move of a mechanic the player
 // has not done yet, the ghost hand shows that move, held prop onto partner,
-// from a moment after play is released (or offered under the tap-to-start
-// overlay, which a drag passes through) until the player picks something up;
+// from a moment after play is released (never under the tap-to-start
+// overlay, whose touch only releases play) until the player picks something up;
 // it comes back after `idleSeconds` of play without progress, or after
 // `firstDelay` when a move opens a lesson not yet shown on this level (the
 // stick catches fire only while the wood burns). A one-line caption says the
