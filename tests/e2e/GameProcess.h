@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ScratchDir.h"
+
 namespace tare::e2e {
 
 using nlohmann::json;
@@ -25,22 +27,9 @@ namespace fs = std::filesystem;
 inline constexpr int kAnswerTimeoutMs = 60000;
 
 // A fresh data folder, removed with everything in it at the end.
-class TempDir {
+class TempDir : public test::ScratchDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tare-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempDir() : ScratchDir("e2e") {}
 };
 
 // One run of `tare --headless --driver`: commands on its standard input,
@@ -50,6 +39,9 @@ class Game {
  public:
   // Without `withRenderer` the run checks the game, not its pictures (no GL).
   explicit Game(const std::string& dataDir, const std::vector<std::string>& extra = {}, bool withRenderer = false) {
+    // Never the default folder, which is the player's (a temp folder that
+    // could not be made leaves the name empty): the game is then not started.
+    if (dataDir.empty()) return;
     std::vector<std::string> args = {TARE_BINARY, "--headless", "--driver", "--data-dir", dataDir,
                                      "--content", std::string(TARE_SOURCE_DIR) + "/content"};
     if (!withRenderer) args.push_back("--no-gl");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/platform/Platform.h"
+#include "tests/support/ScratchDir.h"
 
 namespace tare {
 namespace {
@@ -112,7 +113,8 @@ TEST(DriverLine, RefusesWhatItCannotReadExactly) {
 // "ok"; names with spaces are reached in quotes.
 TEST(DriverAnswers, EveryLineGetsOneJsonAnswer) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tare_driver_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("driver");
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "content");
   std::ofstream(dir / "content" / "scene.json") << R"({"objects":[
       {"name":"Main Camera","position":[0,0,-5],"components":[{"type":"Camera"}]},
@@ -154,7 +156,6 @@ TEST(DriverAnswers, EveryLineGetsOneJsonAnswer) {
   }
   EXPECT_EQ(json::parse(driver.Handle("inspect \"Main Camera\""))["path"], "Main Camera");
   EXPECT_EQ(app.world().frameCount(), 1u);  // only the tap stepped
-  fs::remove_all(dir);
 }
 
 }  // namespace

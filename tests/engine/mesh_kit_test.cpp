@@ -13,6 +13,7 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/RenderLocal.h"
+#include "tests/support/ScratchDir.h"
 
 namespace tare {
 namespace {
@@ -261,7 +262,8 @@ TEST(MeshKit, BakedOcclusionStandsInForTheRays) {
   std::vector<float> factors;
   std::string error;
   ASSERT_TRUE(render::MeshOcclusionFactors(post, &factors, &error)) << error;
-  const std::string file = ::testing::TempDir() + "tare_occlusion.bin";
+  const test::ScratchDir scratch("occlusion");
+  const std::string file = (scratch / "occlusion.bin").string();
   ASSERT_TRUE(render::BakedOcclusion::Write(
       file, {{render::BakedOcclusion::Key(post), factors}, {render::BakedOcclusion::Key(stale), {0.5f, 0.5f}}},
       &error))

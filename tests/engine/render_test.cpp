@@ -23,6 +23,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 #include "tests/support/Picture.h"
+#include "tests/support/ScratchDir.h"
 
 // The library's own PNG writer, for comparison (a definition of this file's own).
 #define STB_IMAGE_WRITE_STATIC
@@ -1021,8 +1022,8 @@ TEST_F(RenderImages, ParticlesShowAfterPlay) {
 // alike) gives an error and no cut-off file; a good write replaces the file.
 TEST(PngFiles, AFailedWriteLeavesNoFileBehind) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tare_png_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("png");
+  const fs::path dir = scratch.path();
   const std::string png = (dir / "shot.png").string();
   std::vector<uint8_t> noise(size_t(64) * 64 * 4);
   uint32_t x = 2463534242u;  // xorshift: noise does not compress
@@ -1055,7 +1056,6 @@ TEST(PngFiles, AFailedWriteLeavesNoFileBehind) {
 
   EXPECT_FALSE(render::WritePng((dir / "missing" / "shot.png").string(), 64, 64, noise, &error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-  fs::remove_all(dir);
 }
 
 // The rows filtered in place make the very file stb_image_write makes from
@@ -1092,13 +1092,12 @@ TEST(PngFiles, FilteredInPlaceAsTheLibraryWouldFilter) {
 class HeadlessScreenshot : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tare_shot_" + std::to_string(::getpid()));
+    dir_ = scratch_.path();
     std::filesystem::create_directories(dir_ / "content");
     std::ofstream(dir_ / "content" / "scene.json") << R"({"objects":[
       {"name":"Main Camera","position":[0,0,-5],"components":[{"type":"Camera","background":[0,0,0,1]}]},
       {"name":"Box","components":[{"type":"MeshRenderer","mesh":{"shape":"box"},"color":[1,0,0,1]}]}]})";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::unique_ptr<App> Boot(bool noGl) {
     LaunchOptions o;
     o.headless = o.driver = true;
@@ -1113,6 +1112,7 @@ class HeadlessScreenshot : public ::testing::Test {
     EXPECT_TRUE(app->Boot());
     return app;
   }
+  const test::ScratchDir scratch_{"shot"};
   std::filesystem::path dir_;
 };
 

@@ -47,6 +47,7 @@
 #include "tests/support/GameSession.h"
 #include "tests/support/Picture.h"
 #include "tests/support/PlayList.h"
+#include "tests/support/ScratchDir.h"
 
 namespace tare {
 namespace {
@@ -445,7 +446,8 @@ Observed Play(Session& s) {
 // the rooms are drawn and nothing else (the run with them plays in the last
 // room). That run also shows that they did something.
 TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
-  const auto base = std::filesystem::temp_directory_path() / ("tare_feel_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("feel");
+  const std::filesystem::path base = scratch.path();
   Observed plain, presented;
   {
     Session s((base / "plain").string(), false);
@@ -460,7 +462,6 @@ TEST(FeelLayer, LeavesEveryDriverStateAnswerAsItWas) {
     rooms->Show(int32_t(rooms->rooms.size()) - 1);
     presented = Play(s);
   }
-  std::filesystem::remove_all(base);
   ASSERT_EQ(plain.states.size(), presented.states.size());
   for (size_t i = 0; i < plain.states.size(); ++i)
     EXPECT_EQ(plain.states[i], presented.states[i]) << "answer " << i;
@@ -519,7 +520,8 @@ TEST(FeelLayer, TheCaptionStandsClearOfTheLessonsProps) {
 // is drawn leaning in; once it is over every badge is drawn at its place again
 // and the camera where it stands. The game's badges never moved.
 TEST(FeelLayer, BadgesStepAsideFromAnInteractionAndTheCameraLeansIn) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tare_aside_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("aside");
+  const std::filesystem::path dir = scratch.path();
   {
     Session s(dir.string(), true, "liquid_01_pour.json");
     ASSERT_TRUE(s.booted());
@@ -564,14 +566,14 @@ TEST(FeelLayer, BadgesStepAsideFromAnInteractionAndTheCameraLeansIn) {
     ASSERT_EQ(after.size(), places.size());
     for (size_t i = 0; i < places.size(); ++i) test::ExpectVec(after[i], places[i]);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Showing a room shows it alone, lights the scene as it says, and counts
 // round the list (that rooms change no answer, the test above shows: its
 // presented run plays in the last room).
 TEST(FeelLayer, ARoomIsShownAloneAndLightsTheScene) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tare_rooms_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("rooms");
+  const std::filesystem::path dir = scratch.path();
   {
     Session s(dir.string(), true);
     ASSERT_TRUE(s.booted());
@@ -593,7 +595,6 @@ TEST(FeelLayer, ARoomIsShownAloneAndLightsTheScene) {
       EXPECT_EQ(rooms->camera->background, room.sky);
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The tap-to-start prompt on the first level of a new kind of move: gone
@@ -604,7 +605,8 @@ TEST(FeelLayer, ARoomIsShownAloneAndLightsTheScene) {
 // while the lift releases play. Its text, colour and place in the scene stay
 // as the game set them.
 TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tare_prompt_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("prompt");
+  const std::filesystem::path dir = scratch.path();
   {
     Session s(dir.string(), true);
     ASSERT_TRUE(s.booted());
@@ -683,7 +685,6 @@ TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
     EXPECT_TRUE(st["scale"]["props"].empty());
     EXPECT_EQ(drawnScale(), 1.f);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A level set up anew (next, retry, replay) is replaced behind the cover:
@@ -691,7 +692,8 @@ TEST(FeelLayer, ThePromptGivesWayToTheHandAndToTheHeldProp) {
 // cleared 0.35 s later; the cover object itself stays inactive (it takes no
 // touch and `inspect` sees it so), and nothing covers the view otherwise.
 TEST(FeelLayer, ALevelSetUpAnewIsReplacedBehindTheCover) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tare_cover_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("cover");
+  const std::filesystem::path dir = scratch.path();
   const struct {
     const char* name;
     std::function<std::string(Session&)> reach;  // plays up to the tap; answers the button
@@ -750,7 +752,6 @@ TEST(FeelLayer, ALevelSetUpAnewIsReplacedBehindTheCover) {
     s.Send("wait 0.35");
     EXPECT_FALSE(DrawnActive(*cover) && DrawnAlpha(*cover) > 0.f) << "the cover stays up";
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The mean brightness of a screenshot, 0 to 255; -1 when it cannot be read.
@@ -772,7 +773,8 @@ double Brightness(const std::string& png) {
 // of the fade is drawn (a window skips unchanged frames, and then waits for
 // input), and the view is still again after it.
 TEST(FeelLayer, TheTappedOverlayGoesAtOnceAndIsDrawnFadingOut) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tare_overlay_" + std::to_string(::getpid()));
+  const test::ScratchDir scratch("overlay");
+  const std::filesystem::path dir = scratch.path();
   {
     Session s(dir.string(), true, "level03.json", true);
     ASSERT_TRUE(s.booted());
@@ -819,7 +821,6 @@ TEST(FeelLayer, TheTappedOverlayGoesAtOnceAndIsDrawnFadingOut) {
     EXPECT_GE(still - drew.begin(), 19) << "a frame of the fade was skipped";
     EXPECT_TRUE(std::all_of(still, drew.end(), [](bool d) { return !d; })) << "still after the fade";
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

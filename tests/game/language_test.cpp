@@ -16,6 +16,7 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/ui/Language.h"
+#include "tests/support/ScratchDir.h"
 
 namespace tare {
 namespace {
@@ -116,14 +117,9 @@ class LanguageGame : public ::testing::Test {
     ASSERT_TRUE(app_->Boot());
     driver_ = std::make_unique<Driver>(*app_);
   }
-  void SetUp() override {
-    data_ =
-        (std::filesystem::temp_directory_path() / ("tare-language-" + std::to_string(::getpid()))).string();
-  }
   void TearDown() override {
     driver_.reset();
     app_.reset();
-    std::filesystem::remove_all(data_);
   }
   json Send(const std::string& line) {
     const json answer = json::parse(driver_->Handle(line));
@@ -132,7 +128,8 @@ class LanguageGame : public ::testing::Test {
   }
   std::string TextOf(const std::string& name) { return Send("inspect " + name).value("text", ""); }
 
-  std::string data_;
+  const test::ScratchDir scratch_{"language"};
+  const std::string data_ = scratch_.path();
   std::unique_ptr<App> app_;
   std::unique_ptr<Driver> driver_;
 };

@@ -23,6 +23,7 @@
 #include "game/solver/Sandbox.h"
 #include "tests/support/GameSession.h"
 #include "tests/support/Picture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace tare {
 namespace {
@@ -30,11 +31,6 @@ namespace {
 using nlohmann::json;
 using test::Session;
 using test::SessionOptions;
-
-std::filesystem::path TempFor(const char* what) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("tare_") + what + "_" + std::to_string(::getpid()));
-}
 
 Prop* PropNamed(Object& root, const std::string& name) {
   if (root.name == name)
@@ -88,7 +84,8 @@ TEST(CapacityGauge, TicksStayApartUpToTheEndOfTheRange) {
 }
 
 TEST(CapacityGauge, BarsAreDrawnTrueToTheAmountsOnOneRuler) {
-  const auto dir = TempFor("gauge");
+  const test::ScratchDir scratch("gauge");
+  const std::filesystem::path dir = scratch.path();
   SessionOptions options;
   options.level = "liquid_01_pour.json";
   options.pictures = true;
@@ -151,7 +148,6 @@ TEST(CapacityGauge, BarsAreDrawnTrueToTheAmountsOnOneRuler) {
   EXPECT_NEAR(blueB, 200.f / 300.f, 0.08f);
   EXPECT_NEAR(greyA, 100.f / 400.f, 0.08f);
   EXPECT_NEAR(greyB, 50.f / 300.f, 0.08f);
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- the preview
@@ -176,7 +172,8 @@ void HoldNear(Session& s, const std::string& held, const std::string& partner) {
 // what it would take, in the colours of a gain and a loss on screen; the
 // drop then does exactly that, and letting go elsewhere clears the labels.
 TEST(MovePreview, TheHeldPropAndItsPartnerTellWhatTheDropWouldDo) {
-  const auto dir = TempFor("preview");
+  const test::ScratchDir scratch("preview");
+  const std::filesystem::path dir = scratch.path();
   SessionOptions options;
   options.level = "liquid_01_pour.json";
   options.pictures = true;
@@ -231,14 +228,14 @@ TEST(MovePreview, TheHeldPropAndItsPartnerTellWhatTheDropWouldDo) {
   EXPECT_EQ(midBefore - mid->weight, moved);
   EXPECT_EQ(preview->TextFor(*water), "");
   s.Send("release");
-  std::filesystem::remove_all(dir);
 }
 
 // The preview is played on a copy of the level in a search world; in play
 // the same drop runs in the game's world. For every move from the start of
 // every shipped level, what the copy shows is what play then does.
 TEST(MovePreview, AgreesWithPlayOnEveryMoveFromEveryLevelsStart) {
-  const auto dir = TempFor("preview_all");
+  const test::ScratchDir scratch("preview_all");
+  const std::filesystem::path dir = scratch.path();
   SessionOptions options;
   options.presentation = false;
   options.level = "level00.json";
@@ -299,7 +296,6 @@ TEST(MovePreview, AgreesWithPlayOnEveryMoveFromEveryLevelsStart) {
     }
   }
   EXPECT_GT(checked, 50);
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- the fire's time
@@ -307,7 +303,8 @@ TEST(MovePreview, AgreesWithPlayOnEveryMoveFromEveryLevelsStart) {
 // The drilled wood shows the seconds it has left, counting down with the
 // game's clock and gone when it goes out; the stick caught from it shows its own.
 TEST(FireTimer, TheBurningWoodAndStickShowTheTimeTheyHaveLeft) {
-  const auto dir = TempFor("fire_timer");
+  const test::ScratchDir scratch("fire_timer");
+  const std::filesystem::path dir = scratch.path();
   Session s(dir.string(), SessionOptions{true, "fire_01.json", false, nullptr});
   ASSERT_TRUE(s.booted());
   s.Send("wait 3.1");
@@ -334,7 +331,6 @@ TEST(FireTimer, TheBurningWoodAndStickShowTheTimeTheyHaveLeft) {
   EXPECT_FALSE(wood->isFire);
   EXPECT_LT(timer->SecondsShown(*wood), 0.f);
   EXPECT_LT(timer->SecondsShown(*stick), 0.f);
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- the badges
@@ -351,7 +347,8 @@ TEST(BadgeSize, EveryBadgeIsDrawnAtOneSize) {
   } cases[] = {{"level03.json", "Coin", "Shoe"}, {"fire_03.json", "Candle", "Flamethrower"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
-    const auto dir = TempFor("badge_size");
+    const test::ScratchDir scratch("badge_size");
+    const std::filesystem::path dir = scratch.path();
     Session s(dir.string(), SessionOptions{true, c.level, false, nullptr});
     ASSERT_TRUE(s.booted());
     s.Send("wait 3.1");
@@ -369,7 +366,6 @@ TEST(BadgeSize, EveryBadgeIsDrawnAtOneSize) {
     const float plain = drawnHeight(c.plain);
     ASSERT_GT(plain, 10.f);
     EXPECT_NEAR(drawnHeight(c.scaled) / plain, 1.f, 0.05f);
-    std::filesystem::remove_all(dir);
   }
 }
 

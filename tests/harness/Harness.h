@@ -3,16 +3,24 @@
 // line, the clock they run to, what a run that went wrong leaves behind
 // (its input, to replay by hand), and the signs of a sanitizer's report.
 //
-//   HARNESS [--seconds N] [--seed N] [--artifacts DIR] [--check-every N]
+//   HARNESS [--seconds N | --cases N] [--seed N] [--artifacts DIR] [--check-every N]
 //
-// A harness runs cases until N seconds have passed (default 10), each from
-// its own seed (the first is --seed, default from the clock), and stops at
-// the first failure: it prints the seed and what was wrong, writes the
-// failing input into DIR (default build-fuzz/artifacts under the source
-// tree) and exits 1. --check-every is the mutated content's: `tare --check`
-// on one case in N (default 8; 0: never).
+// A harness runs cases until N seconds have passed (default 10), or exactly
+// N cases with --cases, each from its own seed (the first is --seed, default
+// from the clock), and stops at the first failure: it prints the seed and
+// what was wrong, writes the failing input into DIR (default
+// build-fuzz/artifacts under the source tree) and exits 1. --check-every is
+// the mutated content's: `tare --check` on one case in N (default 8; 0:
+// never).
+//
+// CTest runs a fixed number of cases from a fixed seed, so that every
+// machine, loaded or not, plays the same cases: a run bounded by the clock
+// would play fewer on a busy machine and others on a fast one. For the same
+// reason a tool run (RunTare) counts as hung by its own CPU time, not by the
+// clock's.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +42,7 @@ namespace tare::harness {
 
 struct Options {
   double seconds = 10;
+  int cases = 0;  // when above 0, exactly this many cases and no time bound
   unsigned seed = 0;
   std::string artifacts = std::string(TARE_SOURCE_DIR) + "/build-fuzz/artifacts";
   int checkEvery = 8;
@@ -45,6 +54,8 @@ inline bool ParseOptions(int argc, char** argv, Options* o) {
     const std::string a = argv[i], v = argv[i + 1];
     if (a == "--seconds")
       o->seconds = std::atof(v.c_str());
+    else if (a == "--cases")
+      o->cases = std::atoi(v.c_str());
     else if (a == "--seed")
       o->seed = unsigned(std::strtoul(v.c_str(), nullptr, 10));
     else if (a == "--artifacts")
@@ -54,19 +65,22 @@ inline bool ParseOptions(int argc, char** argv, Options* o) {
     else
       return false;
   }
-  return argc % 2 == 1 && o->seconds > 0;
+  return argc % 2 == 1 && o->seconds > 0 && o->cases >= 0;
 }
 
-// Runs until the time is up.
+// When a harness stops: after its number of cases, or when its time is up.
 class Deadline {
  public:
-  explicit Deadline(double seconds)
-      : end_(std::chrono::steady_clock::now() +
+  explicit Deadline(const Options& o)
+      : cases_(o.cases),
+        end_(std::chrono::steady_clock::now() +
              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                 std::chrono::duration<double>(seconds))) {}
-  bool over() const { return std::chrono::steady_clock::now() >= end_; }
+                 std::chrono::duration<double>(o.seconds))) {}
+  // Whether the run ends before its case number `done` (counted from 0).
+  bool over(int done) const { return cases_ > 0 ? done >= cases_ : std::chrono::steady_clock::now() >= end_; }
 
  private:
+  int cases_;
   std::chrono::steady_clock::time_point end_;
 };
 
@@ -183,17 +197,21 @@ class Mutator {
   std::mt19937 random_;
 };
 
-// Runs the game's binary with `args` and a time limit, its output into
-// `log`: its exit code, -1 when it did not end in `seconds`, -2 - signal when
-// it died; `out` receives what it wrote.
-inline int RunTare(const std::vector<std::string>& args, const std::string& log, int seconds,
+// Runs the game's binary with `args`, its output into `log`: its exit code,
+// -1 when it did not end within `cpuSeconds` of its own CPU time (or ten
+// times as long on the clock, for one that blocks without working), -2 -
+// signal when it died; `out` receives what it wrote. CPU time, so that a
+// loaded machine does not make a slow run look hung.
+inline int RunTare(const std::vector<std::string>& args, const std::string& log, int cpuSeconds,
                    std::string* out) {
   const pid_t child = ::fork();
   if (child == 0) {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, STDOUT_FILENO);
     ::dup2(fd, STDERR_FILENO);
-    ::alarm(static_cast<unsigned>(seconds));
+    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds + 5)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    ::alarm(static_cast<unsigned>(cpuSeconds) * 10);
     std::vector<char*> argv = {const_cast<char*>(TARE_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -204,8 +222,10 @@ inline int RunTare(const std::vector<std::string>& args, const std::string& log,
   ::waitpid(child, &status, 0);
   *out = ReadAll(log);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return -1;
-  return -2 - (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  // Past the soft CPU bound the run is told (SIGXCPU), past the hard one killed.
+  const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (sig == SIGXCPU || sig == SIGKILL || sig == SIGALRM) return -1;
+  return -2 - sig;
 }
 
 }  // namespace tare::harness

@@ -155,10 +155,43 @@ std::string Judge(const std::string& line, const json& answer, double* time, uin
   return {};
 }
 
+// What is wrong with the stores a game left in `dir`, or empty. The game
+// writes the settings at its start (the level it was started on), so they
+// must be there; the progress store only once something was kept. The
+// game's own words on its stores come with the verdict: a write the system
+// refused (a full disk) is told there, and is no fault of the game's.
+std::string StoresProblem(const std::string& dir, const std::string& err) {
+  std::string told;
+  for (size_t at = err.find("tare: "); at != std::string::npos; at = err.find("tare: ", at + 1)) {
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    if (line.find("stored") != std::string::npos || line.find("progress") != std::string::npos ||
+        line.find("data folder") != std::string::npos)
+      told += "\n  " + line;
+  }
+  const std::string because = told.empty() ? " (the game said nothing of its stores)" : "; the game said:" + told;
+  const struct {
+    const char* name;
+    bool required;
+  } stores[] = {{"settings.json", true}, {"progress.json", false}};
+  for (const auto& store : stores) {
+    const std::string path = dir + "/" + store.name;
+    if (!std::filesystem::exists(path)) {
+      if (store.required) return std::string(store.name) + " is missing" + because;
+      continue;
+    }
+    const std::string text = ReadAll(path);
+    if (!json::parse(text, nullptr, false).is_object())
+      return std::string(store.name) + " does not read back: " + text.substr(0, 200) + because;
+  }
+  if (err.find("damaged") != std::string::npos) return "a store was damaged:\n" + err;
+  return {};
+}
+
 // One stream against one game; the failure, or empty. *script gets what was sent.
 std::string RunStream(unsigned seed, const std::vector<std::string>& names, std::string* script) {
   Stream stream(seed, names);
   TempDir data;
+  if (data.path().empty()) return "no data folder could be made in the temp folder";
   const int map = stream.Int(0, 40);
   *script = "# tare --headless --driver --no-gl --map " + std::to_string(map) + "\n";
   std::string failure;
@@ -182,26 +215,22 @@ std::string RunStream(unsigned seed, const std::vector<std::string>& names, std:
   }
   const std::string err = ReadAll(data.path() + "/stderr.log");
   if (failure.empty() && SanitizerReported(err)) failure = "the game reported:\n" + err.substr(0, 4000);
-  const json settings = json::parse(ReadAll(data.path() + "/settings.json"), nullptr, false);
-  const json progress = json::parse(ReadAll(data.path() + "/progress.json"), nullptr, false);
-  if (failure.empty() && !settings.is_object()) failure = "settings.json does not read back";
-  if (failure.empty() && std::filesystem::exists(data.path() + "/progress.json") && !progress.is_object())
-    failure = "progress.json does not read back";
-  if (failure.empty() && err.find("damaged") != std::string::npos) failure = "a store was damaged:\n" + err;
+  if (failure.empty()) failure = StoresProblem(data.path(), err);
   return failure;
 }
 
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: tare_driver_stream [--seconds N] [--seed N] [--artifacts DIR]\n");
+    std::fprintf(stderr,
+                 "usage: tare_driver_stream [--seconds N | --cases N] [--seed N] [--artifacts DIR]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> names = SceneNames();
-  const Deadline deadline(options.seconds);
+  const Deadline deadline(options);
   int streams = 0;
-  for (unsigned seed = options.seed; !deadline.over(); ++seed, ++streams) {
+  for (unsigned seed = options.seed; !deadline.over(streams); ++seed, ++streams) {
     std::string script;
     const std::string failure = RunStream(seed, names, &script);
     if (failure.empty()) continue;

@@ -39,7 +39,9 @@ using e2e::json;
 using e2e::TempDir;
 namespace fs = std::filesystem;
 
-constexpr int kAnswerTimeoutSeconds = 60;
+// `tare --check` is stopped as hung after this much CPU time of its own
+// (about 3 s is usual; most of a minute under the sanitizers).
+constexpr int kCheckCpuSeconds = 60;
 
 // The level files that name `file` ("prefabs/water.json"); every level for the scene.
 std::vector<int> LevelsUsing(const std::string& content, const std::string& file, const json& maps) {
@@ -52,10 +54,10 @@ std::vector<int> LevelsUsing(const std::string& content, const std::string& file
   return out;
 }
 
-// Runs `tare --check DIR` with a time limit: its exit code, -1 when it did
-// not end in time, -2 - signal when it died.
+// Runs `tare --check DIR` within its bounds: its exit code, -1 when it did
+// not end within them, -2 - signal when it died.
 int RunCheck(const std::string& dir, std::string* err) {
-  return RunTare({"--check", dir}, dir + "/../check.log", kAnswerTimeoutSeconds, err);
+  return RunTare({"--check", dir}, dir + "/../check.log", kCheckCpuSeconds, err);
 }
 
 // Plays the level's recorded solution; the failure, or empty.
@@ -89,6 +91,7 @@ struct Case {
 // *refused tells whether the game refused to start.
 std::string Judge(const std::string& content, int map, bool check, bool* refusedOut) {
   TempDir data;
+  if (data.path().empty()) return "no data folder could be made in the temp folder";
   std::string failure;
   bool refused = false;
   {
@@ -107,7 +110,8 @@ std::string Judge(const std::string& content, int map, bool check, bool* refused
   if (!check) return {};
   std::string checkErr;
   const int code = RunCheck(content, &checkErr);
-  if (code == -1) return "tare --check did not end in " + std::to_string(kAnswerTimeoutSeconds) + " s";
+  if (code == -1)
+    return "tare --check did not end within " + std::to_string(kCheckCpuSeconds) + " s of its CPU time";
   if ((code != 0 && code != 1) || SanitizerReported(checkErr))
     return "tare --check ended with " + std::to_string(code) + ":\n" + checkErr.substr(0, 4000);
   return {};
@@ -116,11 +120,17 @@ std::string Judge(const std::string& content, int map, bool check, bool* refused
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: tare_mutated_content [--seconds N] [--seed N] [--artifacts DIR]\n");
+    std::fprintf(stderr,
+                 "usage: tare_mutated_content [--seconds N | --cases N] [--seed N] [--artifacts DIR] "
+                 "[--check-every N]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
   TempDir work;
+  if (work.path().empty()) {
+    std::fprintf(stderr, "tare_mutated_content: no work folder could be made in the temp folder\n");
+    return 2;
+  }
   const std::string content = work.path() + "/content";
   fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
   std::vector<std::string> files = {"scene.json"};
@@ -135,9 +145,9 @@ int Main(int argc, char** argv) {
   };
   find(scene);
 
-  const Deadline deadline(options.seconds);
+  const Deadline deadline(options);
   int cases = 0, refusals = 0;
-  for (unsigned seed = options.seed; !deadline.over(); ++seed, ++cases) {
+  for (unsigned seed = options.seed; !deadline.over(cases); ++seed, ++cases) {
     Mutator m(seed);
     Case c;
     c.file = files[size_t(m.Int(0, int(files.size()) - 1))];

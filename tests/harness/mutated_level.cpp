@@ -26,6 +26,7 @@ namespace {
 using e2e::TempDir;
 namespace fs = std::filesystem;
 
+// A tool is stopped as hung after this much CPU time of its own.
 constexpr int kToolSeconds = 120;
 
 // A prop of the level copied many times over: past the props the checker
@@ -68,7 +69,8 @@ std::string Judge(const std::string& content, bool twice) {
       std::fprintf(stderr, "  %s: %.1f s\n", tool,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (code == -1)
-      return std::string("tare ") + tool + " did not end in " + std::to_string(kToolSeconds) + " s";
+      return std::string("tare ") + tool + " did not end within " + std::to_string(kToolSeconds) +
+             " s of its CPU time";
     if (code < -1) return std::string("tare ") + tool + " died of signal " + std::to_string(-2 - code);
     if (code > 2) return std::string("tare ") + tool + " exited " + std::to_string(code);
     if (SanitizerReported(out)) return std::string("tare ") + tool + " reported:\n" + out.substr(0, 4000);
@@ -87,7 +89,8 @@ int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: tare_mutated_level [--seconds N] [--seed N] [--artifacts DIR] [--check-every N]\n");
+                 "usage: tare_mutated_level [--seconds N | --cases N] [--seed N] [--artifacts DIR] "
+                 "[--check-every N]\n");
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
@@ -97,12 +100,16 @@ int Main(int argc, char** argv) {
   for (const auto& e : fs::directory_iterator(std::string(TARE_SOURCE_DIR) + "/tests/fixtures/solver"))
     levels.push_back(e.path().string());
   std::sort(levels.begin(), levels.end());
-  const Deadline deadline(options.seconds);
+  const Deadline deadline(options);
   int cases = 0;
-  for (unsigned seed = options.seed; !deadline.over(); ++seed, ++cases) {
+  for (unsigned seed = options.seed; !deadline.over(cases); ++seed, ++cases) {
     Mutator m(seed);
     const std::string from = levels[size_t(m.Int(0, int(levels.size()) - 1))];
     TempDir work;
+    if (work.path().empty()) {
+      std::fprintf(stderr, "tare_mutated_level: no work folder could be made in the temp folder\n");
+      return 2;
+    }
     const std::string content = work.path() + "/content";
     fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
     const std::string level = "levels/" + fs::path(from).filename().string();
