@@ -48,6 +48,13 @@ void OneLevelList(const std::string& content, const std::string& level) {
       j["maps"] = json::array({"@" + level});
       j["noJoinInCirc"] = 0;
     }
+    // One chapter, of that level: the others name levels no longer there.
+    if (j.is_object() && j.contains("chapters") && j["chapters"].is_array() && !j["chapters"].empty()) {
+      json first = j["chapters"][0];
+      first["from"] = "@" + level;
+      first.erase("stars");
+      j["chapters"] = json::array({first});
+    }
     if (j.is_structured())
       for (json& v : j) walk(v);
   };
@@ -85,6 +92,27 @@ std::string Judge(const std::string& content, bool twice) {
   return {};
 }
 
+// A copy of the content in `content` with the level file `from` alone in
+// its play list; the level's path in it.
+std::string OneLevelContent(const std::string& from, const std::string& content) {
+  fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
+  const std::string level = "levels/" + fs::path(from).filename().string();
+  fs::copy_file(from, content + "/" + level, fs::copy_options::overwrite_existing);
+  OneLevelList(content, level);
+  return level;
+}
+
+// A one-level content that does not load even unchanged would make every
+// case pass without testing anything: what the solver said of it, or empty.
+std::string UnchangedDoesNotLoad(const std::string& from) {
+  TempDir work;
+  const std::string content = work.path() + "/content";
+  OneLevelContent(from, content);
+  std::string out;
+  const int code = RunTare({"--solve", content}, content + "/../tool.log", kToolSeconds, &out);
+  return code == 0 || code == 1 ? std::string() : out.substr(0, 2000);
+}
+
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
@@ -100,6 +128,11 @@ int Main(int argc, char** argv) {
   for (const auto& e : fs::directory_iterator(std::string(TARE_SOURCE_DIR) + "/tests/fixtures/solver"))
     levels.push_back(e.path().string());
   std::sort(levels.begin(), levels.end());
+  if (const std::string why = UnchangedDoesNotLoad(levels.front()); !why.empty()) {
+    std::fprintf(stderr, "mutated level: the one-level content does not load unchanged (%s):\n%s\n",
+                 levels.front().c_str(), why.c_str());
+    return 1;
+  }
   const Deadline deadline(options);
   int cases = 0;
   for (unsigned seed = options.seed; !deadline.over(cases); ++seed, ++cases) {
@@ -111,10 +144,7 @@ int Main(int argc, char** argv) {
       return 2;
     }
     const std::string content = work.path() + "/content";
-    fs::copy(std::string(TARE_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
-    const std::string level = "levels/" + fs::path(from).filename().string();
-    fs::copy_file(from, content + "/" + level, fs::copy_options::overwrite_existing);
-    OneLevelList(content, level);
+    const std::string level = OneLevelContent(from, content);
     json doc = json::parse(ReadAll(content + "/" + level));
     std::string changes;
     for (int n = m.Int(1, 3); n > 0; --n)
