@@ -14,6 +14,8 @@
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
+#include "game/editor/EditorPanel.h"
+#include "game/editor/Links.h"
 
 namespace tare {
 
@@ -145,6 +147,13 @@ int RunWindow(GLFWwindow* window, App& app, std::unique_ptr<Renderer> renderer) 
   glfwGetFramebufferSize(window, &fw, &fh);
   if (fw > 0 && fh > 0) app.world().screen() = Screen{fw, fh};
   app.AttachRenderer(std::move(renderer));
+  // The editor's SAVE writes into the content the game plays, for the designers.
+  EditorPanel::SetSaveFolder(app.world(),
+                             app.options().contentDir.empty() ? DefaultContentDir() : app.options().contentDir);
+  // A level's link goes to the clipboard, to paste where the player likes.
+  editor::Links::Of(app.world()).SetShareSink([window](const std::string& link) {
+    glfwSetClipboardString(window, link.c_str());
+  });
   const bool reportFirstFrame = std::getenv("TARE_FIRST_FRAME_EXIT") != nullptr;
   glfwSetWindowUserPointer(window, &app);
   glfwSetMouseButtonCallback(window, OnMouseButton);

@@ -156,6 +156,21 @@ EM_JS(char*, TarePageAddress, (), {
   return out;
 });
 
+// The share sheet where the page has one, else (or when it fails) the
+// clipboard; closing the sheet is no failure.
+EM_JS(void, TareShareLink, (const char* link), {
+  var text = UTF8ToString(link);
+  var copy = function() {
+    if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function() {});
+  };
+  if (navigator.share)
+    navigator.share({url: text}).catch(function(e) {
+      if (!e || e.name !== "AbortError") copy();
+    });
+  else
+    copy();
+});
+
 EM_JS(double, TareCanvasLeft, (), { return document.getElementById("canvas").getBoundingClientRect().left; });
 EM_JS(double, TareCanvasTop, (), { return document.getElementById("canvas").getBoundingClientRect().top; });
 
@@ -505,6 +520,7 @@ int Start() {
   g.driver = std::make_unique<Driver>(*g.app);
   char* address = TarePageAddress();
   editor::Links::Of(g.app->world()).SetPageAddress(address);
+  editor::Links::Of(g.app->world()).SetShareSink([](const std::string& link) { TareShareLink(link.c_str()); });
   std::free(address);
   g.startPanel = g.app->world().Find("StartPanel");
   InstallCallbacks();

@@ -81,6 +81,7 @@ void EditorPanel::Declare(Fields& f) {
   f("btn_Share", btn_Share);
   f("btn_Save", btn_Save);
   f("step", step);
+  f("chosenGlow", chosenGlow);
 }
 
 EditorPanel* EditorPanel::Of(World& world) {
@@ -240,7 +241,6 @@ void EditorPanel::Share() {
   if (!_session.verdict().playable()) return;
   const std::string code = _session.Code();
   editor::LevelShelf::Keep(world().progress(), editor::LevelShelf::kMadeKey, code);
-  world().services().log().Record("level shared", {{"code", code}});
   editor::Links& links = editor::Links::Of(world());
   links.Share(world(), links.Address(world(), code));
 }
@@ -288,6 +288,19 @@ void EditorPanel::ShowDraft() {
   }
   _shown = ObjRef();
   if (Object* level = _session.verdict().level.get()) _shown = ObjRef(&world().Instantiate(*level));
+  MarkChosen();
+}
+
+// The chosen prop glows, so the weight and bounds below read as its own.
+void EditorPanel::MarkChosen() {
+  Object* shown = _shown.get();
+  if (!shown) return;
+  const std::vector<Object*>& kids = shown->children();
+  for (size_t i = 0; i < kids.size(); ++i) {
+    Presentation* p = kids[i]->Get<Presentation>();
+    if (!p) p = &kids[i]->Add<Presentation>();
+    p->glow = int(i) == _session.selected() ? chosenGlow : Color(1.f, 1.f, 1.f, 0.f);
+  }
 }
 
 void EditorPanel::ShowTexts() {
@@ -335,6 +348,7 @@ void EditorPanel::Drag() {
       if (it != kids.end()) {
         _held = int(it - kids.begin());
         _session.Select(_held);
+        MarkChosen();
         ShowTexts();
       }
     }

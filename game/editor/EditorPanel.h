@@ -37,8 +37,9 @@ class EditorPanel : public BasePanel {
   Ref<Button> btn_Delete;
   Ref<Button> btn_Test;
   Ref<Button> btn_Share;
-  Ref<Button> btn_Save;  // shown on the desktop only
-  int32_t step = 10;     // grams per press of a weight, bound or target button
+  Ref<Button> btn_Save;                      // shown on the desktop only
+  int32_t step = 10;                         // grams per press of a weight, bound or target button
+  Color chosenGlow{1.f, 0.82f, 0.3f, 0.9f};  // the chosen prop's glow (its strength in a)
 
   static constexpr const char* kDraftKey = "levels/draft";
 
@@ -70,6 +71,7 @@ class EditorPanel : public BasePanel {
  private:
   void Edited();
   void ShowDraft();
+  void MarkChosen();
   void ShowTexts();
   void Drag();
   int CellNear(Vec3 p) const;

@@ -70,8 +70,8 @@ bool Refuse(Verdict& v, Problem p, std::string detail) {
   return false;
 }
 
-bool JudgeSearch(Verdict& v, const Object& level) {
-  solver::Sandbox sandbox;
+bool JudgeSearch(Verdict& v, const Object& level, double fixedStep) {
+  solver::Sandbox sandbox(fixedStep);
   solver::Explorer explorer(sandbox);
   solver::SearchOptions options;
   options.maxStates = kVerdictStates;
@@ -106,7 +106,7 @@ bool JudgeSearch(Verdict& v, const Object& level) {
   return true;
 }
 
-bool JudgeBuilt(World& world, Verdict& v, Object& level) {
+bool JudgeBuilt(World& world, Verdict& v, Object& level, double fixedStep) {
   if (std::string overlap = RestOverlap(world, level); !overlap.empty())
     return Refuse(v, Problem::Overlap, overlap);
   const std::vector<Prop*> props = Weighable(level);
@@ -117,7 +117,7 @@ bool JudgeBuilt(World& world, Verdict& v, Object& level) {
   if (map && rules::Judge(all.total(), map->passLevelCondition) == rules::Verdict::Win)
     return Refuse(v, Problem::EveryPropWins,
                   "every prop on the scale makes the target; expected a target that asks for a choice");
-  return JudgeSearch(v, level);
+  return JudgeSearch(v, level, fixedStep);
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ const char* LinkMessageKey(Problem p, CodeError code) {
   }
 }
 
-Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue) {
+Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue, double fixedStep) {
   Verdict v;
   if ((v.codeError = Validate(draft)) != CodeError::None) {
     Refuse(v, Problem::Code,
@@ -233,7 +233,7 @@ Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue)
     return v;
   }
   v.level = ObjRef(level);
-  if (!JudgeBuilt(world, v, *level)) return v;
+  if (!JudgeBuilt(world, v, *level, fixedStep)) return v;
   // The shortest win is its recorded solution: the hint's first move and
   // what a saved content file carries.
   if (Map* map = level->Get<Map>()) {

@@ -53,7 +53,9 @@ inline constexpr size_t kVerdictStates = 20000;  // the checker's budget
 // whose content loader builds the level). The template, when it built, stays
 // in the world (Verdict::level) until DiscardVerdictLevel, refused or not:
 // the editor shows a draft as it stands.
-Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue);
+// `fixedStep` steps the solver's sandbox at that step instead of from event to
+// event (the benchmarks' reference).
+Verdict JudgeDraft(World& world, const Draft& draft, const Catalogue& catalogue, double fixedStep = 0.0);
 void DiscardVerdictLevel(World& world, Verdict& verdict);
 
 }  // namespace tare::editor

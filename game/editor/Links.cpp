@@ -2,6 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Services.h"
 
 namespace tare::editor {
 
@@ -50,8 +51,10 @@ std::string Links::Address(World& world, const std::string& code) {
   return base.substr(0, base.find('#')) + "#" + code;
 }
 
-void Links::Share(World& /*world*/, const std::string& text) {
+void Links::Share(World& world, const std::string& text) {
   lastShared_ = text;
+  world.services().log().Record("link shared", {{"link", text}});
+  if (sink_) sink_(text);
 }
 
 }  // namespace tare::editor

@@ -5,6 +5,7 @@
 // level; a level fit to play is kept on the received shelf and played as a
 // mode of the game's own; any other gets a message, and never reaches play.
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/Scene.h"
@@ -44,12 +45,15 @@ class Links : public WorldExtension {
   // browser (SetPageAddress), else the catalogue's "address".
   void SetPageAddress(std::string address) { pageAddress_ = std::move(address); }
   std::string Address(World& world, const std::string& code);
-  // Hands `text` to the platform's way to share, and keeps it (lastShared).
+  // Hands `text` to the platform's way to share (the page's share sheet or
+  // clipboard, the desktop's clipboard: SetShareSink), and keeps it (lastShared).
   void Share(World& world, const std::string& text);
+  void SetShareSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
   const std::string& lastShared() const { return lastShared_; }
 
  private:
   std::string pageAddress_, lastShared_;
+  std::function<void(const std::string&)> sink_;
   ObjRef level_;
   std::string levelCode_;
   bool loaded_ = false;

@@ -694,6 +694,59 @@ test("a level's link is judged, then played; a hostile one is told and never pla
   await context.close();
 });
 
+// The editor by touch: MAKE, three props from the catalogue, the target set
+// to a sum of two of them, then PLAY: the level as it stands is played to
+// the win in a mode of its own, and NEXT leads back to the editor with the
+// list's Map and Level as they were; SHARE hands the page's own address with
+// the level's code to the share sheet and keeps the code on the made shelf.
+test("the editor makes a level, play-tests it and shares its link by touch", async (browser) => {
+  const { context, page } = await newPhone(browser, () => {
+    navigator.share = (data) => { window.sharedLink = data.url; return Promise.resolve(); };
+  });
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  const prefs = (await state(page)).prefs;
+  await touchTap(page, "StartPanel/btn_Editor");
+  await until("the editor over the play view", async () => {
+    const s = await state(page);
+    return s.panel === "EditorPanel" && (await driver(page, "inspect EditorPanel/btn_Add")).active;
+  });
+  for (const b of ["btn_Add", "btn_KindNext", "btn_KindNext", "btn_Add", "btn_KindNext", "btn_Add",
+                   "btn_TargetUp", "btn_TargetUp", "btn_TargetUp"]) {
+    await touchTap(page, "EditorPanel/" + b);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  const verdict = await driver(page, "inspect EditorPanel/text_Verdict");
+  check(verdict.text === "A FAIR LEVEL", "the verdict reads " + JSON.stringify(verdict.text));
+  await touchTap(page, "EditorPanel/btn_Test");
+  await until("the play-test in play", async () => {
+    const s = await state(page);
+    return s.panel === "MainPanel" && s.state === "Start" && s.mode && s.mode.kind === "test";
+  });
+  const s = await state(page);
+  check(s.level.target === 130, "the play-test's target is " + s.level.target);
+  for (const move of s.level.solution) {
+    const now = await state(page);
+    const prop = now.props.find((p) => p.name === move[0]);
+    await touchDrag(page, await pagePoint(page, prop.screen), await screenOf(page, move[1]));
+    await new Promise((r) => setTimeout(r, 900));  // the scale counts the drop
+  }
+  await until("the win view", async () => (await state(page)).views.win);
+  await touchTap(page, "btn_NextLevel");
+  await until("back in the editor", async () => {
+    const st = await state(page);
+    return st.panel === "EditorPanel" && st.mode === null;
+  }, 15000);
+  check(JSON.stringify((await state(page)).prefs) === JSON.stringify(prefs), "the play-test moved Map or Level");
+  await touchTap(page, "EditorPanel/btn_Share");
+  const shared = await until("the share sheet", () => page.evaluate(() => window.sharedLink));
+  check(shared.startsWith(url + "#L"), "the shared link is " + shared);
+  const kept = JSON.parse(await page.evaluate(() => localStorage.getItem("tare.progress")));
+  check(JSON.stringify(kept["levels/made"]) === JSON.stringify([shared.slice(shared.indexOf("#") + 1)]),
+        "the made shelf holds " + JSON.stringify(kept["levels/made"]));
+  await context.close();
+});
+
 async function main() {
   if (!fs.existsSync(path.join(root, "tare.wasm"))) {
     console.error(`no web build in ${root}: run make web`);
