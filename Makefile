@@ -73,6 +73,8 @@ bench: build
 bench-web: web build
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --silent)
 	@node bench/web/bench.mjs --level $$(./$(BUILD)/tare_frame_bench --busiest) $(BENCH_WEB_ARGS)
+	@$(MAKE) --no-print-directory -f bench/web/editor.mk -j $(JOBS)
+	@node bench/web/editor.mjs
 	@$(MAKE) --no-print-directory -f tests/web/generator/generator.mk -j $(JOBS)
 	@node tests/web/generator.mjs --tare $(BUILD)/tare --count 3 --bench
 
