@@ -100,19 +100,25 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   return Vec3(float((ndcX + 1) * 0.5 * l.width), float((1 - ndcY) * 0.5 * l.height), float(depth));
 }
 
+namespace {
+
+// The first active camera at or under `o`, in scene order. The walk stops
+// there: several systems ask every frame, and the camera stands near the
+// front of a scene of thousands of objects.
+Camera* FirstActiveCameraUnder(const Object& o) {
+  for (const auto& c : o.components())
+    if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->IsActiveAndEnabled()) return cam;
+  for (const Object* child : o.children())
+    if (Camera* cam = FirstActiveCameraUnder(*child)) return cam;
+  return nullptr;
+}
+
+}  // namespace
+
 Camera* MainCamera(World& world) {
-  Camera* found = nullptr;
-  world.ForEachObject([&](Object& o) {
-    if (found) return;
-    for (const auto& c : o.components()) {
-      auto* cam = dynamic_cast<Camera*>(c.get());
-      if (cam && cam->IsActiveAndEnabled()) {
-        found = cam;
-        return;
-      }
-    }
-  });
-  return found;
+  for (const Object* root : world.roots())
+    if (Camera* cam = FirstActiveCameraUnder(*root)) return cam;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- materials and meshes

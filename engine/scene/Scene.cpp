@@ -285,6 +285,7 @@ void Object::SetParent(Object* newParent, bool keepWorldPose) {
   parent_ = newParent;
   auto& newList = parent_ ? parent_->children_ : (isTemplate_ ? world_.templateRoots_ : world_.roots_);
   newList.push_back(this);
+  ++world_.shapeVersion_;
   if (keepWorldPose) {
     transform_.SetPosition(pos);
     transform_.SetRotation(rot);
@@ -306,6 +307,7 @@ Component& Object::AddComponent(std::unique_ptr<Component> component) {
   c.object_ = this;
   c.id_ = TablesOf(world_.slotTables_).components.Alloc(world_.slotTables_, &c);
   components_.push_back(std::move(component));
+  ++world_.shapeVersion_;
   if (activeInHierarchy()) {
     world_.CreateComponent(c);
     if (c.enabled_ && activeInHierarchy() && !c.live_) world_.EnableComponent(c);
@@ -398,6 +400,7 @@ Object& World::NewObject(std::string name, Object* parent, bool isTemplate) {
   Object& o = *objects_.back();
   o.slot_ = objects_.size() - 1;
   o.parent_ = parent;
+  ++shapeVersion_;
   if (parent)
     parent->children_.push_back(&o);
   else
@@ -601,6 +604,7 @@ void World::DestroyNow(Object& object) {
     }
   auto& list = object.parent_ ? object.parent_->children_ : (object.isTemplate_ ? templateRoots_ : roots_);
   list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+  ++shapeVersion_;
   std::unordered_set<const Component*> dead;
   for (Object* o : subtree)
     for (auto& c : o->components_) dead.insert(c.get());

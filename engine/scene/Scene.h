@@ -570,6 +570,10 @@ class World {
   void SetDataPath(std::string path) { dataPath_ = std::move(path); }
 
   uint64_t frameCount() const;
+  // Counts every change of the scene's shape: an object made, destroyed or
+  // given another parent, a component added. What a walk of the scene found
+  // (which objects, which components) holds while this stays the same.
+  uint64_t shapeVersion() const { return shapeVersion_; }
   // Phase hooks for the platform: the renderer is drawn from here.
   std::function<void()> onRender;
 
@@ -616,6 +620,7 @@ class World {
   std::vector<Object*> pendingDestroy_;
   uint64_t nextOrder_ = 1;
   bool liveDirty_ = false;
+  uint64_t shapeVersion_ = 0;
 
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Scheduler> scheduler_;

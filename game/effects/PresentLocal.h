@@ -8,6 +8,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Map.h"
 #include "game/core/MapManager.h"
+#include "game/effects/LevelProps.h"
 #include "game/play/ElectronicScale.h"
 #include "game/play/PlayerOperation.h"
 #include "game/play/Prop.h"
@@ -42,12 +43,9 @@ template <class Fn>
 void ForEachLevelProp(World& world, Fn&& fn) {
   Map* level = CurrentLevel(world);
   if (!level) return;
-  auto walk = [&](auto& self, Object& o) -> void {
-    for (const auto& c : o.components())
-      if (auto* prop = dynamic_cast<Prop*>(c.get())) fn(*prop);
-    for (Object* child : o.children()) self(self, *child);
-  };
-  walk(walk, level->object());
+  const auto props = LevelProps::Of(world).Under(level->object());
+  for (const Ref<Prop>& ref : *props)
+    if (Prop* prop = ref.get()) fn(*prop);
 }
 
 // A drawn-only image made under `parent` (a badge's world canvas, a panel):

@@ -29,6 +29,7 @@
 #include "game/effects/OutcomeJuice.h"
 #include "game/effects/PartnerHighlight.h"
 #include "game/effects/PromptFade.h"
+#include "game/effects/PresentLocal.h"
 #include "game/effects/PropFeel.h"
 #include "game/effects/RoomSet.h"
 #include "game/effects/ShowFade.h"
@@ -821,6 +822,46 @@ TEST(FeelLayer, TheTappedOverlayGoesAtOnceAndIsDrawnFadingOut) {
     EXPECT_GE(still - drew.begin(), 19) << "a frame of the fade was skipped";
     EXPECT_TRUE(std::all_of(still, drew.end(), [](bool d) { return !d; })) << "still after the fade";
   }
+}
+
+// The level's props that the presentation walks several times a frame are
+// found once and kept while the scene keeps its shape: whatever is made,
+// destroyed, moved into or out of the level, given a prop or made the current
+// level, the next walk sees the level as it is, in scene order.
+TEST(FeelLayer, TheLevelsPropsFollowEveryChangeOfTheScene) {
+  PlayScene s;
+  Object& level = s.map->object();
+  const auto seen = [&] {
+    std::vector<std::string> names;
+    present::ForEachLevelProp(s.world, [&](Prop& p) { names.push_back(p.object().name); });
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  Prop& a = s.AddProp("A", Vec3(2.f, 5.f, 20.f), 10);
+  Prop& b = s.AddProp("B", Vec3(3.f, 5.f, 20.f), 10);
+  EXPECT_EQ(seen(), Names{}) << "props outside the level";
+  a.object().SetParent(&level);
+  b.object().SetParent(&level);
+  EXPECT_EQ(seen(), (Names{"A", "B"}));
+  s.world.Instantiate(a.object(), &b.object()).name = "A copy";
+  EXPECT_EQ(seen(), (Names{"A", "B", "A copy"})) << "a copy made under a prop";
+  b.object().SetActive(false);
+  EXPECT_EQ(seen(), (Names{"A", "B", "A copy"})) << "inactive props are walked too";
+  Object& plain = s.world.CreateObject("Plain", &level);
+  EXPECT_EQ(seen(), (Names{"A", "B", "A copy"})) << "an object without a prop";
+  plain.Add<Prop>();
+  EXPECT_EQ(seen(), (Names{"A", "B", "A copy", "Plain"})) << "a prop added to an object";
+  a.object().SetParent(nullptr);
+  EXPECT_EQ(seen(), (Names{"B", "A copy", "Plain"})) << "moved out of the level";
+  s.world.Destroy(b.object());
+  s.world.Frame(0.01);
+  EXPECT_EQ(seen(), (Names{"Plain"})) << "destroyed with what it held";
+  Object& other = s.world.CreateObject("Other level");
+  Map& next = other.Add<Map>();
+  s.AddProp("C", Vec3(4.f, 5.f, 20.f), 10).object().SetParent(&other);
+  seen();
+  s.maps->currentMap = &next;
+  EXPECT_EQ(seen(), (Names{"C"})) << "another level made current";
 }
 
 }  // namespace
