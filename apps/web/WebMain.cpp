@@ -470,8 +470,9 @@ int Start() {
   options.link = fragment;
   std::free(fragment);
   MarkStartup("main");
-  // The drawing buffer is sized before the context exists: sizing it after
-  // makes the browser allocate it twice.
+  // The drawing buffer is sized before the first frame. The page made the
+  // context during the downloads on its small default buffer (the runtime
+  // takes that context here), so the full size is allocated once.
   const Screen canvas = CanvasPixels();
   emscripten_set_canvas_element_size(kCanvas, canvas.width, canvas.height);
   g.gl = CreateContext();

@@ -15,12 +15,26 @@ SOURCES := $(shell find engine game -name '*.cpp') $(wildcard apps/web/*.cpp)
 OBJECTS := $(patsubst %.cpp,$(WEB)/obj/%.o,$(SOURCES))
 CONTENT := $(shell find content -type f)
 
-CXXFLAGS := -std=c++20 -O2 -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
+# For size (-Os): the download is what a phone on a slow network waits for
+# first. It costs the first frame on a fast one: at -O2 (90 KB of gzip more)
+# the content loads and the first frame draws about 100 ms sooner in
+# headless Chromium, the renderer alone at -O2 (30 KB more) about half that.
+OPT := -Os
+CXXFLAGS = -std=c++20 $(OPT) -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
   -DTARE_SOURCE_DIR='""' -MMD -MP
-LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 \
+LDFLAGS := -Os -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_PREINITIALIZED_CONTEXT=1 -lopenal -sALLOW_MEMORY_GROWTH=1 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_pixel_ratio,_tare_frames_drawn,_tare_audio_state,_tare_open_link,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall -sMODULARIZE=0 \
   --preload-file $(WEB)/content@/content --preload-file $(WEB)/font.ttf@$(FONT)
+
+# The objects are made again when the compile flags change: their text is
+# kept beside them and rewritten only when it differs.
+FLAGS := $(WEB)/cxxflags
+FLAGS_TEXT := $(CXXFLAGS)
+ifneq ($(file <$(FLAGS)),$(FLAGS_TEXT))
+$(shell mkdir -p $(WEB))
+$(file >$(FLAGS),$(FLAGS_TEXT))
+endif
 
 # The web build has no EGL: the headless context's fields stay unused there.
 $(WEB)/obj/engine/render/HeadlessContext.o: CXXFLAGS += -Wno-unused-private-field
@@ -33,7 +47,7 @@ $(SYS)/.stamp:
 	@for d in glm nlohmann stb; do ln -sfn /usr/include/$$d $(SYS)/$$d; done
 	@touch $@
 
-$(WEB)/obj/%.o: %.cpp $(SYS)/.stamp
+$(WEB)/obj/%.o: %.cpp $(SYS)/.stamp $(FLAGS)
 	@mkdir -p $(dir $@)
 	@echo "em++ $<"
 	@$(EMXX) $(CXXFLAGS) -c $< -o $@
@@ -59,14 +73,15 @@ $(WEB)/content.stamp: $(CONTENT) $(BAKE)
 
 # The UI font cut down to Latin-1, common punctuation and every character of
 # the string tables (the renderer draws each glyph as it is first needed;
-# others show the replacement mark): a small part of the download.
+# others show the replacement mark): a small part of the download. Without
+# its hinting, which the rasteriser never reads: the same outlines.
 GLYPHS := U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2022,U+2026,U+20AC,U+2190-2193,U+2713,U+FFFD
 STRINGS := $(wildcard content/strings/*.json)
 $(WEB)/font.ttf: $(FONT) $(STRINGS) apps/web/web.mk
 	@mkdir -p $(WEB)
 	@python3 -c 'import json,sys; print("".join(sorted({c for f in sys.argv[1:] for c in json.dumps(json.load(open(f)), ensure_ascii=False)})))' \
 	  $(STRINGS) > $(WEB)/glyphs.txt
-	@pyftsubset $< --unicodes='$(GLYPHS)' --text-file=$(WEB)/glyphs.txt --layout-features=kern --output-file=$@ 2>/dev/null
+	@pyftsubset $< --unicodes='$(GLYPHS)' --text-file=$(WEB)/glyphs.txt --layout-features=kern --no-hinting --output-file=$@ 2>/dev/null
 
 # The page's own texts come from the string tables' page_* keys.
 $(WEB)/index.html: apps/web/index.html apps/web/page_texts.py $(STRINGS)

@@ -126,7 +126,7 @@ async function play(browser, url, settings, device = PHONE) {
   const start = await driver(page, "inspect StartPanel/btn_ClickStart");
   const p = await pagePoint(page, start.screen);
   await page.touchscreen.tap(p.x, p.y);
-  await until("the play view", async () => (await driver(page, "state")).state === "Start");
+  await until("the play view", async () => (await driver(page, "state")).state === "Start", 30000);
   await sleep(2500);  // the start animations settle
   return { context, page, firstFrame };
 }
