@@ -15,7 +15,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameState.h"
 #include "game/core/MapManager.h"
-#include "game/editor/CanonicalJson.h"
+#include "game/generator/CanonicalJson.h"
 #include "game/editor/DraftLevel.h"
 #include "game/editor/LevelShelf.h"
 #include "game/editor/LinkPlay.h"
@@ -263,7 +263,7 @@ void EditorPanel::Save() {
     if (!std::filesystem::exists(file, ec)) break;
   }
   std::ofstream out(file, std::ios::binary);
-  out << editor::CanonicalJson(doc);
+  out << generator::CanonicalJson(doc);
   out.close();
   if (!out) {
     LogError("editor: could not write " + file + "; check that the folder is writable");

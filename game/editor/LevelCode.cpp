@@ -9,8 +9,8 @@ namespace tare::editor {
 namespace {
 
 constexpr std::array<float, kGridRows> kCodeRowZ = {12.9f, 13.3f, 13.7f, 17.5f, 17.9f, 18.3f};
-constexpr float kCodeFirstColumnX = 8.5f;
-constexpr float kCodeColumnStep = 0.25f;
+constexpr float kCodeFirstColumnX = 8.9f;
+constexpr float kCodeColumnStep = 0.18f;
 constexpr char kCodeAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // Seeded with the length, so that bytes appended after a good check byte

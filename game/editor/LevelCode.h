@@ -27,8 +27,10 @@ inline constexpr int32_t kMaxWeight = 9999;
 inline constexpr int32_t kMaxTarget = 99999;
 inline constexpr size_t kMaxLinkChars = 400;  // of the fragment, its "#L" included
 
-// The grid of rest places: kGridColumns across the table (x), a row in
-// front of the scale's plate and rows behind it (z), clear of the plate.
+// The grid of rest places: kGridColumns across the table (x), rows in front
+// of the scale's plate and rows behind it (z), clear of the plate. Its outer
+// columns keep a prop's badge inside the play view's margin on a phone of
+// every aspect class.
 inline constexpr int kGridColumns = 13;
 inline constexpr int kGridRows = 6;
 inline constexpr int kGridCells = kGridColumns * kGridRows;

@@ -1,7 +1,7 @@
 // The level editor: its edits keep the draft within the link's bounds and
 // the verdict follows every edit; the draft survives the panel; a play-test
-// plays the level as it stands and leads back; saved levels are content
-// files in the canonical form that load and win as authored ones do.
+// plays the level as it stands and leads back; a saved level is a content
+// file in the canonical form with its solution.
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/editor/CanonicalJson.h"
+#include "game/generator/CanonicalJson.h"
 #include "game/editor/EditorPanel.h"
 #include "game/editor/Links.h"
 #include "tests/support/GameSession.h"
@@ -37,21 +37,6 @@ std::string ReadAll(const std::filesystem::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The writer is `make format`'s: every shipped content file reads back as written.
-TEST(CanonicalJson, WritesEveryContentFileAsItIs) {
-  size_t files = 0;
-  for (const auto& e :
-       std::filesystem::recursive_directory_iterator(std::string(TARE_SOURCE_DIR) + "/content")) {
-    if (e.path().extension() != ".json") continue;
-    const std::string text = ReadAll(e.path());
-    const auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
-    ASSERT_FALSE(doc.is_discarded()) << e.path();
-    EXPECT_EQ(editor::CanonicalJson(doc), text) << e.path();
-    ++files;
-  }
-  EXPECT_GT(files, 100u);
 }
 
 int KindId(World& w, const char* name) {
@@ -134,7 +119,7 @@ TEST(EditorPanel, MakesALevelPlayTestsItAndSavesIt) {
     const std::string file = panel->savedFile();
     ASSERT_FALSE(file.empty());
     const std::string text = ReadAll(file);
-    EXPECT_EQ(editor::CanonicalJson(nlohmann::ordered_json::parse(text)), text);
+    EXPECT_EQ(generator::CanonicalJson(nlohmann::ordered_json::parse(text)), text);
     EXPECT_NE(text.find("\"solution\""), std::string::npos);
   }
   std::filesystem::remove_all(dir);
