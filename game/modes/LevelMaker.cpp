@@ -1,0 +1,80 @@
+#include "game/modes/LevelMaker.h"
+
+#include <algorithm>
+
+namespace tare {
+
+bool LevelMaker::threaded() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
+LevelMaker::~LevelMaker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LevelMaker::SetJob(Job job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!job_) job_ = std::move(job);
+}
+
+void LevelMaker::Order(const LevelOrder& order) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto same = [&](const LevelOrder& o) { return o.seed == order.seed; };
+    if (std::any_of(queue_.begin(), queue_.end(), same) || inHand_ == order.seed ||
+        std::any_of(done_.begin(), done_.end(), [&](const MadeLevel& m) { return m.order.seed == order.seed; }))
+      return;
+    queue_.push_back(order);
+    if (!threaded() || !job_) return;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  wake_.notify_one();
+}
+
+std::optional<MadeLevel> LevelMaker::Take(uint64_t seed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = std::find_if(done_.begin(), done_.end(), [&](const MadeLevel& m) { return m.order.seed == seed; });
+  if (it == done_.end()) return std::nullopt;
+  MadeLevel made = std::move(*it);
+  done_.erase(it);
+  return made;
+}
+
+size_t LevelMaker::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size() + (inHand_ ? 1 : 0);
+}
+
+void LevelMaker::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    const LevelOrder order = queue_.front();
+    queue_.pop_front();
+    inHand_ = order.seed;
+    lock.unlock();
+    MadeLevel made;
+    try {
+      made = job_(order);
+    } catch (const std::exception& e) {
+      made.error = std::string("the level could not be made: ") + e.what();
+    }
+    made.order = order;
+    lock.lock();
+    inHand_.reset();
+    done_.push_back(std::move(made));
+  }
+}
+
+}  // namespace tare

@@ -1,0 +1,76 @@
+#pragma once
+// Levels made in the background for the game's own modes (the daily puzzle,
+// the endless list): orders are queued from the frame's thread and made one
+// at a time by a job that may take a second, away from the frame, and every
+// finished level is handed back on the frame's thread by Take. Nothing made
+// is shown before the job has proven it (a job answers a level only with the
+// solver's verdict that it is won).
+//
+// On the desktop the job runs on a thread of the maker's own: a search takes
+// far longer than a frame, and a thread is the one way to run it whole
+// without stopping the frame (the generator keeps a world of its own, so it
+// shares nothing with the frame's). The thread is joined when the maker goes
+// with its world: the order in hand is finished first (at most one level's
+// search), the others are dropped.
+//
+// In a build with no threads (the browser's) orders wait: `threaded()` is
+// false and no job is started, so a mode there must not rely on it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+namespace tare {
+
+struct LevelOrder {
+  uint64_t seed = 0;
+  int32_t difficultyTenths = 0;  // 0: any
+};
+
+struct MadeLevel {
+  LevelOrder order;
+  bool ok = false;
+  std::string error;  // why no level came out
+  std::string text;   // the level file, proven by the solver
+  int32_t fewestMoves = 0;
+};
+
+class LevelMaker : public WorldExtension {
+ public:
+  using Job = std::function<MadeLevel(const LevelOrder&)>;
+
+  static LevelMaker& Of(World& world) { return world.Extension<LevelMaker>(); }
+  ~LevelMaker() override;
+
+  static bool threaded();
+  // The job that makes a level (set once, before the first order).
+  void SetJob(Job job);
+  bool hasJob() const { return static_cast<bool>(job_); }
+  // Queues an order, unless the same seed is queued, in hand or made.
+  void Order(const LevelOrder& order);
+  // A finished level of `seed`, handed over once; nothing while it is made.
+  std::optional<MadeLevel> Take(uint64_t seed);
+  // Orders queued or in hand.
+  size_t pending() const;
+
+ private:
+  void Run();
+  Job job_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<LevelOrder> queue_;
+  std::optional<uint64_t> inHand_;
+  std::vector<MadeLevel> done_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tare
