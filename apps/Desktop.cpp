@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/input/Input.h"
+#include "engine/platform/Services.h"
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
@@ -133,6 +134,22 @@ void OnRefresh(GLFWwindow* window) {
   if (App* app = AppOf(window); app && app->renderer()) app->renderer()->Invalidate();
 }
 
+// The desktop shares through the clipboard: the text is there to paste, at
+// once.
+class ClipboardShare : public ShareBridge {
+ public:
+  explicit ClipboardShare(GLFWwindow* window) : window_(window) {}
+  void Share(const std::string& text) override {
+    glfwSetClipboardString(window_, text.c_str());
+    outcome_ = ShareOutcome::kCopied;
+  }
+  ShareOutcome outcome() override { return outcome_; }
+
+ private:
+  GLFWwindow* window_;
+  ShareOutcome outcome_ = ShareOutcome::kNone;
+};
+
 // One frame per loop pass: events, the world's frame (which draws into the
 // window's back buffer when anything on screen changed), the swap, then a
 // sleep out to the target frame time. While nothing changes the loop waits
@@ -154,6 +171,7 @@ int RunWindow(GLFWwindow* window, App& app, std::unique_ptr<Renderer> renderer) 
   editor::Links::Of(app.world()).SetShareSink([window](const std::string& link) {
     glfwSetClipboardString(window, link.c_str());
   });
+  app.world().services().SetShare(std::make_unique<ClipboardShare>(window));
   const bool reportFirstFrame = std::getenv("TARE_FIRST_FRAME_EXIT") != nullptr;
   glfwSetWindowUserPointer(window, &app);
   glfwSetMouseButtonCallback(window, OnMouseButton);

@@ -17,6 +17,9 @@
 #include "game/editor/Links.h"
 #include "game/feedback/Cues.h"
 #include "game/modes/ChapterBook.h"
+#include "game/modes/DailyPanel.h"
+#include "game/modes/LevelMaker.h"
+#include "game/modes/MakerJob.h"
 #include "game/modes/ListDoneCard.h"
 #include "game/modes/PlayModes.h"
 #include "game/play/ElectronicScale.h"
@@ -176,7 +179,7 @@ GameHooks MakeGameHooks() {
   hooks.storedKeys = {DataManager::playerPrefabs_Map, DataManager::playerPrefabs_Level};
   hooks.progressKeys = {std::string(stars::kKeyPrefix) + "*", std::string(Tutor::kTaughtPrefix) + "*",
                         ChapterBook::kReachedKey, ChapterBook::kLoopedKey, ListDoneCard::kShownKey,
-                        AccessOptions::kKeyFamily};
+                        AccessOptions::kKeyFamily, "daily/*", "endless/*"};
   // The string tables are read once the scene is there; a window follows the
   // system's language, a headless run speaks English unless asked.
   hooks.afterLoad = [](World& world, const LaunchOptions& options) {
@@ -186,6 +189,9 @@ GameHooks MakeGameHooks() {
     if (!language) return;
     language->LoadTables(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
     language->Start(options.language, !options.headless);
+    if (DailyPanel* daily = DailyPanel::Of(world); daily && !options.today.empty()) daily->today = options.today;
+    LevelMaker::Of(world).SetInline(options.headless);
+    SetUpLevelMaker(world, options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
   };
   hooks.screenResized = [](World& world) {
     if (GameManager* gm = GameManager::Instance(world).get()) gm->ScreenResized();

@@ -64,6 +64,7 @@
 #include "game/editor/LinkNotice.h"
 #include "game/modes/ChapterBook.h"
 #include "game/modes/ChapterPanel.h"
+#include "game/modes/DailyPanel.h"
 #include "game/modes/ListDoneCard.h"
 #include "game/modes/ModeMenu.h"
 #include "game/effects/Liquid.h"
@@ -170,6 +171,7 @@ void RegisterGameComponents(ComponentRegistry& r) {
   r.Add<ActionFrame>();
   r.Add<ChapterBook>();
   r.Add<ChapterPanel>();
+  r.Add<DailyPanel>();
   r.Add<ListDoneCard>();
   r.Add<ModeMenu>();
   r.Add<PromptFade>();

@@ -494,7 +494,9 @@ int Start() {
   platform.settings = [](const GameHooks& h) { return CreateWebSettings(kSettingsKey, h.storedKeys); };
   platform.progress = [](const GameHooks& h) { return CreateWebProgress(kProgressKey, h.progressKeys); };
   platform.services = [] {
-    return std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator(), CreateWebEventLog());
+    auto services = std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator(), CreateWebEventLog());
+    services->SetShare(CreateWebShare());
+    return services;
   };
   // The world starts at the canvas's real size, so the game manager picks the
   // field of view for this screen's aspect when the scene is created.

@@ -69,7 +69,7 @@ void SetUpAudio(World& world, const LaunchOptions& options) {
 
 std::string UsageText() {
   return "usage: tare [--headless] [--driver] [--data-dir DIR] [--content DIR] [--size WxH] [--map N] "
-         "[--lang CODE] [--link URL] [--mute] [--no-gl]\n"
+         "[--lang CODE] [--link URL] [--today YYYY-MM-DD] [--mute] [--no-gl]\n"
          "       tare --check [DIR]\n"
          "       tare --solve [DIR] [--level FILE] [--json]\n"
          "       tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR]\n"
@@ -106,6 +106,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions* out, std::string* 
       if (!value(&o.language)) return false;
     } else if (a == "--link") {
       if (!value(&o.link)) return false;
+    } else if (a == "--today") {
+      if (!value(&o.today)) return false;
     } else if (a == "--content") {
       if (!value(&o.contentDir)) return false;
     } else if (a == "--size") {

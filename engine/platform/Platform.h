@@ -42,6 +42,7 @@ struct LaunchOptions {
   std::string link;
   std::string
       language;  // --lang CODE: the language to speak (a string table's code); empty: the game decides
+  std::string today;  // --today YYYY-MM-DD: the local date the game takes as today; empty: the clock's
 };
 
 // Parses the command line; false with a message on a bad argument.

@@ -124,7 +124,33 @@ class RecordingVibrator : public VibratorBridge {
 std::unique_ptr<VibratorBridge> CreateWebVibrator();
 std::unique_ptr<PublishingSdk> CreateWebSdk();
 std::unique_ptr<EventLog> CreateWebEventLog();
+// navigator.share's sheet, and the clipboard where the page has no sheet or
+// the sheet fails (closing it is no failure: nothing more is done).
+std::unique_ptr<ShareBridge> CreateWebShare();
 #endif
+
+// Sharing a short text: the platform's share sheet, or the clipboard. A
+// share sheet answers later (the player picks where, or closes it), so the
+// outcome of the last Share is asked for each frame until it is settled.
+enum class ShareOutcome { kNone, kPending, kShared, kCopied, kCancelled, kFailed };
+
+class ShareBridge {
+ public:
+  virtual ~ShareBridge() = default;
+  virtual void Share(const std::string& text) = 0;
+  virtual ShareOutcome outcome() = 0;
+};
+
+// Keeps what was shared (headless runs and tests): every text is "copied".
+class RecordingShare : public ShareBridge {
+ public:
+  void Share(const std::string& text) override { texts_.push_back(text); }
+  ShareOutcome outcome() override { return texts_.empty() ? ShareOutcome::kNone : ShareOutcome::kCopied; }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+};
 
 class Services {
  public:
@@ -134,11 +160,15 @@ class Services {
   PublishingSdk& sdk() { return *sdk_; }
   VibratorBridge& vibrator() { return *vibrator_; }
   EventLog& log() { return *log_; }
+  ShareBridge& share() { return *share_; }
+  // The window's or the page's way to share, in place of the recording one.
+  void SetShare(std::unique_ptr<ShareBridge> share) { share_ = std::move(share); }
 
  private:
   std::unique_ptr<PublishingSdk> sdk_;
   std::unique_ptr<VibratorBridge> vibrator_;
   std::unique_ptr<EventLog> log_;
+  std::unique_ptr<ShareBridge> share_ = std::make_unique<RecordingShare>();
 };
 
 }  // namespace tare

@@ -1,6 +1,6 @@
 // The browser's device bridges: navigator.vibrate for the vibrator, a DOM
-// event for the publishing SDK's progression events, and another for the
-// game's own log.
+// event for the publishing SDK's progression events, another for the game's
+// own log, and the share sheet (or the clipboard) for a text to share.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
@@ -74,7 +74,40 @@ class WebEventLog : public EventLog {
   }
 };
 
+// The page's answer lands in Module.tareShareOutcome (a ShareOutcome's
+// number); the game asks for it each frame.
+class WebShare : public ShareBridge {
+ public:
+  void Share(const std::string& text) override {
+    EM_ASM(
+        {
+          const text = UTF8ToString($0);
+          Module.tareShareOutcome = 1;
+          const settle = (n) => { Module.tareShareOutcome = n; };
+          const copy = () => {
+            if (navigator.clipboard && navigator.clipboard.writeText)
+              navigator.clipboard.writeText(text).then(() => settle(3), () => settle(5));
+            else
+              settle(5);
+          };
+          if (typeof navigator.share == "function")
+            navigator.share({text : text}).then(() => settle(2), (e) => e && e.name == "AbortError" ? settle(4) : copy());
+          else
+            copy();
+        },
+        text.c_str());
+  }
+  ShareOutcome outcome() override {
+    const int n = EM_ASM_INT({ return Module.tareShareOutcome | 0; });
+    return n >= 0 && n <= int(ShareOutcome::kFailed) ? ShareOutcome(n) : ShareOutcome::kFailed;
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<ShareBridge> CreateWebShare() {
+  return std::make_unique<WebShare>();
+}
 
 std::unique_ptr<EventLog> CreateWebEventLog() {
   return std::make_unique<WebEventLog>();

@@ -251,6 +251,27 @@ float Padlock(Vec2 p) {
   return Subtract(Union({body, shackle, legs}), hole);
 }
 
+// A day's page: the sheet, its header band apart, two rings above and the
+// days as a grid of squares cut through.
+float CalendarPage(Vec2 p) {
+  const float sheet = Box(p, {0.f, -0.06f}, {0.46f, 0.4f}, 0.08f);
+  const float band = Box(p, {0.f, 0.18f}, {0.5f, 0.025f}, 0.f);
+  float days = 1e9f;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      days = std::min(days, Box(p, {-0.24f + 0.24f * float(c), -0.04f - 0.2f * float(r)}, {0.07f, 0.06f}, 0.015f));
+  const float rings =
+      Union({Box(p, {-0.22f, 0.38f}, {0.05f, 0.12f}, 0.04f), Box(p, {0.22f, 0.38f}, {0.05f, 0.12f}, 0.04f)});
+  return Union({Subtract(sheet, Union({band, days})), rings});
+}
+
+// An endless loop: two rings side by side, crossing at the middle.
+float EndlessLoop(Vec2 p) {
+  const float left = std::abs(Circle(p, {-0.25f, 0.f}, 0.22f)) - 0.07f;
+  const float right = std::abs(Circle(p, {0.25f, 0.f}, 0.22f)) - 0.07f;
+  return Union({left, right});
+}
+
 std::vector<Icon> MakeIcons() {
   std::vector<Icon> icons;
   icons.push_back(DiscButton("back", [](Vec2 p) {
@@ -310,6 +331,8 @@ std::vector<Icon> MakeIcons() {
   icons.push_back({"star", 1.f, star({0.f, 0.f}, 0.85f)});
   icons.push_back({"map", 1.f, {{kWhite, FoldedMap}}});
   icons.push_back({"lock", 1.f, {{kWhite, Padlock}}});
+  icons.push_back({"calendar", 1.f, {{kWhite, CalendarPage}}});
+  icons.push_back({"endless", 1.f, {{kWhite, EndlessLoop}}});
   Icon stars{"stars", 3.f, {}};
   for (const auto& [c, r] :
        {std::pair{Vec2(-1.95f, -0.2f), 0.7f}, {Vec2(1.95f, -0.2f), 0.7f}, {Vec2(0.f, 0.05f), 0.9f}})

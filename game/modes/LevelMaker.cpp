@@ -24,7 +24,7 @@ LevelMaker::~LevelMaker() {
 
 void LevelMaker::SetJob(Job job) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!job_) job_ = std::move(job);
+  if (!thread_.joinable()) job_ = std::move(job);
 }
 
 void LevelMaker::Order(const LevelOrder& order) {
@@ -34,11 +34,31 @@ void LevelMaker::Order(const LevelOrder& order) {
     if (std::any_of(queue_.begin(), queue_.end(), same) || inHand_ == order.seed ||
         std::any_of(done_.begin(), done_.end(), [&](const MadeLevel& m) { return m.order.seed == order.seed; }))
       return;
-    queue_.push_back(order);
-    if (!threaded() || !job_) return;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (!inline_ || !job_) {
+      queue_.push_back(order);
+      if (!threaded() || !job_) return;
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+  }
+  if (inline_ && job_) {
+    MadeLevel made = Make(order);
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_.push_back(std::move(made));
+    return;
   }
   wake_.notify_one();
+}
+
+MadeLevel LevelMaker::Make(const LevelOrder& order) {
+  MadeLevel made;
+  try {
+    made = job_(order);
+  } catch (const std::exception& e) {
+    made = MadeLevel{};
+    made.error = std::string("the level could not be made: ") + e.what();
+  }
+  made.order = order;
+  return made;
 }
 
 std::optional<MadeLevel> LevelMaker::Take(uint64_t seed) {
@@ -64,13 +84,7 @@ void LevelMaker::Run() {
     queue_.pop_front();
     inHand_ = order.seed;
     lock.unlock();
-    MadeLevel made;
-    try {
-      made = job_(order);
-    } catch (const std::exception& e) {
-      made.error = std::string("the level could not be made: ") + e.what();
-    }
-    made.order = order;
+    MadeLevel made = Make(order);
     lock.lock();
     inHand_.reset();
     done_.push_back(std::move(made));

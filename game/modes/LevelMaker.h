@@ -13,6 +13,10 @@
 // with its world: the order in hand is finished first (at most one level's
 // search), the others are dropped.
 //
+// A headless run makes each order at once, on the frame's thread, as it is
+// ordered (SetInline): a run there has no frame to keep smooth, and so gives
+// the same answers every time, whenever a thread would have finished.
+//
 // In a build with no threads (the browser's) orders wait: `threaded()` is
 // false and no job is started, so a mode there must not rely on it.
 
@@ -51,9 +55,12 @@ class LevelMaker : public WorldExtension {
   ~LevelMaker() override;
 
   static bool threaded();
-  // The job that makes a level (set once, before the first order).
+  // The job that makes a level; a job set after the first order is made
+  // is ignored.
   void SetJob(Job job);
   bool hasJob() const { return static_cast<bool>(job_); }
+  // Orders made at once on the caller's thread (headless runs).
+  void SetInline(bool on) { inline_ = on; }
   // Queues an order, unless the same seed is queued, in hand or made.
   void Order(const LevelOrder& order);
   // A finished level of `seed`, handed over once; nothing while it is made.
@@ -63,6 +70,7 @@ class LevelMaker : public WorldExtension {
 
  private:
   void Run();
+  MadeLevel Make(const LevelOrder& order);
   Job job_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -70,6 +78,7 @@ class LevelMaker : public WorldExtension {
   std::optional<uint64_t> inHand_;
   std::vector<MadeLevel> done_;
   bool stop_ = false;
+  bool inline_ = false;
   std::thread thread_;
 };
 
