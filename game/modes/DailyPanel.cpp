@@ -8,6 +8,7 @@
 #include "game/modes/DailyRecord.h"
 #include "game/modes/LevelMaker.h"
 #include "game/modes/PlayModes.h"
+#include "game/ui/Language.h"
 #include "game/ui/LocalizedLabel.h"
 #include "game/ui/PanelLocal.h"
 
@@ -86,7 +87,8 @@ void DailyPanel::OnFrame() {
 void DailyPanel::Fill() {
   const CalendarDay day = Today();
   const DailyRecord record(world().progress());
-  if (Text* t = text_Date.get()) t->text = day.Key();
+  Localize(text_Date.get(), "daily_date",
+           {{"weekday", Language::Format(world(), "weekday_" + std::to_string(day.Weekday() + 1))}, {"date", day.Key()}});
   const int32_t streak = record.Streak(day);
   if (streak > 0)
     Localize(text_Streak.get(), "daily_streak", {{"n", std::to_string(streak)}}, streak);
@@ -102,7 +104,7 @@ void DailyPanel::Fill() {
     }
   }
   const bool made = ready();
-  Localize(text_Note.get(), made ? "daily_note" : !_error.empty() || !LevelMaker::Of(world()).hasJob() ? "daily_unavailable"
+  Localize(text_Note.get(), best ? "daily_tomorrow" : made ? "daily_note" : !_error.empty() || !LevelMaker::Of(world()).hasJob() ? "daily_unavailable"
                                                                                             : "daily_making");
   if (btn_Play) {
     btn_Play->interactable = made;

@@ -17,8 +17,9 @@
 // ordered (SetInline): a run there has no frame to keep smooth, and so gives
 // the same answers every time, whenever a thread would have finished.
 //
-// In a build with no threads (the browser's) orders wait: `threaded()` is
-// false and no job is started, so a mode there must not rely on it.
+// In a build with no threads (the browser's) the game sets no job (a search
+// would stop the frame for up to a second), and the modes that need made
+// levels are not offered.
 
 #include <condition_variable>
 #include <cstdint>
@@ -61,6 +62,7 @@ class LevelMaker : public WorldExtension {
   bool hasJob() const { return static_cast<bool>(job_); }
   // Orders made at once on the caller's thread (headless runs).
   void SetInline(bool on) { inline_ = on; }
+  bool isInline() const { return inline_; }
   // Queues an order, unless the same seed is queued, in hand or made.
   void Order(const LevelOrder& order);
   // A finished level of `seed`, handed over once; nothing while it is made.

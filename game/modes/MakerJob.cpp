@@ -1,9 +1,31 @@
 #include "game/modes/MakerJob.h"
 
+#include <memory>
+
+#include "game/generator/Generator.h"
 #include "game/modes/LevelMaker.h"
 
 namespace tare {
 
-void SetUpLevelMaker(World&, const std::string&) {}
+void SetUpLevelMaker(World& world, const std::string& contentDir) {
+  LevelMaker& maker = LevelMaker::Of(world);
+  if (!LevelMaker::threaded() && !maker.isInline()) return;  // a search would stop the frame
+  auto generator = std::make_shared<std::unique_ptr<generator::Generator>>();
+  maker.SetJob([generator, contentDir](const LevelOrder& order) {
+    MadeLevel made;
+    if (!*generator) *generator = std::make_unique<generator::Generator>(contentDir);
+    if (!(*generator)->error().empty()) {
+      made.error = (*generator)->error();
+      return made;
+    }
+    const generator::GeneratedLevel level = (*generator)->Generate({order.seed, order.difficultyTenths, {}});
+    // Only what the solver proved won is handed out.
+    made.ok = level.ok && level.analysis.solvable && level.analysis.complete;
+    made.error = made.ok ? "" : level.error.empty() ? "the solver did not prove it" : level.error;
+    made.text = made.ok ? level.text : "";
+    made.fewestMoves = int32_t(level.analysis.shortest.size());
+    return made;
+  });
+}
 
 }  // namespace tare

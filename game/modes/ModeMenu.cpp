@@ -50,6 +50,7 @@ void ModeMenu::OnFrame() {
 // The tiles shown, side by side and centred on the panel.
 void ModeMenu::LayOut() {
   if (btn_Endless) btn_Endless->object().SetActive(EndlessOpen(world()));
+  if (btn_Daily) btn_Daily->object().SetActive(LevelMaker::Of(world()).hasJob());
   std::vector<RectTransform*> shown;
   for (const Ref<Button>& b : {btn_Daily, btn_Chapters, btn_Endless})
     if (b && b->object().activeSelf())

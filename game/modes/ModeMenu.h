@@ -4,7 +4,8 @@
 // played through, the endless list (its next levels ordered from the
 // background maker as the panel shows, so a tap starts one at once; while
 // one is still being made the tile says so and starts it when it is ready).
-// The tiles shown share the row, centred. START, the level number and the
+// The daily and endless tiles show only where levels can be made in the
+// background. The tiles shown share the row, centred. START, the level number and the
 // setting button stay the start panel's.
 
 #include <vector>

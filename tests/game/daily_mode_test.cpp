@@ -124,6 +124,34 @@ TEST(DailyPuzzle, PlayedFromTheStartPanelKeepsTheDaysBestAndSharesIt) {
   std::filesystem::remove_all(dir);
 }
 
+// With the game's own maker (the generator): the day's level is the same
+// from two fresh data folders, and its recorded solution wins it, so the
+// hint and the stars have a proven answer to go by.
+TEST(DailyPuzzle, TheDaysGeneratedLevelIsTheSameForEveryPlayerAndItsSolutionWins) {
+  const std::string dir = TempDir("daily_gen");
+  json first;
+  for (int player = 0; player < 2; ++player) {
+    test::SessionOptions options;
+    options.level = "level00.json";
+    options.afterLoad = [](World& w) { DailyPanel::Of(w)->today = "2027-01-06"; };
+    test::Session s(dir + "/" + std::to_string(player), options);
+    ASSERT_TRUE(s.booted());
+    for (const char* line : {"wait 3.1", "tap StartPanel/btn_Daily", "wait 0.5"}) s.Send(line);
+    ASSERT_TRUE(DailyPanel::Of(s.world())->ready()) << s.Send("inspect DailyPanel/text_Note").dump();
+    for (const char* line : {"tap DailyPanel/btn_Play", "wait 2.5"}) s.Send(line);
+    json level = s.Send("state")["level"];
+    ASSERT_EQ(s.Send("state")["mode"]["kind"], "daily");
+    level.erase("frame");
+    if (player == 0)
+      first = level;
+    else
+      EXPECT_EQ(level, first) << "two players met two daily levels";
+    PlaySolution(s);
+    EXPECT_TRUE(s.Send("state")["views"]["win"].get<bool>()) << level.dump();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Endless opens once the list has looped; its levels follow one another
 // through NEXT, each win counted in its own records; a seed that made no
 // level is passed over.
