@@ -496,6 +496,7 @@ int Start() {
   platform.services = [] {
     auto services = std::make_unique<Services>(CreateWebSdk(), CreateWebVibrator(), CreateWebEventLog());
     services->SetShare(CreateWebShare());
+    services->SetWorker(CreateWebWorker("maker-worker.js"));
     return services;
   };
   // The world starts at the canvas's real size, so the game manager picks the

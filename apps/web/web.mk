@@ -40,7 +40,8 @@ endif
 $(WEB)/obj/engine/render/HeadlessContext.o: CXXFLAGS += -Wno-unused-private-field
 
 .PHONY: all
-all: $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png $(WEB)/sw.js
+all: $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png $(WEB)/maker.js \
+  $(WEB)/maker-worker.js $(WEB)/sw.js
 
 $(SYS)/.stamp:
 	@mkdir -p $(SYS)
@@ -55,6 +56,23 @@ $(WEB)/obj/%.o: %.cpp $(SYS)/.stamp $(FLAGS)
 $(WEB)/tare.js: $(OBJECTS) $(WEB)/content.stamp $(WEB)/font.ttf apps/web/web.mk
 	@echo "link $@"
 	@$(EMXX) $(OBJECTS) $(LDFLAGS) -o $@
+
+# The background level maker, run in a Web Worker (apps/web/maker-worker.js)
+# so that its searches never stop the page's frames: the generator built
+# with the content as written (it reads the level files as text). The page
+# starts it only when a mode needs a made level, so it is no part of the
+# first download.
+MAKER_OBJECTS := $(patsubst %.cpp,$(WEB)/obj/%.o,$(shell find engine game -name '*.cpp')) \
+  $(WEB)/obj/apps/web/worker/MakerWorker.o
+MAKER_LDFLAGS := -O2 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal -sALLOW_MEMORY_GROWTH=1 \
+  -sENVIRONMENT=worker -sEXPORTED_FUNCTIONS=_main,_tare_make -sEXPORTED_RUNTIME_METHODS=ccall \
+  --preload-file content@/content
+$(WEB)/maker.js: $(MAKER_OBJECTS) $(CONTENT) apps/web/web.mk
+	@echo "link $@"
+	@$(EMXX) $(MAKER_OBJECTS) $(MAKER_LDFLAGS) -o $@
+
+$(WEB)/maker-worker.js: apps/web/maker-worker.js
+	@cp $< $@
 
 # The content as the browser reads it (tools/bake/Bake.h): the scene, levels
 # and prefabs as MessagePack, the meshes' occlusion baked, by a tool built for
@@ -96,8 +114,10 @@ $(WEB)/icon-192.png: packaging/make_icons.py
 
 # The service worker's cache name carries a hash of the build, so a new build
 # replaces the old cache instead of serving it.
-$(WEB)/sw.js: apps/web/sw.js $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png
-	@hash=$$(cat $(WEB)/tare.js $(WEB)/tare.wasm $(WEB)/tare.data $(WEB)/index.html | sha256sum | cut -c1-16); \
+$(WEB)/sw.js: apps/web/sw.js $(WEB)/tare.js $(WEB)/index.html $(WEB)/manifest.webmanifest $(WEB)/icon-192.png \
+  $(WEB)/maker.js $(WEB)/maker-worker.js
+	@hash=$$(cat $(WEB)/tare.js $(WEB)/tare.wasm $(WEB)/tare.data $(WEB)/index.html $(WEB)/maker.js $(WEB)/maker.wasm \
+	  $(WEB)/maker.data $(WEB)/maker-worker.js | sha256sum | cut -c1-16); \
 	  sed "s/@BUILD@/$$hash/" $< > $@
 
--include $(OBJECTS:.o=.d)
+-include $(OBJECTS:.o=.d) $(WEB)/obj/apps/web/worker/MakerWorker.d

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,19 +117,6 @@ class RecordingVibrator : public VibratorBridge {
   std::vector<BridgeCall> calls;
 };
 
-#ifdef __EMSCRIPTEN__
-// The browser's bridges: the vibrator maps to navigator.vibrate (present when
-// the page has it); the SDK dispatches a "tare-analytics" DOM event on window
-// whose detail is {event, mission, params}; the game's log a "tare-event"
-// DOM event whose detail is {event, params}.
-std::unique_ptr<VibratorBridge> CreateWebVibrator();
-std::unique_ptr<PublishingSdk> CreateWebSdk();
-std::unique_ptr<EventLog> CreateWebEventLog();
-// navigator.share's sheet, and the clipboard where the page has no sheet or
-// the sheet fails (closing it is no failure: nothing more is done).
-std::unique_ptr<ShareBridge> CreateWebShare();
-#endif
-
 // Sharing a short text: the platform's share sheet, or the clipboard. A
 // share sheet answers later (the player picks where, or closes it), so the
 // outcome of the last Share is asked for each frame until it is settled.
@@ -152,6 +140,32 @@ class RecordingShare : public ShareBridge {
   std::vector<std::string> texts_;
 };
 
+// Work done apart from the page's frames, in the browser: a Web Worker
+// started at the first request. A request is a JSON object's text, posted
+// with its key; the worker's answer for that key is handed over once.
+class WorkerBridge {
+ public:
+  virtual ~WorkerBridge() = default;
+  virtual void Post(const std::string& key, const std::string& request) = 0;
+  virtual std::optional<std::string> Take(const std::string& key) = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser's bridges: the vibrator maps to navigator.vibrate (present when
+// the page has it); the SDK dispatches a "tare-analytics" DOM event on window
+// whose detail is {event, mission, params}; the game's log a "tare-event"
+// DOM event whose detail is {event, params}.
+std::unique_ptr<VibratorBridge> CreateWebVibrator();
+std::unique_ptr<PublishingSdk> CreateWebSdk();
+std::unique_ptr<EventLog> CreateWebEventLog();
+// navigator.share's sheet, and the clipboard where the page has no sheet or
+// the sheet fails (closing it is no failure: nothing more is done).
+std::unique_ptr<ShareBridge> CreateWebShare();
+// A Web Worker running `script` (a file beside the page); it answers each
+// message {key, ...} with {key, answer}.
+std::unique_ptr<WorkerBridge> CreateWebWorker(const std::string& script);
+#endif
+
 class Services {
  public:
   Services();  // recording SDK, recording vibrator, a log in memory
@@ -163,12 +177,17 @@ class Services {
   ShareBridge& share() { return *share_; }
   // The window's or the page's way to share, in place of the recording one.
   void SetShare(std::unique_ptr<ShareBridge> share) { share_ = std::move(share); }
+  // The page's worker, or null where there is none (the desktop runs such
+  // work on threads of its own).
+  WorkerBridge* worker() { return worker_.get(); }
+  void SetWorker(std::unique_ptr<WorkerBridge> worker) { worker_ = std::move(worker); }
 
  private:
   std::unique_ptr<PublishingSdk> sdk_;
   std::unique_ptr<VibratorBridge> vibrator_;
   std::unique_ptr<EventLog> log_;
   std::unique_ptr<ShareBridge> share_ = std::make_unique<RecordingShare>();
+  std::unique_ptr<WorkerBridge> worker_;
 };
 
 }  // namespace tare

@@ -5,9 +5,27 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Services.h"
+
+// clang-format off
+// The worker's answer for `key` (malloc'd, the caller frees), or null while
+// none has come; an answer is handed over once.
+EM_JS(char*, TareWorkerTake, (const char* key), {
+  var answers = Module.tareWorkerAnswers;
+  var k = UTF8ToString(key);
+  if (!answers || !(k in answers)) return 0;
+  var text = String(answers[k]);
+  delete answers[k];
+  var size = lengthBytesUTF8(text) + 1;
+  var out = _malloc(size);
+  stringToUTF8(text, out, size);
+  return out;
+});
+// clang-format on
 
 namespace tare {
 
@@ -103,7 +121,42 @@ class WebShare : public ShareBridge {
   }
 };
 
+
+class WebWorker : public WorkerBridge {
+ public:
+  explicit WebWorker(std::string script) : script_(std::move(script)) {}
+  void Post(const std::string& key, const std::string& request) override {
+    EM_ASM(
+        {
+          if (!Module.tareWorker) {
+            Module.tareWorkerAnswers = {};
+            Module.tareWorker = new Worker(UTF8ToString($0));
+            Module.tareWorker.onmessage = (e) => { Module.tareWorkerAnswers[e.data.key] = e.data.answer; };
+            Module.tareWorker.onerror = (e) => console.warn("worker: " + (e.message || e));
+          }
+          const message = JSON.parse(UTF8ToString($2));
+          message.key = UTF8ToString($1);
+          Module.tareWorker.postMessage(message);
+        },
+        script_.c_str(), key.c_str(), request.c_str());
+  }
+  std::optional<std::string> Take(const std::string& key) override {
+    char* answer = TareWorkerTake(key.c_str());
+    if (!answer) return std::nullopt;
+    std::string text(answer);
+    std::free(answer);
+    return text;
+  }
+
+ private:
+  std::string script_;
+};
+
 }  // namespace
+
+std::unique_ptr<WorkerBridge> CreateWebWorker(const std::string& script) {
+  return std::make_unique<WebWorker>(script);
+}
 
 std::unique_ptr<ShareBridge> CreateWebShare() {
   return std::make_unique<WebShare>();

@@ -2,7 +2,28 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace tare {
+
+namespace {
+
+// A worker's answer, {"ok", "text", "error"}; anything else is no level.
+MadeLevel FromAnswer(uint64_t seed, const std::string& answer) {
+  MadeLevel made;
+  made.order.seed = seed;
+  const nlohmann::json a = nlohmann::json::parse(answer, nullptr, false);
+  if (!a.is_object() || !a.contains("ok") || !a["ok"].is_boolean()) {
+    made.error = "the worker's answer is not one: " + answer.substr(0, 80);
+    return made;
+  }
+  made.ok = a["ok"].get<bool>() && a.contains("text") && a["text"].is_string();
+  if (made.ok) made.text = a["text"].get<std::string>();
+  if (a.contains("error") && a["error"].is_string()) made.error = a["error"].get<std::string>();
+  return made;
+}
+
+}  // namespace
 
 bool LevelMaker::threaded() {
 #ifdef __EMSCRIPTEN__
@@ -34,6 +55,13 @@ void LevelMaker::Order(const LevelOrder& order) {
     if (std::any_of(queue_.begin(), queue_.end(), same) || inHand_ == order.seed ||
         std::any_of(done_.begin(), done_.end(), [&](const MadeLevel& m) { return m.order.seed == order.seed; }))
       return;
+    if (remote_) {
+      if (std::find(posted_.begin(), posted_.end(), order.seed) != posted_.end()) return;
+      posted_.push_back(order.seed);
+      const nlohmann::json request = {{"seed", std::to_string(order.seed)}, {"tenths", order.difficultyTenths}};
+      remote_->Post(std::to_string(order.seed), request.dump());
+      return;
+    }
     if (!inline_ || !job_) {
       queue_.push_back(order);
       if (!threaded() || !job_) return;
@@ -63,6 +91,14 @@ MadeLevel LevelMaker::Make(const LevelOrder& order) {
 
 std::optional<MadeLevel> LevelMaker::Take(uint64_t seed) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (remote_) {
+    const auto at = std::find(posted_.begin(), posted_.end(), seed);
+    if (at == posted_.end()) return std::nullopt;
+    const std::optional<std::string> answer = remote_->Take(std::to_string(seed));
+    if (!answer) return std::nullopt;
+    posted_.erase(at);
+    return FromAnswer(seed, *answer);
+  }
   const auto it = std::find_if(done_.begin(), done_.end(), [&](const MadeLevel& m) { return m.order.seed == seed; });
   if (it == done_.end()) return std::nullopt;
   MadeLevel made = std::move(*it);
@@ -72,7 +108,7 @@ std::optional<MadeLevel> LevelMaker::Take(uint64_t seed) {
 
 size_t LevelMaker::pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.size() + (inHand_ ? 1 : 0);
+  return queue_.size() + (inHand_ ? 1 : 0) + posted_.size();
 }
 
 void LevelMaker::Run() {

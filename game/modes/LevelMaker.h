@@ -17,9 +17,9 @@
 // ordered (SetInline): a run there has no frame to keep smooth, and so gives
 // the same answers every time, whenever a thread would have finished.
 //
-// In a build with no threads (the browser's) the game sets no job (a search
-// would stop the frame for up to a second), and the modes that need made
-// levels are not offered.
+// The browser has no threads: there the orders go to the page's worker
+// (SetRemote, Services::worker), a second module that runs the generator
+// apart from the page's frames, and its answers are taken as they come.
 
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Services.h"
 #include "engine/scene/Scene.h"
 
 namespace tare {
@@ -59,7 +60,9 @@ class LevelMaker : public WorldExtension {
   // The job that makes a level; a job set after the first order is made
   // is ignored.
   void SetJob(Job job);
-  bool hasJob() const { return static_cast<bool>(job_); }
+  bool hasJob() const { return static_cast<bool>(job_) || remote_ != nullptr; }
+  // Orders posted to a worker in place of the job (the browser's).
+  void SetRemote(WorkerBridge* worker) { remote_ = worker; }
   // Orders made at once on the caller's thread (headless runs).
   void SetInline(bool on) { inline_ = on; }
   bool isInline() const { return inline_; }
@@ -81,6 +84,8 @@ class LevelMaker : public WorldExtension {
   std::vector<MadeLevel> done_;
   bool stop_ = false;
   bool inline_ = false;
+  WorkerBridge* remote_ = nullptr;
+  std::vector<uint64_t> posted_;  // orders the worker has not answered yet
   std::thread thread_;
 };
 

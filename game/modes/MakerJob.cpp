@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/platform/Services.h"
 #include "game/generator/Generator.h"
 #include "game/modes/LevelMaker.h"
 
@@ -9,7 +10,10 @@ namespace tare {
 
 void SetUpLevelMaker(World& world, const std::string& contentDir) {
   LevelMaker& maker = LevelMaker::Of(world);
-  if (!LevelMaker::threaded() && !maker.isInline()) return;  // a search would stop the frame
+  if (!LevelMaker::threaded() && !maker.isInline()) {
+    maker.SetRemote(world.services().worker());  // a search here would stop the frame
+    return;
+  }
   auto generator = std::make_shared<std::unique_ptr<generator::Generator>>();
   maker.SetJob([generator, contentDir](const LevelOrder& order) {
     MadeLevel made;

@@ -747,6 +747,68 @@ test("the editor makes a level, play-tests it and shares its link by touch", asy
   await context.close();
 });
 
+// The daily puzzle on a phone: the day's level is made by the background
+// worker while the page keeps its frames short, played by touch, kept as
+// the day's best (never in Map or Level, the SDK silent), and its result
+// shared through the share sheet as its short text.
+test("the daily puzzle is made in the background, played, kept and shared", async (browser) => {
+  const { context, page } = await newPhone(browser, () => {
+    localStorage.setItem("tare.settings", JSON.stringify({ Map: 1, Level: 1 }));
+    localStorage.setItem("tare.progress", JSON.stringify({ Taught_scale: 1 }));
+    window.shared = [];
+    navigator.share = (data) => { window.shared.push(data.text); return Promise.resolve(); };
+    window.longTasks = [];
+    new PerformanceObserver((list) => list.getEntries().forEach((e) => window.longTasks.push(e.duration)))
+      .observe({ entryTypes: ["longtask"] });
+  }, "block", { width: 390, height: 844 });
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await page.evaluate(() => { window.longTasks = []; });
+  await touchTap(page, "StartPanel/btn_Daily");
+  await waitPanel(page, "DailyPanel");
+  await until("the day's level made", async () =>
+    (await driver(page, "inspect DailyPanel/btn_Play")).active &&
+    (await driver(page, "inspect DailyPanel/text_Note")).text.startsWith("A NEW PUZZLE"), 60000);
+  const longest = Math.max(0, ...(await page.evaluate(() => window.longTasks)));
+  figures.dailyLongestTaskMs = Math.round(longest);
+  check(longest < 250, "making the day's level held the page for " + longest + " ms");
+
+  await touchTap(page, "DailyPanel/btn_Play");
+  let s = await until("the daily in play", async () => {
+    const st = await state(page);
+    return st.panel === "MainPanel" && st.state === "Start" && st.mode && st.mode.kind === "daily" && st;
+  });
+  const sdk = s.analytics.length;
+  const today = s.mode.date;
+  const d = new Date();
+  const local = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  check(today === local, `the daily's day ${today} is not the local date ${local}`);
+  for (const move of s.level.solution) {
+    if (move.length > 2) await new Promise((r) => setTimeout(r, move[2] * 1000 + 200));
+    const st = await state(page);
+    const prop = st.props.find((p) => p.name === move[0] || p.path.endsWith(move[0]));
+    check(prop, "no prop " + move[0]);
+    await touchDrag(page, await pagePoint(page, prop.screen), await screenOf(page, move[1]));
+  }
+  await until("the win view", async () => (await state(page)).views.win, 20000);
+  await touchTap(page, "btn_NextLevel");
+  await waitPanel(page, "DailyPanel");
+  s = await state(page);
+  const best = s.progress["daily/day/" + today];
+  check(best && best.stars === 3, "the day's best " + JSON.stringify(s.progress));
+  check(s.progress["daily/streak"] === 1, "the streak " + s.progress["daily/streak"]);
+  check(s.prefs.Map === 1 && s.prefs.Level === 1, "the daily moved the list: " + JSON.stringify(s.prefs));
+  check(s.analytics.length === sdk, "the SDK heard of the daily puzzle");
+
+  await touchTap(page, "DailyPanel/btn_Share");
+  await until("shared", async () => (await page.evaluate(() => window.shared.length)) === 1);
+  const text = (await page.evaluate(() => window.shared))[0];
+  const moves = best.moves;
+  check(text === `Tare daily ${today} ★★★ ${moves} ${moves === 1 ? "move" : "moves"}`, "shared " + JSON.stringify(text));
+  await until("the button says so", async () => (await driver(page, "inspect DailyPanel/btn_Share/Label")).text === "SHARED!");
+  await context.close();
+});
+
 async function main() {
   if (!fs.existsSync(path.join(root, "tare.wasm"))) {
     console.error(`no web build in ${root}: run make web`);
@@ -775,9 +837,18 @@ async function main() {
   }
   await browser.close();
   server.close();
-  const gzip = [...served.values()].reduce((a, b) => a + b, 0);
-  const files = [...served.keys()].join(", ");
+  // The background maker's files come only when a mode first orders a level:
+  // no part of the first download.
+  const first = [...served].filter(([f]) => !f.startsWith("/maker"));
+  const maker = [...served].filter(([f]) => f.startsWith("/maker"));
+  const gzip = first.reduce((a, [, b]) => a + b, 0);
+  const files = first.map(([f]) => f).join(", ");
   console.log(`download: ${(gzip / 1024).toFixed(1)} KB gzip (${files}); goal <= 600 KB`);
+  if (maker.length)
+    console.log(`background maker: ${(maker.reduce((a, [, b]) => a + b, 0) / 1024).toFixed(1)} KB gzip, ` +
+                `fetched at the first order (${maker.map(([f]) => f).join(", ")})`);
+  if (figures.dailyLongestTaskMs !== undefined)
+    console.log(`daily level made: longest task on the page ${figures.dailyLongestTaskMs} ms; goal < 250 ms`);
   if (figures.firstFrameMs !== undefined)
     console.log(`first frame: ${figures.firstFrameMs.toFixed(0)} ms after navigation; goal <= 1000 ms`);
   if (figures.idleDraws !== undefined)
