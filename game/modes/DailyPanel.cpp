@@ -40,7 +40,14 @@ CalendarDay DailyPanel::Today() const {
 void DailyPanel::OnShow() {
   BasePanel::OnShow();
   Init();
+  OrderToday();
+}
+
+// The day's level ordered (unless it is in hand) and the panel filled for
+// the day: as the panel opens, and when midnight passes while it is open.
+void DailyPanel::OrderToday() {
   const CalendarDay day = Today();
+  _filledFor = day.Key();
   if (_textFor != day.Key()) {
     _text.clear();
     _error.clear();
@@ -60,6 +67,7 @@ void DailyPanel::Init() {
 // Waits for the day's level, and for the share sheet's answer.
 void DailyPanel::OnFrame() {
   const CalendarDay day = Today();
+  if (day.Key() != _filledFor) OrderToday();
   if (!ready() && _error.empty())
     if (std::optional<MadeLevel> made = LevelMaker::Of(world()).Take(daily::Seed(day))) {
       if (made->ok) {

@@ -36,6 +36,7 @@ class DailyPanel : public BasePanel {
 
  private:
   void Init();
+  void OrderToday();
   void Fill();
   void Play();
   void Share();
@@ -43,6 +44,7 @@ class DailyPanel : public BasePanel {
   bool _bound = false;
   std::string _text, _textFor;  // the day's made level and its day
   std::string _error;           // why the day's level was not made
+  std::string _filledFor;       // the day the panel shows
   bool _sharing = false;
 };
 

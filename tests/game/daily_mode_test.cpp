@@ -116,6 +116,15 @@ TEST(DailyPuzzle, PlayedFromTheStartPanelKeepsTheDaysBestAndSharesIt) {
               "Tare daily 2027-01-03 ★★★ " + std::to_string(best["moves"].get<int>()) + " moves");
     EXPECT_EQ(s.Send("inspect DailyPanel/btn_Share/Label")["text"], "COPIED!");
 
+    // Midnight passes with the panel open: the next day's puzzle is ordered,
+    // nothing of it is won yet, and yesterday's win keeps the streak.
+    panel->today = "2027-01-04";
+    s.Send("wait 0.1");
+    EXPECT_FALSE(s.Send("inspect DailyPanel/btn_Share")["active"].get<bool>());
+    EXPECT_FALSE(s.Send("inspect DailyPanel/text_Best")["active"].get<bool>());
+    EXPECT_EQ(s.Send("inspect DailyPanel/text_Streak")["text"], "1 DAY IN A ROW");
+    EXPECT_TRUE(panel->ready());
+
     for (const char* line : {"tap DailyPanel/btn_Back", "wait 0.5", "tap StartPanel/btn_ClickStart", "wait 2.5"})
       s.Send(line);
     st = s.Send("state");
