@@ -55,10 +55,12 @@ Map* BuiltLevel::map() const {
   return root ? root->Get<Map>() : nullptr;
 }
 
+// A world going takes its templates with it before its extensions (the
+// mode holding this level among them): then there is nothing to discard, and
+// the loader is not asked for.
 void BuiltLevel::Discard() {
   Object* root = root_.get();
-  ContentLoader* loader = world_ ? ContentLoader::Of(*world_) : nullptr;
-  if (root && loader) loader->DiscardTemplate(*root);
+  if (ContentLoader* loader = root && world_ ? ContentLoader::Of(*world_) : nullptr) loader->DiscardTemplate(*root);
   root_ = ObjRef();
   world_ = nullptr;
 }
