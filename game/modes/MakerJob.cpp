@@ -22,7 +22,10 @@ void SetUpLevelMaker(World& world, const std::string& contentDir) {
       made.error = (*generator)->error();
       return made;
     }
-    const generator::GeneratedLevel level = (*generator)->Generate({order.seed, order.difficultyTenths, {}});
+    generator::GeneratorRequest request;
+    request.seed = order.seed;
+    request.difficultyTenths = order.difficultyTenths;
+    const generator::GeneratedLevel level = (*generator)->Generate(request);
     // Only what the solver proved won is handed out.
     made.ok = level.ok && level.analysis.solvable && level.analysis.complete;
     made.error = made.ok ? "" : level.error.empty() ? "the solver did not prove it" : level.error;

@@ -32,8 +32,10 @@ EMSCRIPTEN_KEEPALIVE const char* tare_make(const char* seed, int tenths) {
   if (!g_generator->error().empty()) {
     answer["error"] = g_generator->error();
   } else {
-    const tare::generator::GeneratedLevel level =
-        g_generator->Generate({std::strtoull(seed, nullptr, 10), tenths, {}});
+    tare::generator::GeneratorRequest request;
+    request.seed = std::strtoull(seed, nullptr, 10);
+    request.difficultyTenths = tenths;
+    const tare::generator::GeneratedLevel level = g_generator->Generate(request);
     const bool ok = level.ok && level.analysis.solvable && level.analysis.complete;
     answer = {{"ok", ok}, {"text", ok ? level.text : ""}, {"error", ok ? "" : level.error}};
   }
