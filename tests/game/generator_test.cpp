@@ -16,6 +16,8 @@
 
 #include "game/generator/CanonicalJson.h"
 #include "game/generator/Layout.h"
+#include "game/generator/Prng.h"
+#include "game/generator/Variation.h"
 
 namespace tare::generator {
 namespace {
@@ -80,6 +82,43 @@ TEST(MirrorLayout, MirrorsInDecimalAndTwiceIsTheSame) {
   nlohmann::ordered_json twice = once;
   MirrorLayout(twice);
   EXPECT_EQ(CanonicalJson(twice), CanonicalJson(level));
+}
+
+// Over every level of the content and many seeds: zeros stay zeros, a
+// positive number stays positive with no more digits than it had, and a
+// prop's weight stays within the bounds it writes.
+TEST(VaryNumbers, KeepsZerosDigitsAndBoundsOverTheContent) {
+  size_t varied = 0;
+  for (const auto& entry : fs::directory_iterator(kContent + "/levels")) {
+    const auto shipped = nlohmann::ordered_json::parse(ReadAll(entry.path()), nullptr, false);
+    ASSERT_FALSE(shipped.is_discarded());
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+      nlohmann::ordered_json level = shipped;
+      Prng rng(seed);
+      VaryNumbers(level, rng);
+      const auto& before = shipped["objects"][0]["children"];
+      const auto& after = level["objects"][0]["children"];
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (!before[i].contains("override")) continue;
+        for (const auto& [path, classes] : before[i]["override"].items())
+          for (const auto& [type, fields] : classes.items()) {
+            const auto& now = after[i]["override"][path][type];
+            for (const auto& [name, value] : fields.items()) {
+              if (!value.is_number_integer() || name == "id") continue;
+              const int64_t v = value.get<int64_t>(), w = now[name].get<int64_t>();
+              EXPECT_EQ(v == 0, w == 0) << entry.path() << " " << name;
+              EXPECT_LE(std::to_string(w).size(), std::to_string(v).size()) << entry.path() << " " << name;
+              varied += v != w;
+            }
+            if (now.contains("weight") && now.contains("minWeight") && now.contains("maxWeight")) {
+              EXPECT_LE(now["minWeight"].get<int64_t>(), now["weight"].get<int64_t>()) << entry.path();
+              EXPECT_LE(now["weight"].get<int64_t>(), now["maxWeight"].get<int64_t>()) << entry.path();
+            }
+          }
+      }
+    }
+  }
+  EXPECT_GT(varied, 1000u);
 }
 
 class GeneratorTest : public ::testing::Test {
