@@ -41,8 +41,8 @@ std::vector<std::string> PlayListFiles(const ordered_json& scene) {
 
 bool ReadOrdered(const std::string& path, ordered_json* out, std::string* error) {
   std::string text, reason;
-  if (ReadRegularFile(path, 1u << 22, &text, &reason) != FileRead::Good) {
-    *error = "'" + path + "' cannot be read: " + reason;
+  if (const FileRead read = ReadRegularFile(path, 1u << 22, &text, &reason); read != FileRead::Good) {
+    *error = "'" + path + "' cannot be read: " + (read == FileRead::Missing ? "there is none" : reason);
     return false;
   }
   *out = ordered_json::parse(text, nullptr, false);

@@ -17,8 +17,9 @@ namespace tare {
 namespace {
 
 constexpr const char* kGenerateUsage =
-    "usage: tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR] [--content "
-    "DIR]";
+    "usage: tare --generate --seed N [--difficulty D] [--count K] [--family F]... [--out DIR] [--content DIR]\n"
+    "                       [--template FILE] [--layout any|shipped|mirrored]\n"
+    "       tare --generate --templates [--content DIR]";
 
 struct GenerateOptions {
   uint64_t seed = 0;
