@@ -27,6 +27,7 @@
 #include "engine/render/Render.h"
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
+#include "game/access/AccessView.h"
 #include "game/editor/Links.h"
 
 namespace tare {
@@ -60,6 +61,11 @@ struct WebGame {
   PixelDensity density;
   double deviceRatio = 0;
   double lastDrawn = -1.0;  // seconds of the last drawn frame; < 0: none since the clock restarted
+  // What the page's screen-reader layer shows was last sent at this time
+  // and read so (the driver's `access` answer without its "ok").
+  double accessSentAt = -1.0;
+  std::string accessSent;
+  double accessRatio = 0;
   // While nothing changes on screen the world's next frame waits for input,
   // a new canvas size, or its timed work (App::IdleWait), until this time.
   double idleUntil = 0;
@@ -209,23 +215,35 @@ std::string KeyName(const EmscriptenKeyboardEvent& e) {
     if (c == ' ') return "Space";
     return "";
   }
-  static const std::set<std::string> kNamed = {"Escape", "Enter", "Tab", "Backspace", "Shift", "F1", "F2",
-                                               "F3",     "F4",    "F5",  "F6",        "F7", "F8",
-                                               "F9",     "F10",   "F11", "F12"};
+  static const std::set<std::string> kNamed = {"Escape", "Enter", "Tab", "Backspace", "Shift", "F1",
+                                               "F2",     "F3",    "F4",  "F5",        "F6",    "F7",
+                                               "F8",     "F9",    "F10", "F11",       "F12"};
   if (kNamed.count(key)) return key;
   if (key.rfind("Arrow", 0) == 0) return key.substr(5);
   return "";
 }
 
+// The keys the game plays with (game/access/KeyboardPlay.h): the page's own
+// handling of them is held back, so Tab does not move the page's focus away
+// and Enter or Space on a button of the screen-reader layer is not pressed a
+// second time as a click.
+bool PlayKey(const std::string& name) {
+  static const std::set<std::string> kPlay = {"Tab", "Enter", "Space", "Up", "Down", "Left", "Right"};
+  return kPlay.count(name) > 0;
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   const std::string name = KeyName(*e);
-  if (!Game().app || name.empty() || e->repeat) return EM_FALSE;
+  if (!Game().app || name.empty()) return EM_FALSE;
+  if (e->repeat) return PlayKey(name) ? EM_TRUE : EM_FALSE;
   InputEvent in;
   in.type = type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
   in.key = name;
   Game().app->world().input().Queue(in);
   Game().idleUntil = 0;
-  return EM_FALSE;
+  // A key played with is a gesture the browser lets sound start on, as a touch is.
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN && name != "Escape") UserGesture();
+  return PlayKey(name) ? EM_TRUE : EM_FALSE;
 }
 
 // The lift of a finger or button that is down now would be lost: the drag
@@ -375,6 +393,45 @@ void ProbeCanvas() {
       int(colours.size()), black);
 }
 
+// The page's screen-reader layer (apps/web/index.html) is told what the
+// game offers a keyboard and a screen reader whenever that changes, looked at
+// ten times a second: the items with their names and places, the focus and
+// the announcements.
+constexpr double kAccessInterval = 0.1;
+
+void SendAccess(double now) {
+  WebGame& g = Game();
+  if (g.accessSentAt >= 0 && now - g.accessSentAt < kAccessInterval) return;
+  g.accessSentAt = now;
+  nlohmann::json j = nlohmann::json::object();
+  if (g.app->hooks().fillAccess) g.app->hooks().fillAccess(g.app->world(), j);
+  // The items' boxes are in the drawing buffer's pixels: the page places them
+  // in CSS pixels by the density, so a new density sends them again too.
+  const double ratio = g.density.value();
+  std::string text = j.dump();
+  if (text == g.accessSent && ratio == g.accessRatio) return;
+  g.accessSent = std::move(text);
+  g.accessRatio = ratio;
+  EM_ASM(
+      {
+        if (Module.onAccess) Module.onAccess(UTF8ToString($0), $1);
+      },
+      g.accessSent.c_str(), ratio);
+}
+
+// Whether the system asks for less motion; the game follows it (and its
+// changes) until the player chooses in the settings.
+EM_JS(int, TareSystemReducedMotion, (), {
+  if (typeof matchMedia != "function") return 0;
+  var query = matchMedia("(prefers-reduced-motion: reduce)");
+  if (!Module.reducedMotionWatched && query.addEventListener) {
+    Module.reducedMotionWatched = true;
+    query.addEventListener(
+        "change", function(e) { _tare_system_reduced_motion(e.matches ? 1 : 0); });
+  }
+  return query.matches ? 1 : 0;
+});
+
 void Tick() {
   WebGame& g = Game();
   if (!g.app || g.hidden || g.contextLost) return;
@@ -404,6 +461,7 @@ void Tick() {
   const double wait = g.app->IdleWait();
   g.idleUntil = wait > 0 ? now + wait : 0;
   UpdateNotice();
+  SendAccess(now);
   if (g.probe && g.app->renderer()->drewLastFrame()) {
     g.probe = false;
     ProbeCanvas();
@@ -521,6 +579,7 @@ int Start() {
   }
   g.app->AttachRenderer(std::move(renderer));
   MarkStartup("renderer");
+  SetSystemReducedMotion(g.app->world(), TareSystemReducedMotion() != 0);
   g.driver = std::make_unique<Driver>(*g.app);
   char* address = TarePageAddress();
   editor::Links::Of(g.app->world()).SetPageAddress(address);
@@ -564,6 +623,33 @@ EMSCRIPTEN_KEEPALIVE const char* tare_driver(const char* line) {
 // opens once the menu is up.
 EMSCRIPTEN_KEEPALIVE void tare_open_link(const char* fragment) {
   if (tare::Running() && fragment) tare::editor::Links::Of(tare::Game().app->world()).Receive(fragment);
+}
+
+// The screen-reader layer's item at `path` took the page's focus, or was
+// activated (a screen reader's press, a click): the game's keyboard focus
+// follows it, or the item does what Enter does there. 0 when no item has that
+// path now.
+EMSCRIPTEN_KEEPALIVE int tare_access_focus(const char* path) {
+  tare::WebGame& g = tare::Game();
+  if (!g.app || !path) return 0;
+  g.idleUntil = 0;
+  return tare::FocusAccessItem(g.app->world(), path) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int tare_access_activate(const char* path) {
+  tare::WebGame& g = tare::Game();
+  if (!g.app || !path) return 0;
+  g.idleUntil = 0;
+  tare::UserGesture();
+  return tare::ActivateAccessItem(g.app->world(), path) ? 1 : 0;
+}
+
+// The system's prefers-reduced-motion changed while the page is open.
+EMSCRIPTEN_KEEPALIVE void tare_system_reduced_motion(int reduce) {
+  tare::WebGame& g = tare::Game();
+  if (!g.app) return;
+  g.idleUntil = 0;
+  tare::SetSystemReducedMotion(g.app->world(), reduce != 0);
 }
 
 // window.tare.probe(): counts distinct colours and black points of the next drawn frame

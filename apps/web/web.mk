@@ -23,7 +23,7 @@ OPT := -Os
 CXXFLAGS = -std=c++20 $(OPT) -I. -isystem $(SYS) -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine \
   -DTARE_SOURCE_DIR='""' -MMD -MP
 LDFLAGS := -Os -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_PREINITIALIZED_CONTEXT=1 -lopenal -sALLOW_MEMORY_GROWTH=1 \
-  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_pixel_ratio,_tare_frames_drawn,_tare_audio_state,_tare_open_link,_malloc,_free \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tare_driver,_tare_probe,_tare_frame_ms,_tare_pixel_ratio,_tare_frames_drawn,_tare_audio_state,_tare_open_link,_tare_access_focus,_tare_access_activate,_tare_system_reduced_motion,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall -sMODULARIZE=0 \
   --preload-file $(WEB)/content@/content --preload-file $(WEB)/font.ttf@$(FONT)
 

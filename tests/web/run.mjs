@@ -647,6 +647,173 @@ test("a chapter opens once the one before is played through", async (browser) =>
   }
 });
 
+// ------------------------------------------------------------ playing without dragging
+
+// What the game offers a keyboard and a screen reader now (the page's layer reads the same).
+const accessOf = (page) => driver(page, "access");
+const pathOf = async (page, name) => (await driver(page, "inspect " + name)).path;
+
+async function untilWon(page) {
+  await until("the win view", async () => (await state(page)).views.win, 8000);
+}
+
+// The page's own test of the layer: the live region's lines and the buttons'
+// names as the accessibility tree has them.
+const liveRegion = (page) => page.getByRole("status");
+const layerButtons = async (page) => (await page.locator("#items").ariaSnapshot());
+
+// Level 6 carves a coconut, waits for its halves and weighs the shell with a jar.
+const kCarvingLevel = () => localStorage.setItem("tare.settings", JSON.stringify({ Map: 5, Level: 5 }));
+
+test("taps alone: the option switched on in the settings, then a level won by taps", async (browser) => {
+  const { context, page } = await newPhone(browser, kCarvingLevel);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await touchTap(page, "StartPanel/btn_Setting");
+  await waitPanel(page, "SettingPanel");
+  await touchTap(page, "SettingPanel/btn_Access");
+  await waitPanel(page, "AccessPanel");
+  await touchTap(page, "AccessPanel/btn_TapToMove");
+  await until("the switch on", async () => (await accessOf(page)).options.tapToMove, 3000);
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tare.progress") || "{}"));
+  check(stored["access/tapToMove"] === 1, "the option is not in the progress store: " + JSON.stringify(stored));
+  const settings = await page.evaluate(() => Object.keys(JSON.parse(localStorage.getItem("tare.settings"))));
+  check(settings.every((k) => k === "Map" || k === "Level"), "the stored settings gained " + settings);
+  await touchTap(page, "AccessPanel/btn_Back");
+  await waitPanel(page, "SettingPanel");
+  await touchTap(page, "SettingPanel/btn_Back");
+  await startPlaying(page);
+  for (const move of (await state(page)).level.solution) {
+    if (move[2]) await new Promise((r) => setTimeout(r, move[2] * 1000 + 300));
+    const prop = await pathOf(page, move[0]);
+    await until(move[0] + " to be pickable", async () => (await accessOf(page)).items.some((i) => i.path === prop), 4000);
+    await touchTap(page, move[0]);
+    await until(move[0] + " in hand after its tap", async () => (await accessOf(page)).holding === prop, 2000);
+    await touchTap(page, move[1]);
+    await until(move[0] + " carried", async () => (await accessOf(page)).holding === null && !(await state(page)).held, 3000);
+  }
+  await untilWon(page);
+  await context.close();
+});
+
+test("the keyboard alone plays a level from the start panel to the win", async (browser) => {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, serviceWorkers: "block" });
+  await context.addInitScript(kCarvingLevel);
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.log("  page error:", e.message));
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  // Tab until the focus is on `path`, then Enter; the ring shows it. Each Tab
+  // is seen to land before the next key, as a player sees the ring move.
+  const focusOn = async (path) => {
+    for (let i = 0; i < 24; ++i) {
+      const a = await accessOf(page);
+      if (a.ring && a.focus === path) break;
+      await page.keyboard.press("Tab");
+      await until(`the Tab from ${a.focus} to land`, async () => {
+        const b = await accessOf(page);
+        return b.ring && b.focus && (b.focus !== a.focus || !a.ring);
+      }, 2000);
+    }
+    const a = await accessOf(page);
+    check(a.ring && a.focus === path, `Tab never reached ${path} (focus ${a.focus})`);
+  };
+  const press = async (path) => {
+    await focusOn(path);
+    await page.keyboard.press("Enter");
+  };
+  const play = await pathOf(page, "StartPanel/btn_ClickStart");
+  // The page's focus follows the game's, so a screen reader reads what the ring shows.
+  await focusOn(play);
+  await until("the page's focus on Play", async () =>
+    (await page.evaluate(() => document.activeElement.getAttribute("aria-label"))) === "Play", 2000);
+  // Enter is the game's key alone: the layer's focused button is not clicked besides.
+  await page.evaluate(() => {
+    const ccall = Module.ccall;
+    window.layerClicks = 0;
+    Module.ccall = (fn, ...rest) => (fn === "tare_access_activate" && ++window.layerClicks, ccall(fn, ...rest));
+  });
+  await press(play);
+  await until("the main panel", async () => (await state(page)).panel === "MainPanel", 4000);
+  const clicks = await page.evaluate(() => window.layerClicks);
+  check(clicks === 0, `Enter on Play also clicked the layer's button ${clicks} times`);
+  await until("the tap-to-start overlay", async () =>
+    (await accessOf(page)).items.some((i) => i.path.endsWith("MainPanel/btn_ClickStart")), 4000);
+  await press(await pathOf(page, "MainPanel/btn_ClickStart"));
+  await until("play", async () => (await state(page)).state === "Start", 4000);
+  for (const move of (await state(page)).level.solution) {
+    if (move[2]) await new Promise((r) => setTimeout(r, move[2] * 1000 + 300));
+    const prop = await pathOf(page, move[0]);
+    await until(move[0] + " to be pickable", async () => (await accessOf(page)).items.some((i) => i.path === prop), 4000);
+    await press(prop);
+    await until(move[0] + " in hand", async () => (await accessOf(page)).holding === prop, 2000);
+    await press(await pathOf(page, move[1]));
+    await until(move[0] + " carried", async () => (await accessOf(page)).holding === null && !(await state(page)).held, 3000);
+  }
+  await untilWon(page);
+  check((await page.evaluate(() => window.layerClicks)) === 0, "a key also clicked the layer's buttons");
+  check((await audioState(page)) === "running", "keys alone never started the sound");
+  await context.close();
+});
+
+test("the screen reader's view: named buttons over the canvas, a level won through them, the outcome announced",
+     async (browser) => {
+  const { context, page } = await newPhone(browser);
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  await until("the start panel's buttons in the tree", async () => /button "Play"/.test(await layerButtons(page)), 3000);
+  check(/button "Settings"/.test(await layerButtons(page)), "no settings button: " + (await layerButtons(page)));
+  // A screen reader presses a button by activating it (a click with no finger on the canvas).
+  const activate = (name) => page.getByRole("button", { name, exact: true }).dispatchEvent("click");
+  await activate("Play");
+  await until("the level announced", async () => /Level 1\. Target: 100 grams\./.test(await liveRegion(page).textContent()), 4000);
+  await until("the tap-to-start overlay", async () => /Start the level/.test(await layerButtons(page)), 3000);
+  await activate("Start the level");
+  await until("play", async () => (await state(page)).state === "Start", 4000);
+  await until("the apple in the tree", async () => /button "Apple, 100 grams"/.test(await layerButtons(page)), 3000);
+  await activate("Apple, 100 grams");
+  await until("the scale offered", async () => /button "Put on the scale/.test(await layerButtons(page)), 3000);
+  await activate("Put on the scale, showing 0 grams");
+  await untilWon(page);
+  await until("the win announced", async () =>
+    /Perfect! 100 grams, right on target\. 3 stars of 3\./.test(await liveRegion(page).textContent()), 5000);
+  check(await liveRegion(page).getAttribute("aria-live") === "polite", "the region is not a polite live region");
+  // Touches still reach the canvas through the layer.
+  await until("the next level button", async () => /button "Next level/i.test(await layerButtons(page)), 3000);
+  await touchTap(page, "btn_NextLevel");
+  await until("level 2", async () => (await state(page)).level.number === 2, 5000);
+  await context.close();
+});
+
+test("reduced motion: the system's preference is followed until the player chooses", async (browser) => {
+  const context = await browser.newContext({
+    viewport: { width: 360, height: 640 }, deviceScaleFactor: DPR, isMobile: true, hasTouch: true,
+    serviceWorkers: "block", reducedMotion: "reduce",
+  });
+  const page = await context.newPage();
+  await open(page, url);
+  await waitPanel(page, "StartPanel");
+  let a = await accessOf(page);
+  check(a.options.systemReducedMotion && a.options.reducedMotion, "the system's reduced motion is not followed: " +
+        JSON.stringify(a.options));
+  await page.emulateMedia({ reducedMotion: "no-preference" });
+  await until("the change followed", async () => !(await accessOf(page)).options.reducedMotion, 2000);
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await until("the change back followed", async () => (await accessOf(page)).options.reducedMotion, 2000);
+  // The player's choice against the system's is kept and wins over it.
+  await touchTap(page, "StartPanel/btn_Setting");
+  await waitPanel(page, "SettingPanel");
+  await touchTap(page, "SettingPanel/btn_Access");
+  await waitPanel(page, "AccessPanel");
+  await touchTap(page, "AccessPanel/btn_ReducedMotion");
+  await until("the switch off", async () => !(await accessOf(page)).options.reducedMotion, 2000);
+  await page.reload();
+  await firstFrameDrawn(page);
+  a = await accessOf(page);
+  check(!a.options.reducedMotion && a.options.systemReducedMotion, "the choice was lost: " + JSON.stringify(a.options));
+  await context.close();
+});
+
 // ------------------------------------------------------------ main
 
 // A level's link: the fair one is played in a mode of its own, touched to
