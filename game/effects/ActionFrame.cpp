@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/UI.h"
+#include "game/access/AccessOptions.h"
 #include "game/core/GameState.h"
 #include "game/effects/PresentLocal.h"
 #include "game/play/ActionNotes.h"
@@ -70,8 +71,10 @@ void ActionFrame::OnLateFrame() {
   const float dt = world().clock().deltaTime;
   Follow();
   if (_running && !MeasureAction()) _running = false;
-  const float seconds = _running ? leanInSeconds : leanOutSeconds;
-  _lean = present::Approach(_lean, _running ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);
+  // With reduced motion the camera stays put (a lean already under way eases back).
+  const bool lean = _running && !ReducedMotion(world());
+  const float seconds = lean ? leanInSeconds : leanOutSeconds;
+  _lean = present::Approach(_lean, lean ? 1.f : 0.f, seconds > 0.f ? dt / seconds : 1.f);
   MoveBadges(dt);
 }
 

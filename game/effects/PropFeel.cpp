@@ -164,7 +164,9 @@ void PropFeel::Present(Track& t, Prop& prop, Vec3 offset, Quat turn, float lift)
   if (t.shake >= 0.f && shakeSeconds > 0.f) {
     // Three swings either way, dying away.
     const float k = 1.f - t.shake / shakeSeconds;
-    const float swing = std::sin(t.shake / shakeSeconds * 3.f * glm::two_pi<float>()) * k * k;
+    // With reduced motion a small shake still says no, without the swing.
+    const float reach = ReducedMotion(world()) ? AccessOptions::kReducedEase : 1.f;
+    const float swing = std::sin(t.shake / shakeSeconds * 3.f * glm::two_pi<float>()) * k * k * reach;
     const Camera* cam = MainCamera(world());
     const Vec3 side = cam ? cam->object().transform().right() : Vec3(1.f, 0.f, 0.f);
     shake = side * (shakeAmount * swing);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/input/Input.h"
+#include "engine/render/Render.h"
 #include "engine/storage/Storage.h"
 #include "game/access/AccessOptions.h"
 #include "game/core/MapManager.h"
@@ -160,6 +161,52 @@ TEST(MovesWithoutDragging, AnswerAsDragsOnEveryLevel) {
                                    << HandName(Hand::Keys);
     }
     EXPECT_EQ(drag.Left()["views"]["win"], true);
+  }
+}
+
+// With reduced motion the camera never leans in on an interaction, never
+// zooms at the win and the confetti is not drawn; without it, it does all
+// three (so the watch below can see them). The level answers alike.
+TEST(ReducedMotion, KeepsTheCameraStillAndTheConfettiAway) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+    const auto dir = AccessTemp(reduced ? "still" : "moving");
+    {
+      Session session(dir.string(), SessionOptions{});
+      World& world = session.world();
+      AccessOptions::Of(world).Set(AccessOption::ReducedMotion, reduced);
+      session.Send("wait 3.1");
+      session.Send("tap StartPanel/btn_ClickStart");
+      session.Send("wait 1.5");
+      Object* camera = world.Find("Main Camera");
+      Object* confetti = world.Find("effect_Win");
+      ASSERT_TRUE(camera && confetti);
+      float drawnAway = 0.f;  // the camera's largest drawn offset
+      const auto watch = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+          session.Send("step 1");
+          if (const Presentation* p = camera->Get<Presentation>())
+            drawnAway = std::max(drawnAway, glm::length(p->offset));
+        }
+      };
+      const json solution = session.Send("state")["level"]["solution"];
+      for (const json& move : solution) {
+        if (move.size() > 2) watch(int(move[2].get<double>() * 100));
+        session.Send("drag " + move[0].get<std::string>() + " " + move[1].get<std::string>());
+        watch(400);
+      }
+      const json s = session.Send("state");
+      ASSERT_EQ(s["views"]["win"], true) << s.dump();
+      const Presentation* look = confetti->Get<Presentation>();
+      if (reduced) {
+        EXPECT_LT(drawnAway, 1e-5f);
+        EXPECT_TRUE(look && look->alpha == 0.f);
+      } else {
+        EXPECT_GT(drawnAway, 0.05f);
+        EXPECT_TRUE(!look || look->alpha == 1.f);
+      }
+    }
+    std::filesystem::remove_all(dir);
   }
 }
 
