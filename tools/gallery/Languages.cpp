@@ -18,7 +18,7 @@ using nlohmann::json;
 
 constexpr uint32_t kSheetPaper = 0xF4EFE6, kSheetInk = 0x2A2A33, kSheetFaint = 0x8A8478;
 constexpr int kShotWidth = 432, kShotHeight = 768;  // boxed down by 2 on the sheet
-const char* const kViews[] = {"start", "settings", "play", "win", "fail"};
+const char* const kViews[] = {"start", "settings", "accessibility", "play", "win", "fail"};
 
 // The game in `code`, started on level template `map`, run through driver
 // lines; "shot N" writes view N into `views`.
@@ -78,16 +78,21 @@ bool ShootLanguage(const GameHooks& hooks, const std::string& content, const std
                                     "tap StartPanel/btn_Setting",
                                     "wait 0.6",
                                     "shot 1",
+                                    "tap SettingPanel/btn_Access",
+                                    "wait 0.6",
+                                    "shot 2",
+                                    "tap AccessPanel/btn_Back",
+                                    "wait 0.6",
                                     "tap SettingPanel/btn_Back",
                                     "wait 0.6",
                                     "tap StartPanel/btn_ClickStart",
                                     "wait 1.5"};
   first.insert(first.end(), solution.begin(), solution.end());
-  first.insert(first.end(), {"wait 4", "shot 3", "tap btn_NextLevel", "wait 1.5", "shot 2"});
+  first.insert(first.end(), {"wait 4", "shot 4", "tap btn_NextLevel", "wait 1.5", "shot 3"});
   // The third level overloads with its jar and its brick.
   const std::vector<std::string> second = {
       "wait 3.1", "tap StartPanel/btn_ClickStart", "wait 1.5", "drag Brick scale", "drag Jar scale", "wait 4",
-      "shot 4"};
+      "shot 5"};
   return Play(hooks, content, code, 0, first, data + "/a", views, error) &&
          Play(hooks, content, code, 2, second, data + "/b", views, error);
 }
@@ -101,7 +106,7 @@ int WriteLanguages(const GalleryOptions& options, const GameHooks& hooks, const 
   const fs::path data = fs::temp_directory_path() / ("tare-gallery-languages-" + std::to_string(::getpid()));
   fs::create_directories(data);
   const std::vector<std::string> solution = SolutionLines(hooks, content, (data / "solution").string());
-  const int columns = 5, cellW = kShotWidth / 2, cellH = kShotHeight / 2, gap = 10, pad = 18, top = 56,
+  const int columns = 6, cellW = kShotWidth / 2, cellH = kShotHeight / 2, gap = 10, pad = 18, top = 56,
             side = 150;
   const int rows = int(tables.size());
   Picture sheet(pad * 2 + side + columns * cellW + (columns - 1) * gap, top + 24 + rows * (cellH + gap) + pad,

@@ -1,7 +1,7 @@
 #pragma once
 // The gallery's sheet of the panels in every shipped language
-// (docs/gallery/languages.png): the start, settings, play, win and fail
-// views, one row per language, taken through the driver.
+// (docs/gallery/languages.png): the start, settings, accessibility, play, win
+// and fail views, one row per language, taken through the driver.
 
 #include <string>
 
