@@ -56,6 +56,11 @@ Text* TreeLabelOf(const Object& o) {
 
 }  // namespace
 
+void AccessPrefixName::Declare(Fields& f) {
+  f("prefix", prefix);
+  f("key", key);
+}
+
 void AccessName::Declare(Fields& f) {
   f("button", button);
   f("key", key);
@@ -80,6 +85,7 @@ const char* AccessRoleName(AccessItem::Role role) {
 void AccessTree::Declare(Fields& f) {
   Singleton<AccessTree>::Declare(f);
   f("names", names);
+  f("namesByPrefix", namesByPrefix);
 }
 
 std::vector<AccessItem> AccessTree::Items() {
@@ -103,12 +109,17 @@ std::string AccessTree::PropName(World& world, const Prop& prop) {
 
 std::string AccessTree::ButtonName(const Button& button) const {
   World& w = button.world();
+  const Text* label = TreeLabelOf(button.object());
+  const std::string shown = label ? label->text : "";
+  const Language* language = Language::Instance(w).get();
+  const std::vector<std::pair<std::string, std::string>> args = {
+      {"language", language ? language->current().name : "ENGLISH"}, {"label", shown}};
   for (const AccessName& n : names)
-    if (n.button.get() == &button) {
-      const Language* language = Language::Instance(w).get();
-      return Language::Format(w, n.key, {{"language", language ? language->current().name : "ENGLISH"}});
-    }
-  if (const Text* label = TreeLabelOf(button.object()); label && !label->text.empty()) return label->text;
+    if (n.button.get() == &button) return Language::Format(w, n.key, args);
+  for (const AccessPrefixName& n : namesByPrefix)
+    if (!n.prefix.empty() && button.object().name.rfind(n.prefix, 0) == 0)
+      return Language::Format(w, n.key, args);
+  if (!shown.empty()) return shown;
   return TreeWordsOf(button.object().name);
 }
 

@@ -6,8 +6,9 @@
 // ("Teapot, 200 grams, on the scale"), its box on screen, and for a switch
 // whether it is on.
 //
-// Content: `names` gives each button its spoken name's key (a button without
-// one is named by its label's text). A prop is named by "prop_" and its
+// Content: `names` gives each button its spoken name's key, `namesByPrefix`
+// those of buttons made at run time (a button without one is named by its
+// label's text). A prop is named by "prop_" and its
 // object's name, else "prop_" and its class, else by its name's words.
 
 #include <string>
@@ -22,6 +23,14 @@ class Prop;
 
 struct AccessName {
   Ref<Button> button;
+  std::string key;  // {language} is the language's name, {label} the button's label text
+  void Declare(Fields& f);
+};
+
+// The buttons a panel makes as it runs (the chapter map's level cells), by
+// the start of their objects' names.
+struct AccessPrefixName {
+  std::string prefix;
   std::string key;
   void Declare(Fields& f);
 };
@@ -40,6 +49,7 @@ const char* AccessRoleName(AccessItem::Role role);
 class AccessTree : public Singleton<AccessTree> {
   TARE_COMPONENT(AccessTree)
   std::vector<AccessName> names;
+  std::vector<AccessPrefixName> namesByPrefix;
 
   void Declare(Fields& f) override;
 

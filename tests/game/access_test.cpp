@@ -164,6 +164,40 @@ TEST(MovesWithoutDragging, AnswerAsDragsOnEveryLevel) {
   }
 }
 
+// Every button a keyboard or a screen reader reaches on the game's panels has
+// a spoken name from the tables: a new panel whose buttons lack one reads out
+// its objects' names ("btn back") and fails here.
+TEST(AccessTree, NamesEveryButtonOnEveryPanel) {
+  const auto dir = AccessTemp("names");
+  {
+    SessionOptions options;
+    options.presentation = false;
+    options.level = "level00.json";
+    Session session(dir.string(), options);
+    const std::vector<std::vector<std::string>> visits = {
+        {"wait 3.1"},
+        {"tap StartPanel/btn_Setting", "wait 0.6"},
+        {"tap SettingPanel/btn_Access", "wait 0.6"},
+        {"tap AccessPanel/btn_Back", "wait 0.6", "tap SettingPanel/btn_Back", "wait 0.6",
+         "tap StartPanel/btn_Chapters", "wait 0.6"},
+        {"tap ChapterPanel/btn_Back", "wait 0.6", "tap StartPanel/btn_ClickStart", "wait 1.5"},
+        {"drag Apple scale", "wait 4"},
+    };
+    for (const auto& visit : visits) {
+      for (const std::string& line : visit) session.Send(line);
+      const json access = session.Send("access");
+      SCOPED_TRACE(session.Send("state")["panel"].dump());
+      ASSERT_FALSE(access["items"].empty());
+      for (const json& item : access["items"]) {
+        const std::string name = item["name"];
+        EXPECT_FALSE(name.empty()) << item.dump();
+        EXPECT_EQ(name.find("btn"), std::string::npos) << item.dump();
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // With reduced motion the camera never leans in on an interaction, never
 // zooms at the win and the confetti is not drawn; without it, it does all
 // three (so the watch below can see them). The level answers alike.
