@@ -713,7 +713,7 @@ test("the keyboard alone plays a level from the start panel to the win", async (
       await until(`the Tab from ${a.focus} to land`, async () => {
         const b = await accessOf(page);
         return b.ring && b.focus && (b.focus !== a.focus || !a.ring);
-      }, 2000);
+      }, 5000);  // a frame of SwiftShader's on a loaded machine can take a while
     }
     const a = await accessOf(page);
     check(a.ring && a.focus === path, `Tab never reached ${path} (focus ${a.focus})`);
