@@ -19,6 +19,7 @@ test: build
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTARE_SANITIZE=ON > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@./$(BUILD)/tare --check content
+	@python3 scripts/syntax_check $(BUILD) $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@JOBS=$(JOBS) bash scripts/fuzz 20 --ci
