@@ -83,7 +83,7 @@ class HintSample {
     for (const Object* level : levels_) {
       const auto start = std::chrono::steady_clock::now();
       solver::HintBook book(*level);
-      while (!book.Advance(std::chrono::steady_clock::now() + std::chrono::seconds(10))) {
+      while (!book.Advance(1000)) {
       }
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -73,7 +73,7 @@ void BM_HintBookOfEveryLevel(benchmark::State& state) {
   state.counters["books"] = static_cast<double>(f.books);
   state.counters["max_states"] = static_cast<double>(f.maxStates);
   state.counters["max_ms"] = f.maxMs;
-  state.SetLabel("a level's whole graph, searched in 3 ms slices a frame while it is played");
+  state.SetLabel("a level's whole graph, searched to its end at once (the game spreads it over frames, a few states each)");
 }
 BENCHMARK(BM_HintBookOfEveryLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -45,7 +45,7 @@ try {
   console.log(fmt("hint in the browser, shipped levels", f.shipped));
   console.log(fmt("hint in the browser, the worst case (hard levels)", f.hard));
   console.log(`hint books in the browser: ${f.books.books} levels' whole graphs, the largest ${f.books.maxStates} ` +
-              `states; the longest ${f.books.maxMs.toFixed(1)} ms, searched in 3 ms slices a frame`);
+              `states; the longest ${f.books.maxMs.toFixed(1)} ms, searched to its end at once`);
   code = f.shipped.maxMs < 100 && f.hard.maxMs < 100 ? 0 : 1;
 } finally {
   await browser.close();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -68,7 +69,8 @@ bool WriteAllBytes(int fd, const char* data, size_t size) {
 // exclusively, so neither a link planted at its name nor a file of another
 // process is ever opened. The descriptor (and *tmp), or -1.
 int CreateTempBeside(const std::string& path, std::string* tmp) {
-  static unsigned counter = 0;
+  // Atomic: two worlds may write their stores on two threads at once.
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     *tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const int fd = ::open(tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

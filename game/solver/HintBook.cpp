@@ -34,8 +34,8 @@ size_t HintBook::states() const {
   return done_ ? graph_.nodes.size() : run_->graph().nodes.size();
 }
 
-bool HintBook::Advance(std::chrono::steady_clock::time_point deadline) {
-  while (!done_ && std::chrono::steady_clock::now() < deadline) {
+bool HintBook::Advance(size_t expansions) {
+  for (size_t i = 0; !done_ && i < expansions; ++i) {
     if (!explorer_.Advance(*run_, 1)) continue;
     graph_ = explorer_.Finish(std::move(run_));
     dist_ = Analysis::DistanceToWin(graph_);

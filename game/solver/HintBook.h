@@ -1,6 +1,6 @@
 #pragma once
 // The hints of one level, answered from its whole state graph: searched once
-// from the level's start in slices of a few milliseconds while the level is
+// from the level's start in slices of a few states while the level is
 // played (HintView advances it every frame, so no frame is held up), after
 // which a hint from any state the graph holds is a lookup. While the level is
 // as it starts, the hint is the first move of its recorded solution, the one
@@ -14,7 +14,6 @@
 // (LevelView::Canonical) and the graph's move is told of the props in play
 // that stand where the graph's did.
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,8 +34,11 @@ class HintBook {
   HintBook& operator=(const HintBook&) = delete;
 
   const Object& level() const { return level_; }
-  // Searches on until `deadline`; true once the whole graph is known.
-  bool Advance(std::chrono::steady_clock::time_point deadline);
+  // Searches on for `expansions` more states; true once the whole graph is
+  // known. Counted in states, not in time, so that a run at the fixed step
+  // knows the same of the graph at the same frame on every machine and under
+  // any load, and answers the same hints.
+  bool Advance(size_t expansions);
   bool done() const { return done_; }
   size_t states() const;
 

@@ -1,6 +1,5 @@
 #include "game/ui/HintView.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -167,9 +166,7 @@ void HintView::OnFrame() {
   }
   Study();
   if (_book.book && !_book.book->done())
-    _book.book->Advance(std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(kBookSliceSeconds)));
+    _book.book->Advance(kBookStatesPerFrame);
   if (!_showing && !_cardUp) return;
   MapManager* maps = MapManager::Instance(world()).get();
   const bool sameLevel = maps && maps->currentMap.get() == _level.get();

@@ -6,7 +6,7 @@
 // with the number used on this level so far.
 //
 // The answers come from the level's hint book (solver::HintBook), whose
-// search of the level's whole graph runs a few milliseconds a frame from the
+// search of the level's whole graph runs a few states a frame from the
 // moment the level is set up, in a world of its own.
 
 #include <memory>
@@ -53,8 +53,11 @@ class HintView : public Component {
   // The book of the level in play, once set up (null before).
   const solver::HintBook* book() const { return _book.book.get(); }
 
-  // Wall time the book's search may take in one frame.
-  static constexpr double kBookSliceSeconds = 0.003;
+  // States the book's search expands in one frame: about 1 ms on a desktop
+  // core, a few on a modest phone; the largest shipped level's book is done
+  // in about two seconds of play. A count, not a time, so that headless runs
+  // answer the same hints at the same frame whatever the machine's load.
+  static constexpr size_t kBookStatesPerFrame = 32;
 
  private:
   void Study();

@@ -252,7 +252,7 @@ TEST_F(HintTest, NeverSaysNoWinWhereTheSolverProvesOne) {
     ASSERT_TRUE(graph.complete);
     const std::vector<int> dist = solver::Analysis::DistanceToWin(graph);
     solver::HintBook book(*level);
-    while (!book.Advance(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+    while (!book.Advance(1000)) {
     }
     const size_t step = std::max<size_t>(1, all.size() / 24);
     for (size_t i = 0; i < all.size(); i += step) {
@@ -296,7 +296,7 @@ TEST_F(HintTest, FromTheBookItNamesWhichOfIdenticalPropsToMove) {
   const Object* level = loader_->LoadTemplate("levels/coins.json");
   ASSERT_NE(level, nullptr);
   solver::HintBook book(*level);
-  while (!book.Advance(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+  while (!book.Advance(1000)) {
   }
   solver::Sandbox sandbox;
   solver::Explorer explorer(sandbox);
