@@ -1,12 +1,12 @@
-include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Units.cmake)
 
 # Compile options shared by every target of the project.
 function(tare_project_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   # The engine, game and tool libraries compile ten files to a unit
-  # (cmake/Unity.cmake); tests build file by file.
-  if(TARE_UNITY AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
-    tare_unity(${target})
+  # (cmake/Units.cmake); tests build file by file.
+  if(TARE_UNITS AND NOT target MATCHES "^tare_(tests|e2e|bench)$")
+    tare_compile_in_units(${target})
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(TARE_SANITIZE)

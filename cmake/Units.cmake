@@ -1,12 +1,12 @@
 # The engine, game and tool libraries compile ten files to a unit (CMake's
-# unity build): their files share most of their headers, so a clean build
+# batched compilation): their files share most of their headers, so a clean build
 # takes about half the time it takes file by file. Inside a unit a file sees
 # what the files before it declared, so a constant or helper of a file's
 # anonymous namespace needs a name no other file of its library uses, or a
 # place in `namespace TARE_UNIT_ID`, which CMake names anew for each file.
 # Such a unit could also hide a missing include: `make test` compiles each
 # file by itself, syntax only (scripts/syntax_check).
-function(tare_unity target)
+function(tare_compile_in_units target)
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
     UNITY_BUILD_MODE BATCH
