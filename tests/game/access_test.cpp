@@ -180,7 +180,9 @@ TEST(AccessTree, NamesEveryButtonOnEveryPanel) {
         {"tap SettingPanel/btn_Access", "wait 0.6"},
         {"tap AccessPanel/btn_Back", "wait 0.6", "tap SettingPanel/btn_Back", "wait 0.6",
          "tap StartPanel/btn_Chapters", "wait 0.6"},
-        {"tap ChapterPanel/btn_Back", "wait 0.6", "tap StartPanel/btn_ClickStart", "wait 1.5"},
+        {"tap ChapterPanel/btn_Back", "wait 0.6", "tap StartPanel/btn_Editor", "wait 1.5"},
+        {"tap EditorPanel/btn_Back", "wait 1.5", "tap StartPanel/btn_Daily", "wait 1.5"},
+        {"tap DailyPanel/btn_Back", "wait 1.5", "tap StartPanel/btn_ClickStart", "wait 1.5"},
         {"drag Apple scale", "wait 4"},
     };
     for (const auto& visit : visits) {
